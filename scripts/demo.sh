@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Corvessa in Release, installs the VST3 into ~/.vst3 and renders a
+# short demo through our own host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build_dir="${CORVESSA_BUILD_DIR:-build}"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j "$(nproc)" --target Corvessa_VST3 corvessa-host
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Corvessa.vst3"
+cp -r "$build_dir/Corvessa_artefacts/Release/VST3/Corvessa.vst3" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Corvessa.vst3"
+
+"$build_dir/tools/corvessa-host" render "$HOME/.vst3/Corvessa.vst3" \
+    --notes "48,55,60,64,67" --length 8 --note-length 5 --rate 48000 --block 256 \
+    --out corvessa-demo.wav
+echo "Wrote $(pwd)/corvessa-demo.wav"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds everything (Release) and runs every test. Display-needing tests run
+# under xvfb-run; tests that touch the user folder get a temporary HOME.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build_dir="${CORVESSA_BUILD_DIR:-build}"
+jobs="$(nproc)"
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j "$jobs"
+
+test_home="$(mktemp -d)"
+trap 'rm -rf "$test_home"' EXIT
+
+cd "$build_dir"
+HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
+    ctest --output-on-failure -j "$jobs" --timeout 600

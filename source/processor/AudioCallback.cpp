@@ -1,0 +1,170 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// Multiplies every channel by a linear ramp that starts at `from` and moves by
+// `step` per sample.
+void applyRamp (juce::AudioBuffer<float>& buffer, int start, int length, float from, float step)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch, start);
+        auto gain = from;
+
+        for (int i = 0; i < length; ++i)
+        {
+            data[i] *= gain;
+            gain += step;
+        }
+    }
+}
+} // namespace
+
+void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto n = buffer.getNumSamples();
+    const auto ch = buffer.getNumChannels();
+
+    syncParametersToCurrentPad();
+
+    if (patchResetPending.exchange (false))
+    {
+        currentPad.seed = pendingSeed;
+        engineRandom.setSeed (pendingSeed);
+        panicPadVoices();
+        syncTambrelEngineFromPad();
+    }
+
+    const bool classic = tambrelModeParameter != nullptr && tambrelModeParameter->load (std::memory_order_relaxed) >= 0.5f;
+
+    if (! classicSwitchSeen)
+    {
+        lastClassicSwitch = classic;
+        classicSwitchSeen = true;
+    }
+    else if (classic != lastClassicSwitch)
+    {
+        lastClassicSwitch = classic;
+        panicPadVoices();
+        muteCountdown = juce::jmax (64, (int) (currentSampleRate * 0.012));
+        fadeGain = 0.0f;
+    }
+
+    buffer.clear();
+
+    int renderedUpTo = 0;
+    auto renderUpTo = [&] (int end)
+    {
+        if (ch > 0 && end > renderedUpTo)
+        {
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), ch, renderedUpTo, end - renderedUpTo);
+            renderPadVoices (view);
+            renderedUpTo = end;
+        }
+    };
+
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        renderUpTo (juce::jlimit (0, n, metadata.samplePosition));
+
+        if (message.isNoteOn())
+        {
+            const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
+            const auto count = heldNoteCounts[(size_t) key];
+            heldNoteCounts[(size_t) key] = juce::jmin (count, maxRepeatsPerKey - 1) + 1;
+            sustainedNotes[(size_t) key] = false;
+
+            if (count == 0)
+                startPadVoice (key, message.getFloatVelocity());
+        }
+        else if (message.isNoteOff())
+        {
+            const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
+            const auto count = juce::jmax (heldNoteCounts[(size_t) key], 1) - 1;
+            heldNoteCounts[(size_t) key] = count;
+
+            if (count == 0)
+            {
+                if (sustainPedalDown)
+                    sustainedNotes[(size_t) key] = true;
+                else
+                    releasePadVoice (key);
+            }
+        }
+        else if (message.isController() && message.getControllerNumber() == 64)
+        {
+            const auto wasDown = sustainPedalDown;
+            sustainPedalDown = message.getControllerValue() >= 64;
+
+            if (wasDown && ! sustainPedalDown)
+            {
+                for (int key = 0; key < numMidiKeys; ++key)
+                    if (sustainedNotes[(size_t) key] && heldNoteCounts[(size_t) key] == 0)
+                        releasePadVoice (key);
+
+                sustainedNotes.fill (false);
+            }
+        }
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+        {
+            heldNoteCounts.fill (0);
+            lastNoteFrequency = 0.0;
+            sustainedNotes.fill (false);
+            sustainPedalDown = false;
+
+            for (auto& voice : voices)
+                voice.release();
+        }
+    }
+
+    renderUpTo (n);
+
+    processPadEffects (buffer);
+
+    if (outputParameter != nullptr)
+    {
+        const auto target = corvessa::outputLevelToGain (outputParameter->load (std::memory_order_relaxed));
+
+        if (ch > 0 && n > 0 && ! buffer.hasBeenCleared())
+            applyRamp (buffer, 0, n, lastOutputGain, (target - lastOutputGain) / (float) n);
+
+        lastOutputGain = target;
+    }
+
+    if (n > 0 && ch > 0)
+    {
+        const auto m = muteCountdown > 0 ? juce::jmin (muteCountdown, n) : 0;
+
+        if (m > 0 && ! buffer.hasBeenCleared())
+            for (int c = 0; c < ch; ++c)
+                juce::FloatVectorOperations::clear (buffer.getWritePointer (c), m);
+
+        muteCountdown -= m;
+
+        if (m < n && fadeGain < 0.9999f)
+        {
+            const auto step = juce::jlimit (0.000001f, 1.0f, 1.0f / (float) (currentSampleRate * 0.04));
+            const auto newGain = juce::jlimit (0.0f, 1.0f, fadeGain + step * (float) (n - m));
+
+            if (! buffer.hasBeenCleared())
+                applyRamp (buffer, m, n - m, fadeGain, (newGain - fadeGain) / (float) (n - m));
+
+            fadeGain = newGain;
+        }
+    }
+
+    publishEnvelopeTelemetry();
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto x = lfoPhases[k] / juce::MathConstants<double>::twoPi;
+        lfoPhaseTelemetry[k].store (juce::jlimit (0.0f, 1.0f, (float) (x - std::floor (x))), std::memory_order_relaxed);
+    }
+
+    midi.clear();
+}

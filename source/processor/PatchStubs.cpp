@@ -1,0 +1,16 @@
+// Patch and preset operations not built yet: each is replaced by its own source file.
+#include "PluginProcessor.h"
+
+void CorvessaAudioProcessor::syncParametersToCurrentPad() {}
+void CorvessaAudioProcessor::applyPresetData (const PresetData& preset)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    currentPad = preset;
+    pendingSeed = preset.seed;
+    patchResetPending.store (true);
+}
+void CorvessaAudioProcessor::loadPresetFavouritesFromDisk() {}
+void CorvessaAudioProcessor::reloadUserPresetsFromDisk() {}
+void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() {}
+void CorvessaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void CorvessaAudioProcessor::setStateInformation (const void*, int) {}

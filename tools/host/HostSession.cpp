@@ -1,0 +1,1 @@
+#include "HostSession.h"
