@@ -78,6 +78,18 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    //==============================================================================
+    // Patch model: install, capture, XML form, parameter helpers
+    void applyPresetData (const PresetData& preset);
+    PresetData captureCurrentPresetData() const;
+    juce::ValueTree presetDataToValueTree (const PresetData& preset) const;
+    PresetData valueTreeToPresetData (const juce::ValueTree& tree) const;
+
+    float getFloatParameter (const juce::String& id, float fallback) const;
+    bool getBoolParameter (const juce::String& id, bool fallback) const;
+    void setFloatParameter (const juce::String& id, float value);
+    void setBoolParameter (const juce::String& id, bool value);
+
     juce::AudioProcessorValueTreeState apvts;
 
 private:
@@ -102,7 +114,6 @@ private:
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
     void ensureFactoryPresetsBuilt();
-    void applyPresetData (const PresetData& preset);
 
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
