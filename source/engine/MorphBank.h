@@ -19,7 +19,7 @@ float additiveShape (double q) noexcept;
 // One sample of shape `index` (0 morph, 1 saw, 2 triangle, 3 square, 4 hybrid;
 // below 0 counts as 0, above 4 as 4) at `phase` radians, coloured by the three
 // shape controls a, b, c (the oscillators pass brightness, warmthTone and
-// morphFlux; the aura passes its own colour, level and flux values).
+// morphFlux; the aura passes its own colour, warmth and flux values).
 float waveByType (int index, double phase, float a, float b, float c) noexcept;
 
 // The morph wavetable bank: four single-cycle tables, each normalised to a peak

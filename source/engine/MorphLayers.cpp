@@ -168,7 +168,8 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
         clamp01 (0.58f * frame.flux + 0.18f * frame.hue + 0.12f * frame.mist + 0.2f * sweep + 0.1f * x);
     float value = sampleMorphWavetableBank (phase, position);
 
-    // Chorus-like thickening: average with two reads a fixed fraction of a cycle either side.
+    // Softening: average with two reads about half a sample's step ahead and behind, a
+    // gentle low-pass that grows with hue and mist.
     const float thicken = clamp01 (
         (0.16f * patch.internalMotion2 + 0.28f * frame.flux + 0.42f * frame.hue + 0.3f * frame.mist - 0.34f) * 1.65f);
     if (thicken > morphLayerThreshold)
