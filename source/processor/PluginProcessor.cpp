@@ -107,11 +107,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     randomSourceTargets.fill (0.0f);
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
-    {
-        static constexpr juce::uint32 constants[3] = { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
-        for (size_t i = 0; i < 3; ++i)
-            randomSourceStates[i] = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), constants[i]);
-    }
+    reseedRandomSources();
 
     lfoOutputs.fill (0.0f);
     classicSwitchSeen = false;
