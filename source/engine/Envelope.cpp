@@ -3,14 +3,11 @@
 namespace corvessa
 {
 
-VoiceEnvelopeSettings scaleVoiceEnvelopes (const juce::ADSR::Parameters& amp,
-                                           const juce::ADSR::Parameters& filter,
-                                           const juce::ADSR::Parameters& morph,
-                                           float attackScale,
-                                           float releaseScale,
+VoiceEnvelopeSettings scaleVoiceEnvelopes (const juce::ADSR::Parameters& amp, const juce::ADSR::Parameters& filter,
+                                           const juce::ADSR::Parameters& morph, float attackScale, float releaseScale,
                                            float variation) noexcept
 {
-    VoiceEnvelopeSettings s { amp, filter, morph };
+    VoiceEnvelopeSettings s{amp, filter, morph};
 
     s.amp.attack = juce::jlimit (0.001f, 12.0f, amp.attack * attackScale);
     s.amp.release = juce::jlimit (0.05f, 18.0f, amp.release * releaseScale);

@@ -15,11 +15,8 @@ struct VoiceEnvelopeSettings
 
 // attackScale / releaseScale are the voice's drawn factors, variation is the
 // patch's voice variation clamped to 0..1 (it slows the morph envelope).
-VoiceEnvelopeSettings scaleVoiceEnvelopes (const juce::ADSR::Parameters& amp,
-                                           const juce::ADSR::Parameters& filter,
-                                           const juce::ADSR::Parameters& morph,
-                                           float attackScale,
-                                           float releaseScale,
+VoiceEnvelopeSettings scaleVoiceEnvelopes (const juce::ADSR::Parameters& amp, const juce::ADSR::Parameters& filter,
+                                           const juce::ADSR::Parameters& morph, float attackScale, float releaseScale,
                                            float variation) noexcept;
 
 // Restarts an envelope from idle at level 0 with new settings and gives it its

@@ -44,7 +44,7 @@ struct Macros
 
 Macros shapeForMorphEngine (const MacroInputs& in) noexcept
 {
-    Macros m {};
+    Macros m{};
     m.flux = curve (in.halvane, 0.9f);
     m.tide = curve (in.drift, 1.28f);
     m.dive = curve (in.depth, 0.82f);
@@ -178,8 +178,8 @@ MacroFrame buildMacroFrame (const MacroInputs& in) noexcept
     f.breathe = in.breathe;
 
     // The classic engine takes the knobs as they stand.
-    const auto shaped = in.classic ? Macros { in.halvane, in.drift, in.tone, in.motion, in.depth, in.width,
-                                              in.space, in.air, in.warmth, in.sparkleAmount, in.glowAmount }
+    const auto shaped = in.classic ? Macros{in.halvane, in.drift, in.tone,   in.motion,        in.depth,     in.width,
+                                            in.space,   in.air,   in.warmth, in.sparkleAmount, in.glowAmount}
                                    : shapeForMorphEngine (in);
 
     // Flux and tide decide how strongly the morph mode takes hold.
@@ -230,9 +230,11 @@ MacroFrame buildMacroFrame (const MacroInputs& in) noexcept
         f.engineHeat = f.heat;
     }
 
-    f.unisonSpread = juce::jlimit (0.0f, 34.0f, in.unisonSpread + 4.0f * f.engineDive + 3.0f * f.engineSpan + 3.0f * f.engineMotion);
+    f.unisonSpread =
+        juce::jlimit (0.0f, 34.0f, in.unisonSpread + 4.0f * f.engineDive + 3.0f * f.engineSpan + 3.0f * f.engineMotion);
     f.oscMix = juce::jlimit (0.18f, 0.82f, in.oscMix + 0.08f * f.engineDive + 0.06f * f.engineFlux);
-    f.drive = juce::jlimit (0.0f, 5.0f, in.filterDrive + 0.65f * juce::jmax (f.engineFlux, 0.0f) + 0.3f * juce::jmax (f.engineHeat, 0.0f));
+    f.drive = juce::jlimit (
+        0.0f, 5.0f, in.filterDrive + 0.65f * juce::jmax (f.engineFlux, 0.0f) + 0.3f * juce::jmax (f.engineHeat, 0.0f));
     f.driveAmount = clamp01 (f.drive / 5.0f);
     f.mistEnergy = juce::jmin (f.engineMist * f.engineMist, 1.0f);
     f.brightness = clamp01 (0.58f * f.hue + 0.42f * f.mist);

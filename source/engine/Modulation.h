@@ -15,11 +15,11 @@ namespace corvessa
 // (and on a test's copies) without a processor.
 struct ModulationSourceState
 {
-    std::array<double, 3>& lfoPhases;       // radians, 0..2pi
-    std::array<float, 3>& lfoOutputs;       // smoothed LFO values
-    double& driftPhase;                     // radians
-    std::array<float, 3>& randomValues;     // RND values V
-    std::array<float, 3>& randomTargets;    // RND targets T
+    std::array<double, 3>& lfoPhases;    // radians, 0..2pi
+    std::array<float, 3>& lfoOutputs;    // smoothed LFO values
+    double& driftPhase;                  // radians
+    std::array<float, 3>& randomValues;  // RND values V
+    std::array<float, 3>& randomTargets; // RND targets T
     std::array<juce::uint32, 3>& randomStates;
 };
 
@@ -35,7 +35,7 @@ struct ModulationCall
     int parameterSumMask = 7;       // evaluate when (i & mask) == 0
 
     double sampleRate = 44100.0;
-    std::array<float, 3> randomRate {}, randomDepth {}, randomSmooth {}, randomBias {};
+    std::array<float, 3> randomRate{}, randomDepth{}, randomSmooth{}, randomBias{};
 
     float brightnessCoefficient = 1.0f; // follower step while gated
     float auraCoefficient = 1.0f;
@@ -52,50 +52,41 @@ struct ModulationCall
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
 // tells whether a hidden layer runs this call (layers need the slow drift).
-ModulationCall beginModulationCall (const PresetData& patch,
-                                    const MacroFrame& frame,
-                                    double sampleRate,
-                                    int performanceMode,
-                                    bool anyLayerEnabled) noexcept;
+ModulationCall beginModulationCall (const PresetData& patch, const MacroFrame& frame, double sampleRate,
+                                    int performanceMode, bool anyLayerEnabled) noexcept;
 
 // The global modulation of one output sample, shared by all voices.
 struct SharedModulation
 {
-    std::array<float, 3> lfo {};       // LFO outputs of this sample
-    std::array<float, 3> lfoDepth {};  // effective depths (not clamped)
-    std::array<float, 3> random {};    // RND outputs of this sample, -1..1
-    std::array<float, 3> randomDepth {}; // effective depths, 0..1
-    float drift = 0.0f;                // organic drift of this sample
-    float driftScaled = 0.0f;          // drift x the call's depth factor
+    std::array<float, 3> lfo{};         // LFO outputs of this sample
+    std::array<float, 3> lfoDepth{};    // effective depths (not clamped)
+    std::array<float, 3> random{};      // RND outputs of this sample, -1..1
+    std::array<float, 3> randomDepth{}; // effective depths, 0..1
+    float drift = 0.0f;                 // organic drift of this sample
+    float driftScaled = 0.0f;           // drift x the call's depth factor
 
-    float dLfo1 = 0.0f, dLfo2 = 0.0f;  // depth-scaled LFO 1 and 2
-    float lfo3Motion = 0.0f;           // LFO 3 as the engine's spatial motion
-    std::array<float, 3> dRandom {};   // depth-scaled RND 1..3
+    float dLfo1 = 0.0f, dLfo2 = 0.0f; // depth-scaled LFO 1 and 2
+    float lfo3Motion = 0.0f;          // LFO 3 as the engine's spatial motion
+    std::array<float, 3> dRandom{};   // depth-scaled RND 1..3
 
-    float pitchWobble = 0.0f;          // semitones, -0.24..0.24
+    float pitchWobble = 0.0f; // semitones, -0.24..0.24
     float cutoffWobble = 0.0f;
     float resonanceWobble = 0.0f;
-    float positionMotion = 0.0f;       // wavetable position movement
+    float positionMotion = 0.0f; // wavetable position movement
     float allpassCoefficient = 0.42f;
 };
 
 // One sample of the global sources, in order: the source-parameter route sums
 // (when due), the effective LFO and RND settings, LFO 1, LFO 2, the organic
 // drift, LFO 3, RND 1..3 and the shared derived values.
-SharedModulation stepModulationSources (ModulationCall& call,
-                                        ModulationSourceState& state,
-                                        const PresetData& patch,
-                                        const MacroFrame& frame,
-                                        int sampleIndex) noexcept;
+SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceState& state, const PresetData& patch,
+                                        const MacroFrame& frame, int sampleIndex) noexcept;
 
 // One sample of a voice's own modulation (slow drift, followers, the three
 // envelopes, the smoothed morph envelope, the random walks), then its route
 // sums and what they do. Voice draws come from voice.noiseSeed.
-VoiceModulation stepVoiceModulation (PadVoice& voice,
-                                     ModulationCall& call,
-                                     const SharedModulation& shared,
-                                     const PresetData& patch,
-                                     const MacroFrame& frame) noexcept;
+VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+                                     const PresetData& patch, const MacroFrame& frame) noexcept;
 
 // Value of a source for the per-voice routes, after the voice's step.
 float voiceSourceValue (int source, const PadVoice& voice, const SharedModulation& shared, const PresetData& patch,

@@ -22,8 +22,8 @@ bool isSourceParameterTarget (int t) noexcept
 bool isVoiceTarget (int t) noexcept
 {
     using namespace matrixTarget;
-    return (t >= osc1Coarse && t <= unisonSpread) || t == env2Amount || t == env2Rate
-           || (t >= env3Amount && t <= slowDriftAmount);
+    return (t >= osc1Coarse && t <= unisonSpread) || t == env2Amount || t == env2Rate ||
+           (t >= env3Amount && t <= slowDriftAmount);
 }
 
 MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept
@@ -39,7 +39,8 @@ MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept
 
         // Stored indices come from files and hosts: hold them to the tables
         // before anything indexes with them.
-        const MatrixRoute route { clampMatrixSource (patch.matrixSource[r]), clampMatrixTarget (patch.matrixTarget[r]), amount };
+        const MatrixRoute route{clampMatrixSource (patch.matrixSource[r]), clampMatrixTarget (patch.matrixTarget[r]),
+                                amount};
 
         if (route.target == reservedGainTarget || route.target == reservedOutputTarget)
             continue;
@@ -63,7 +64,7 @@ VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData
     v.osc2PitchOffset = 12.0f * m[osc2Coarse] + m[osc2Fine];
     v.oscMix = clamp01 (frame.oscMix + 0.45f * m[oscMix]);
     v.pulseModulation = m[pulseWidth];
-    v.engineWeightOffsets = { 0.35f * m[engine1Mix], 0.35f * m[engine2Mix], 0.35f * m[engine3Mix] };
+    v.engineWeightOffsets = {0.35f * m[engine1Mix], 0.35f * m[engine2Mix], 0.35f * m[engine3Mix]};
     v.cutoffModulation = 0.85f * m[cutoff];
     v.resonanceFactor = 1.0f + 0.42f * m[resonance];
     v.drive = frame.driveAmount + 0.25f * m[filterDrive];
@@ -103,15 +104,15 @@ VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData
     v.slowDriftAmount = plus (p.slowDriftAmount, slowDriftAmount);
 
     // How strongly the routes stir the morph layers as a whole, per character.
-    v.motionSum = clampUnit (0.45f * m[halvane] + 0.32f * m[drift] + 0.42f * m[motion] + 0.24f * m[depth]
-                             + 0.38f * m[internalMotion1] + 0.32f * m[internalMotion2] + 0.38f * m[internalMotion3]
-                             + 0.28f * m[slowDriftAmount]);
-    v.airSum = clampUnit (0.2f * m[halvane] + 0.25f * m[motion] + 0.55f * m[air] + 0.7f * m[airTextureAmount]
-                          + 0.35f * m[airTextureColor]);
-    v.glowSum = clampUnit (0.45f * m[tone] + 0.45f * m[warmth] + 0.7f * m[harmonicGlowAmount] + 0.35f * m[harmonicTilt]
-                           + 0.35f * m[env2Amount] + 0.2f * m[env2Rate]);
-    v.auraSum = clampUnit (0.35f * m[space] + 0.75f * m[auraAmount] + 0.45f * m[auraMorph] + 0.25f * m[auraRate]
-                           + 0.35f * m[env3Amount] + 0.2f * m[env3Rate]);
+    v.motionSum = clampUnit (0.45f * m[halvane] + 0.32f * m[drift] + 0.42f * m[motion] + 0.24f * m[depth] +
+                             0.38f * m[internalMotion1] + 0.32f * m[internalMotion2] + 0.38f * m[internalMotion3] +
+                             0.28f * m[slowDriftAmount]);
+    v.airSum = clampUnit (0.2f * m[halvane] + 0.25f * m[motion] + 0.55f * m[air] + 0.7f * m[airTextureAmount] +
+                          0.35f * m[airTextureColor]);
+    v.glowSum = clampUnit (0.45f * m[tone] + 0.45f * m[warmth] + 0.7f * m[harmonicGlowAmount] +
+                           0.35f * m[harmonicTilt] + 0.35f * m[env2Amount] + 0.2f * m[env2Rate]);
+    v.auraSum = clampUnit (0.35f * m[space] + 0.75f * m[auraAmount] + 0.45f * m[auraMorph] + 0.25f * m[auraRate] +
+                           0.35f * m[env3Amount] + 0.2f * m[env3Rate]);
     return v;
 }
 

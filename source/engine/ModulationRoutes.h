@@ -10,6 +10,7 @@ namespace corvessa
 {
 
 // Source numbers of the matrix (the index into the source name table).
+// clang-format off
 namespace matrixSource
 {
 enum : int
@@ -65,6 +66,7 @@ enum : int
 static_assert (reservedGain == reservedGainTarget && reservedOutput == reservedOutputTarget, "reserved targets moved");
 static_assert (lfo3Bias == numMatrixTargets - 1, "target numbers out of step with the table");
 } // namespace matrixTarget
+// clang-format on
 
 // One live route: indices already limited to the tables, amount to -1..1.
 struct MatrixRoute
@@ -77,7 +79,7 @@ struct MatrixRoute
 // Up to 12 routes in route order, in fixed storage (no allocation per call).
 struct MatrixRouteList
 {
-    std::array<MatrixRoute, numMatrixRoutes> entries {};
+    std::array<MatrixRoute, numMatrixRoutes> entries{};
     int size = 0;
 
     const MatrixRoute* begin() const noexcept { return entries.data(); }
@@ -104,7 +106,7 @@ MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept;
 // no route reaches stay 0.
 struct MatrixTargetSums
 {
-    std::array<float, numMatrixTargets> values {};
+    std::array<float, numMatrixTargets> values{};
 
     float operator[] (int target) const noexcept { return values[(size_t) target]; }
 };
@@ -129,16 +131,16 @@ void evaluateRouteSums (const MatrixRouteList& list, MatrixTargetSums& sums, Sou
 // noise and layer code reads. Primed names in comments are "after modulation".
 struct VoiceModulation
 {
-    float osc1PitchOffset = 0.0f; // semitones, 12 m1 + m2
-    float osc2PitchOffset = 0.0f; // semitones, 12 m3 + m4
-    float oscMix = 0.5f;          // frame mix + 0.45 m5, 0..1
-    float pulseModulation = 0.0f; // m6
-    std::array<float, 3> engineWeightOffsets {}; // 0.35 m7..m9
-    float cutoffModulation = 0.0f; // 0.85 m10, part of the cutoff factor
-    float resonanceFactor = 1.0f;  // 1 + 0.42 m11
-    float drive = 0.0f;            // frame drive amount + 0.25 m12 (not clamped)
-    float filterEnvAmount = 0.0f;  // 0..1.5
-    float filterKeyTrack = 0.0f;   // 0..1
+    float osc1PitchOffset = 0.0f;                    // semitones, 12 m1 + m2
+    float osc2PitchOffset = 0.0f;                    // semitones, 12 m3 + m4
+    float oscMix = 0.5f;                             // frame mix + 0.45 m5, 0..1
+    float pulseModulation = 0.0f;                    // m6
+    std::array<float, 3> engineWeightOffsets{};      // 0.35 m7..m9
+    float cutoffModulation = 0.0f;                   // 0.85 m10, part of the cutoff factor
+    float resonanceFactor = 1.0f;                    // 1 + 0.42 m11
+    float drive = 0.0f;                              // frame drive amount + 0.25 m12 (not clamped)
+    float filterEnvAmount = 0.0f;                    // 0..1.5
+    float filterKeyTrack = 0.0f;                     // 0..1
     float whiteNoiseMix = 0.0f, pinkNoiseMix = 0.0f; // 0..1
     float noiseColor = 0.0f;
     float noiseFilterCutoff = 0.0f; // Hz, x 2^(4 m18), before limiting
@@ -161,7 +163,8 @@ struct VoiceModulation
     float motionSum = 0.0f, airSum = 0.0f, glowSum = 0.0f, auraSum = 0.0f;
 };
 
-VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch, const MacroFrame& frame) noexcept;
+VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch,
+                                     const MacroFrame& frame) noexcept;
 
 // The call's frame with the nine macros replaced by the voice's own: what the
 // layer renderers of a voice are given.

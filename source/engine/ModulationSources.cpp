@@ -28,10 +28,14 @@ float lfoShapeAt (int shape, double angle) noexcept
 
     switch (juce::jlimit (0, 3, shape))
     {
-        case 1: return (float) (1.0 - 4.0 * std::abs (fraction (x) - 0.5));
-        case 2: return (float) (2.0 * x - 1.0);
-        case 3: return (float) std::sin (twoPi * std::floor (16.0 * fraction (x)) / 16.0);
-        default: return (float) std::sin (angle);
+        case 1:
+            return (float) (1.0 - 4.0 * std::abs (fraction (x) - 0.5));
+        case 2:
+            return (float) (2.0 * x - 1.0);
+        case 3:
+            return (float) std::sin (twoPi * std::floor (16.0 * fraction (x)) / 16.0);
+        default:
+            return (float) std::sin (angle);
     }
 }
 
@@ -60,13 +64,13 @@ float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSett
 OrganicDrift organicDriftFor (const MacroFrame& frame) noexcept
 {
     if (frame.classic)
-        return { 0.11f * frame.engineMotion + 0.055f * frame.engineSway + (frame.infinite ? 0.08f : 0.0f),
-                 0.18f * frame.engineMotion + 0.1f * frame.engineSway + (frame.infinite ? 0.16f : 0.0f) };
+        return {0.11f * frame.engineMotion + 0.055f * frame.engineSway + (frame.infinite ? 0.08f : 0.0f),
+                0.18f * frame.engineMotion + 0.1f * frame.engineSway + (frame.infinite ? 0.16f : 0.0f)};
 
     const auto tide = shapedTide (frame.tide);
     const auto sway = shapedSway (frame.sway);
-    return { 0.014f + 0.065f * tide + 0.02f * sway + (frame.infinite ? 0.05f : 0.0f),
-             0.03f + 0.1f * tide + 0.04f * sway + (frame.infinite ? 0.1f : 0.0f) };
+    return {0.014f + 0.065f * tide + 0.02f * sway + (frame.infinite ? 0.05f : 0.0f),
+            0.03f + 0.1f * tide + 0.04f * sway + (frame.infinite ? 0.1f : 0.0f)};
 }
 
 float stepOrganicDrift (double& angle, float rate, double sampleRate) noexcept
@@ -75,10 +79,11 @@ float stepOrganicDrift (double& angle, float rate, double sampleRate) noexcept
     return (float) (0.68 * std::sin (angle) + 0.32 * std::sin (0.37 * angle + 1.4));
 }
 
-float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth, float bias) noexcept
+float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth,
+                        float bias) noexcept
 {
-    static constexpr float rateScale[3] = { 0.0018f, 0.0014f, 0.0010f };
-    static constexpr float rateFloor[3] = { 0.00009f, 0.00007f, 0.00005f };
+    static constexpr float rateScale[3] = {0.0018f, 0.0014f, 0.0010f};
+    static constexpr float rateFloor[3] = {0.00009f, 0.00007f, 0.00005f};
     const auto i = (size_t) juce::jlimit (0, 2, k);
 
     if (std::abs (target - value) < 0.02f)

@@ -25,7 +25,8 @@ struct LfoSettings
 // One sample of an LFO: shapes the angle (accumulator plus the phase offset),
 // advances the accumulator, then smooths the bent and biased value into
 // `output`, which is returned.
-float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSettings& settings, double sampleRate) noexcept;
+float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSettings& settings,
+               double sampleRate) noexcept;
 
 // The organic drift: two slow incommensurate sines, so the wander never repeats
 // within a piece of music.
@@ -52,7 +53,8 @@ inline float shapedSway (float sway) noexcept { return sway > 0.45f ? 0.45f + 0.
 // draws a new target from `state` once it is close. rate is 0.001..1, bias
 // 0..1; smooth 1 glides about six times slower than smooth 0. Returns the
 // biased output -1..1.
-float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth, float bias) noexcept;
+float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth,
+                        float bias) noexcept;
 
 // The output of a random source for its value and bias (0.5 = centred).
 inline float randomSourceOutput (float value, float bias) noexcept

@@ -7,10 +7,7 @@ namespace
 juce::uint32 readMillisecondCounter() { return juce::Time::getMillisecondCounter(); }
 } // namespace
 
-float CorvessaAudioProcessor::getNextWhiteNoiseSample() noexcept
-{
-    return corvessa::nextBipolar (noiseState);
-}
+float CorvessaAudioProcessor::getNextWhiteNoiseSample() noexcept { return corvessa::nextBipolar (noiseState); }
 
 float CorvessaAudioProcessor::getNextPinkNoiseSample() noexcept
 {
@@ -32,5 +29,6 @@ void CorvessaAudioProcessor::reseedNoiseGenerators()
 void CorvessaAudioProcessor::reseedRandomSources()
 {
     for (size_t k = 0; k < randomSourceStates.size(); ++k)
-        randomSourceStates[k] = corvessa::seedXorshiftState (readMillisecondCounter(), corvessa::randomSourceSeedConstants[k]);
+        randomSourceStates[k] =
+            corvessa::seedXorshiftState (readMillisecondCounter(), corvessa::randomSourceSeedConstants[k]);
 }

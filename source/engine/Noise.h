@@ -13,7 +13,7 @@ namespace corvessa
 // The constants the clock reading is mixed with, one per generator state.
 constexpr juce::uint32 noiseSeedConstant = 0x2468ACE1u;
 constexpr juce::uint32 pingSeedConstant = 0x13579BDFu;
-constexpr std::array<juce::uint32, 3> randomSourceSeedConstants { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
+constexpr std::array<juce::uint32, 3> randomSourceSeedConstants{0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu};
 
 // A xorshift state seeded from a clock reading: counter XOR constant, or the
 // constant itself when that comes out 0 (a zero state would never move again).
@@ -36,16 +36,10 @@ inline juce::uint32 nextXorshift (juce::uint32& state) noexcept
 
 // The low 24 bits of a draw mapped onto -1..1 inclusive: 0 gives -1 and
 // 0xFFFFFF gives exactly +1.
-inline float bipolarFromDraw (juce::uint32 draw) noexcept
-{
-    return (float) (draw & 0xFFFFFFu) / 8388607.5f - 1.0f;
-}
+inline float bipolarFromDraw (juce::uint32 draw) noexcept { return (float) (draw & 0xFFFFFFu) / 8388607.5f - 1.0f; }
 
 // One draw of a state as a value -1..1 (white noise, random targets, pings).
-inline float nextBipolar (juce::uint32& state) noexcept
-{
-    return bipolarFromDraw (nextXorshift (state));
-}
+inline float nextBipolar (juce::uint32& state) noexcept { return bipolarFromDraw (nextXorshift (state)); }
 
 // Pink noise from white: three leaky integrators at spread corner frequencies
 // sum to a slope of about -3 dB per octave over the audible range (the
@@ -74,10 +68,9 @@ struct GeneratorSeeds
 
 // Seeds for a panic from five successive clock readings (noise, ping, then
 // the three random sources), each mixed with its own constant and never 0.
-template <typename ReadCounter>
-GeneratorSeeds makeGeneratorSeeds (ReadCounter&& readCounter)
+template <typename ReadCounter> GeneratorSeeds makeGeneratorSeeds (ReadCounter&& readCounter)
 {
-    GeneratorSeeds seeds {};
+    GeneratorSeeds seeds{};
     seeds.noise = seedXorshiftState (readCounter(), noiseSeedConstant);
     seeds.ping = seedXorshiftState (readCounter(), pingSeedConstant);
     for (size_t k = 0; k < seeds.randomSources.size(); ++k)

@@ -32,7 +32,7 @@ void PadVoice::reset()
     auxPhase3 = 0.0;
     auxPosition = 0.0;
     auxRandom.fill (0.0f);
-    fluxSpread = { 0.2f, 0.7f };
+    fluxSpread = {0.2f, 0.7f};
     randomWalks.fill (0.0f);
 
     pulseWidth = 0.5f;
@@ -65,7 +65,8 @@ void PadVoice::reset()
     filterB.reset();
 }
 
-void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juce::Random& random, const PresetData& patch)
+void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juce::Random& random,
+                      const PresetData& patch)
 {
     constexpr auto twoPi = juce::MathConstants<double>::twoPi;
 
@@ -136,7 +137,8 @@ void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juc
     smoothedMorphEnvelope = 0.0f;
     envelopeLevels.fill (0.0f);
 
-    const auto settings = scaleVoiceEnvelopes (ampParameters, filterParameters, morphParameters, attackScale, releaseScale, t);
+    const auto settings =
+        scaleVoiceEnvelopes (ampParameters, filterParameters, morphParameters, attackScale, releaseScale, t);
     restartEnvelope (ampEnvelope, sampleRate, settings.amp);
     restartEnvelope (filterEnvelope, sampleRate, settings.filter);
     restartEnvelope (morphEnvelope, sampleRate, settings.morph);
@@ -146,7 +148,7 @@ void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juc
 
 void PadVoice::release()
 {
-    if (! releasing)
+    if (!releasing)
         releaseAge = 0.0;
 
     releasing = true;

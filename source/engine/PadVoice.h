@@ -19,40 +19,40 @@ struct PadVoice
     static constexpr int maxUnison = 16;
     static constexpr int numLayerPhases = 12;
 
-    int note = -1;            // MIDI key, -1 = free
-    float velocity = 0.0f;    // 0..1
+    int note = -1;         // MIDI key, -1 = free
+    float velocity = 0.0f; // 0..1
     float velocityToAmp = 0.0f;
     float velocityToFilter = 0.0f;
-    float glideTime = 0.0f;   // seconds, 0..2
+    float glideTime = 0.0f; // seconds, 0..2
     bool active = false;
-    bool releasing = false;   // note-off received
-    bool gate = false;        // the key (or pedal) still holds the note
-    double age = 0.0;         // seconds since start
-    double releaseAge = 0.0;  // seconds since release began
+    bool releasing = false;  // note-off received
+    bool gate = false;       // the key (or pedal) still holds the note
+    double age = 0.0;        // seconds since start
+    double releaseAge = 0.0; // seconds since release began
     double noteFrequency = 440.0;
     double currentFrequency = 440.0; // glides toward targetFrequency
     double targetFrequency = 440.0;
 
-    std::array<double, numLayerPhases> layerPhases {}; // radians; [0] is also the saver sine
-    std::array<double, maxUnison> oscPhases1 {};       // radians, per unison copy
-    std::array<double, maxUnison> phaseIncrements1 {}; // radians per sample
-    std::array<double, maxUnison> oscPhases2 {};
-    std::array<double, maxUnison> phaseIncrements2 {};
-    std::array<float, maxUnison> unisonOffsets {};     // -1..1 per copy
+    std::array<double, numLayerPhases> layerPhases{}; // radians; [0] is also the saver sine
+    std::array<double, maxUnison> oscPhases1{};       // radians, per unison copy
+    std::array<double, maxUnison> phaseIncrements1{}; // radians per sample
+    std::array<double, maxUnison> oscPhases2{};
+    std::array<double, maxUnison> phaseIncrements2{};
+    std::array<float, maxUnison> unisonOffsets{}; // -1..1 per copy
 
     juce::uint32 noiseSeed = 1; // the voice's own xorshift state, never 0
 
-    std::array<double, 2> auxPhases {}; // layer motion phases
+    std::array<double, 2> auxPhases{}; // layer motion phases
     // One-pole states: [0] slow texture noise, [1] voice-noise low-pass,
     // [2]..[7] the air-texture, texture and air layers.
-    std::array<float, 8> auxState {};
+    std::array<float, 8> auxState{};
     double auxPhase3 = 0.0;            // texture-layer phase
     double auxPosition = 0.0;          // grain position 0..1
-    std::array<float, 2> auxRandom {}; // grain offsets
-    std::array<float, 2> fluxSpread {}; // grain table positions (0.2, 0.7 after reset)
+    std::array<float, 2> auxRandom{};  // grain offsets
+    std::array<float, 2> fluxSpread{}; // grain table positions (0.2, 0.7 after reset)
     // Random walks: [0] value / [1] target, [2] value / [3] target, and a
     // fixed random phase offset in [4].
-    std::array<float, 5> randomWalks {};
+    std::array<float, 5> randomWalks{};
 
     float pulseWidth = 0.5f;
     float smoothedCutoff = 2000.0f; // Hz
@@ -67,28 +67,28 @@ struct PadVoice
 
     float brightnessFollower = 0.0f, auraFollower = 0.0f;
     float smoothedMorphEnvelope = 0.0f;
-    std::array<float, 3> envelopeLevels {}; // last amp, filter, morph values
+    std::array<float, 3> envelopeLevels{}; // last amp, filter, morph values
 
-    float level = 0.0f;     // smoothed amplitude, used for reclaim and stealing
-    float onsetGain = 0.0f; // onset ramp rising to 1
+    float level = 0.0f;      // smoothed amplitude, used for reclaim and stealing
+    float onsetGain = 0.0f;  // onset ramp rising to 1
     float stealCarry = 0.0f; // last output of a stolen note, decayed into the new one
     float smoothedLayerSum = 0.0f;
     float dcInput = 0.0f, lastOutput = 0.0f; // DC blocker
 
-    std::array<float, 4> ladderStages {};
+    std::array<float, 4> ladderStages{};
     // Cutoff of set 0 and set 1, then resonance of set 0 and set 1; -1 = none yet.
-    std::array<float, 4> ladderCacheKeys { -1.0f, -1.0f, -1.0f, -1.0f };
+    std::array<float, 4> ladderCacheKeys{-1.0f, -1.0f, -1.0f, -1.0f};
     // Pole gain of set 0 and set 1, then feedback gain of set 0 and set 1.
-    std::array<float, 4> ladderCoefficients {};
-    std::array<int, 2> ladderCountdowns {};
-    std::array<float, 5> stageStates {}; // ripple and allpass stages; a restarted voice keeps them
+    std::array<float, 4> ladderCoefficients{};
+    std::array<int, 2> ladderCountdowns{};
+    std::array<float, 5> stageStates{}; // ripple and allpass stages; a restarted voice keeps them
 
     juce::ADSR ampEnvelope;
-    juce::ADSR::Parameters ampParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+    juce::ADSR::Parameters ampParameters{0.1f, 0.1f, 1.0f, 0.1f};
     juce::ADSR filterEnvelope;
-    juce::ADSR::Parameters filterParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+    juce::ADSR::Parameters filterParameters{0.1f, 0.1f, 1.0f, 0.1f};
     juce::ADSR morphEnvelope;
-    juce::ADSR::Parameters morphParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+    juce::ADSR::Parameters morphParameters{0.1f, 0.1f, 1.0f, 0.1f};
 
     juce::dsp::StateVariableTPTFilter<float> filterA, filterB;
 
