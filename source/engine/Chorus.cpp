@@ -14,8 +14,8 @@ void CorvessaAudioProcessor::processEffectChorus (juce::AudioBuffer<float>& buff
     const auto& m = frame.modulation;
     chorus.setRate (corvessa::modulateRate (currentPad.chorusRate, m[E::chorusRate], 0.03f, 0.95f));
     chorus.setDepth (juce::jlimit (0.05f, 0.95f,
-                                   corvessa::modulateSetting (currentPad.chorusDepth, m[E::chorusDepth])
-                                       + 0.14f * frame.chorusAmount));
+                                   corvessa::modulateSetting (currentPad.chorusDepth, m[E::chorusDepth]) +
+                                       0.14f * frame.chorusAmount));
     chorus.setCentreDelay (7.0f);
     chorus.setFeedback (0.06f);
     chorus.setMix (1.0f);

@@ -53,20 +53,43 @@ namespace EffectTarget
 {
 enum
 {
-    chorusAmount = 75, chorusRate, chorusDepth, chorusMix,
-    ensembleAmount, ensembleRate, ensembleDepth, ensembleSpread, ensembleMix,
-    dimensionAmount, dimensionRate, dimensionDepth, dimensionSpread, dimensionTone, dimensionMix,
-    delayTime, delayFeedback, delayMix,
-    reverbAmount, reverbSize, reverbDamp, reverbMix,
-    sparkleAmount, sparkleColor, sparkleMotion, sparkleMix,
-    glowAmount, glowWarmth, glowBloom, glowMix
+    chorusAmount = 75,
+    chorusRate,
+    chorusDepth,
+    chorusMix,
+    ensembleAmount,
+    ensembleRate,
+    ensembleDepth,
+    ensembleSpread,
+    ensembleMix,
+    dimensionAmount,
+    dimensionRate,
+    dimensionDepth,
+    dimensionSpread,
+    dimensionTone,
+    dimensionMix,
+    delayTime,
+    delayFeedback,
+    delayMix,
+    reverbAmount,
+    reverbSize,
+    reverbDamp,
+    reverbMix,
+    sparkleAmount,
+    sparkleColor,
+    sparkleMotion,
+    sparkleMix,
+    glowAmount,
+    glowWarmth,
+    glowBloom,
+    glowMix
 };
 }
 
 // The block's modulation value of every effect target, each clamped to -1..1.
 struct EffectModulation
 {
-    std::array<float, lastEffectTarget - firstEffectTarget + 1> values {};
+    std::array<float, lastEffectTarget - firstEffectTarget + 1> values{};
 
     float operator[] (int target) const noexcept
     {
@@ -97,7 +120,7 @@ inline bool getEffectRoute (const PresetData& pad, int r, EffectRoute& route) no
     if (clampedTarget < firstEffectTarget || clampedTarget > lastEffectTarget)
         return false;
 
-    route = { clampMatrixSource (source), clampedTarget, amount };
+    route = {clampMatrixSource (source), clampedTarget, amount};
     return true;
 }
 
@@ -118,9 +141,9 @@ struct EffectVoiceSources
 {
     bool anyActive = false;
     float velocity = 0.0f;
-    float keyTrack = 0.0f;   // max of clamp((note - 60) / 48, -1, 1)
-    float noteNumber = 0.0f; // max of clamp(note / 127, -1, 1)
-    std::array<float, 5> levels {}; // amp, filter, morph, brightness, aura
+    float keyTrack = 0.0f;         // max of clamp((note - 60) / 48, -1, 1)
+    float noteNumber = 0.0f;       // max of clamp(note / 127, -1, 1)
+    std::array<float, 5> levels{}; // amp, filter, morph, brightness, aura
 };
 
 // The bare shape of an LFO at phase p (radians): sine, triangle, saw, 16-step.
@@ -131,10 +154,14 @@ inline float lfoShapeAtPhase (int shape, double phase) noexcept
 
     switch (juce::jlimit (0, 3, shape))
     {
-        case 1: return (float) (1.0 - 4.0 * std::abs (fraction - 0.5));
-        case 2: return (float) (2.0 * cycles - 1.0);
-        case 3: return (float) std::sin (juce::MathConstants<double>::twoPi * std::floor (16.0 * fraction) / 16.0);
-        default: return (float) std::sin (phase);
+        case 1:
+            return (float) (1.0 - 4.0 * std::abs (fraction - 0.5));
+        case 2:
+            return (float) (2.0 * cycles - 1.0);
+        case 3:
+            return (float) std::sin (juce::MathConstants<double>::twoPi * std::floor (16.0 * fraction) / 16.0);
+        default:
+            return (float) std::sin (phase);
     }
 }
 
@@ -153,7 +180,7 @@ inline std::array<float, numMatrixSources> computeEffectSourceValues (const Pres
                                                                       double driftPhase,
                                                                       const EffectVoiceSources& voices) noexcept
 {
-    std::array<float, numMatrixSources> s {};
+    std::array<float, numMatrixSources> s{};
 
     s[1] = lfoShapeAtPhase (pad.lfo1Shape, lfoPhases[0]);
     s[2] = lfoShapeAtPhase (pad.lfo2Shape, lfoPhases[1]);
@@ -171,22 +198,24 @@ inline std::array<float, numMatrixSources> computeEffectSourceValues (const Pres
     s[15] = (float) std::sin (driftPhase);
     s[16] = juce::jlimit (-1.0f, 1.0f, pad.slowDriftAmount * randomValues[2]);
 
-    const float macros[] = { pad.halvane, pad.drift, pad.tone, pad.motion, pad.depth, pad.width,
-                             pad.space, pad.air, pad.warmth, pad.sparkleAmount, pad.glowAmount };
+    const float macros[] = {pad.halvane, pad.drift, pad.tone,   pad.motion,        pad.depth,     pad.width,
+                            pad.space,   pad.air,   pad.warmth, pad.sparkleAmount, pad.glowAmount};
     for (size_t k = 0; k < std::size (macros); ++k)
         s[17 + k] = 2.0f * macros[k] - 1.0f;
 
     return s;
 }
 
-inline EffectModulation sumEffectRoutes (const PresetData& pad, const std::array<float, numMatrixSources>& sources) noexcept
+inline EffectModulation sumEffectRoutes (const PresetData& pad,
+                                         const std::array<float, numMatrixSources>& sources) noexcept
 {
     EffectModulation modulation;
     EffectRoute route;
 
     for (int r = 0; r < numMatrixRoutes; ++r)
         if (getEffectRoute (pad, r, route))
-            modulation.values[(size_t) (route.target - firstEffectTarget)] += sources[(size_t) route.source] * route.amount;
+            modulation.values[(size_t) (route.target - firstEffectTarget)] +=
+                sources[(size_t) route.source] * route.amount;
 
     for (auto& m : modulation.values)
         m = juce::jlimit (-1.0f, 1.0f, m);
@@ -199,7 +228,7 @@ inline EffectModulation sumEffectRoutes (const PresetData& pad, const std::array
 // the saver modes keep only a quieter reverb, Ultra Saver a cheap substitute.
 struct EffectModeRules
 {
-    bool richEffects;      // saturation, chorus, wideners, sparkle and glow, delay
+    bool richEffects; // saturation, chorus, wideners, sparkle and glow, delay
     float reverbWetFactor;
     bool reverbPreStage;   // pre-delay and band limit before the reverb
     bool reverbSubstitute; // the substitute takes the reverb's place
@@ -209,9 +238,12 @@ inline EffectModeRules getEffectModeRules (int performanceMode) noexcept
 {
     switch (juce::jlimit (0, 3, performanceMode))
     {
-        case 2: return { false, 0.35f, false, false };
-        case 3: return { false, 0.22f, false, true };
-        default: return { true, 1.0f, true, false };
+        case 2:
+            return {false, 0.35f, false, false};
+        case 3:
+            return {false, 0.22f, false, true};
+        default:
+            return {true, 1.0f, true, false};
     }
 }
 
@@ -262,16 +294,19 @@ inline EffectFrame deriveEffectFrame (int mode, const EffectRawSettings& raw, co
     f.delayWet = juce::jmin (modulateSetting (pad.delayMix, m[E::delayMix]), 0.7f);
 
     if (f.ensembleAmount > 0.01f)
-        f.ensembleMix = juce::jlimit (0.0f, 0.72f, (0.3f + 0.7f * f.ensembleAmount) * modulateSetting (pad.ensembleMix, m[E::ensembleMix]));
+        f.ensembleMix = juce::jlimit (
+            0.0f, 0.72f, (0.3f + 0.7f * f.ensembleAmount) * modulateSetting (pad.ensembleMix, m[E::ensembleMix]));
 
     if (f.dimensionAmount > 0.01f)
-        f.dimensionMix = juce::jlimit (0.0f, 0.62f, (0.28f + 0.72f * f.dimensionAmount) * modulateSetting (pad.dimensionMix, m[E::dimensionMix]));
+        f.dimensionMix = juce::jlimit (
+            0.0f, 0.62f, (0.28f + 0.72f * f.dimensionAmount) * modulateSetting (pad.dimensionMix, m[E::dimensionMix]));
 
     if (f.sparkleGlowOn)
     {
         const auto sparkle = modulateAmount (pad.sparkleAmount, m[E::sparkleAmount]);
         const auto glow = modulateAmount (pad.glowAmount, m[E::glowAmount]);
-        f.sparkleMix = juce::jlimit (0.0f, 0.42f, (0.2f + 0.8f * sparkle) * modulateSetting (pad.sparkleMix, m[E::sparkleMix]));
+        f.sparkleMix =
+            juce::jlimit (0.0f, 0.42f, (0.2f + 0.8f * sparkle) * modulateSetting (pad.sparkleMix, m[E::sparkleMix]));
         f.glowMix = juce::jlimit (0.0f, 0.48f, (0.2f + 0.8f * glow) * modulateSetting (pad.glowMix, m[E::glowMix]));
     }
 
@@ -282,9 +317,8 @@ inline EffectFrame deriveEffectFrame (int mode, const EffectRawSettings& raw, co
 // effects is audible.
 inline bool isSaturationWanted (const EffectFrame& f) noexcept
 {
-    return f.rules.richEffects
-           && (f.chorusBlend > 0.001f || f.ensembleMix > 0.0001f || f.dimensionMix > 0.0001f || f.sparkleMix > 0.0001f
-               || f.glowMix > 0.0001f);
+    return f.rules.richEffects && (f.chorusBlend > 0.001f || f.ensembleMix > 0.0001f || f.dimensionMix > 0.0001f ||
+                                   f.sparkleMix > 0.0001f || f.glowMix > 0.0001f);
 }
 
 } // namespace corvessa

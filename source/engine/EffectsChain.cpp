@@ -16,16 +16,13 @@ bool readRawSwitch (const std::atomic<float>* parameter, bool fallback) noexcept
     return parameter != nullptr ? parameter->load (std::memory_order_relaxed) >= 0.5f : fallback;
 }
 
-template <typename Vector>
-void zeroFill (Vector& v)
-{
-    std::fill (v.begin(), v.end(), 0.0f);
-}
+template <typename Vector> void zeroFill (Vector& v) { std::fill (v.begin(), v.end(), 0.0f); }
 
 constexpr double pi = juce::MathConstants<double>::pi;
 } // namespace
 
-corvessa::EffectParameterPointers CorvessaAudioProcessor::resolveEffectParameters (juce::AudioProcessorValueTreeState& state)
+corvessa::EffectParameterPointers
+CorvessaAudioProcessor::resolveEffectParameters (juce::AudioProcessorValueTreeState& state)
 {
     corvessa::EffectParameterPointers p;
     p.chorusAmount = state.getRawParameterValue ("chorusAmount");
@@ -59,13 +56,15 @@ corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
     {
         for (const auto& voice : voices)
         {
-            if (! voice.active)
+            if (!voice.active)
                 continue;
 
             voiceSources.anyActive = true;
             voiceSources.velocity = juce::jmax (voiceSources.velocity, voice.velocity);
-            voiceSources.keyTrack = juce::jmax (voiceSources.keyTrack, juce::jlimit (-1.0f, 1.0f, (float) (voice.note - 60) / 48.0f));
-            voiceSources.noteNumber = juce::jmax (voiceSources.noteNumber, juce::jlimit (-1.0f, 1.0f, (float) voice.note / 127.0f));
+            voiceSources.keyTrack =
+                juce::jmax (voiceSources.keyTrack, juce::jlimit (-1.0f, 1.0f, (float) (voice.note - 60) / 48.0f));
+            voiceSources.noteNumber =
+                juce::jmax (voiceSources.noteNumber, juce::jlimit (-1.0f, 1.0f, (float) voice.note / 127.0f));
 
             const auto levels = getVoiceDisplayLevels (voice);
             for (size_t k = 0; k < levels.size(); ++k)
@@ -73,7 +72,8 @@ corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
         }
     }
 
-    const auto sources = corvessa::computeEffectSourceValues (currentPad, lfoPhases, randomSourceValues, driftPhase, voiceSources);
+    const auto sources =
+        corvessa::computeEffectSourceValues (currentPad, lfoPhases, randomSourceValues, driftPhase, voiceSources);
     return corvessa::deriveEffectFrame (mode, raw, currentPad, corvessa::sumEffectRoutes (currentPad, sources));
 }
 
@@ -97,12 +97,12 @@ void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer
         processSparkleGlow (buffer, frame);
     }
 
-    if (! frame.rules.richEffects)
+    if (!frame.rules.richEffects)
         resetSaverEffectState();
 
     // A delay switched off (or dropped by a saver mode) starts from silence when it returns.
     const auto delayRuns = frame.delayOn;
-    if (! delayRuns && delayState.wasOn)
+    if (!delayRuns && delayState.wasOn)
         clearDelayState();
     delayState.wasOn = delayRuns;
 

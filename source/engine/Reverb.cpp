@@ -14,14 +14,14 @@ namespace
 // Room, Chamber, Hall, Plate, Cathedral, Cloud. The big spaces wait longest
 // before the tail starts; Cathedral and Cloud let the pre-delay drift slowly so
 // that the tail never settles into one fixed pattern.
-constexpr std::array<ReverbType, numReverbTypes> reverbTypes { {
-    { 0.18f, 0.62f, 0.42f, 0.88f, 0.72f, 3.5f, 110.0f, 9000.0f, 0.92f, 0.0f, 0.0f },
-    { 0.38f, 0.78f, 0.32f, 0.78f, 0.90f, 11.0f, 90.0f, 11500.0f, 0.96f, 0.0f, 0.0f },
-    { 0.62f, 0.98f, 0.25f, 0.72f, 1.0f, 26.0f, 70.0f, 10500.0f, 1.0f, 0.0f, 0.0f },
-    { 0.52f, 0.90f, 0.08f, 0.52f, 0.94f, 7.0f, 180.0f, 15000.0f, 0.98f, 0.0f, 0.0f },
-    { 0.82f, 0.995f, 0.38f, 0.84f, 1.0f, 44.0f, 55.0f, 8200.0f, 1.02f, 0.45f, 0.035f },
-    { 0.74f, 0.995f, 0.16f, 0.62f, 1.0f, 58.0f, 105.0f, 13500.0f, 1.04f, 4.5f, 0.07f },
-} };
+constexpr std::array<ReverbType, numReverbTypes> reverbTypes{{
+    {0.18f, 0.62f, 0.42f, 0.88f, 0.72f, 3.5f, 110.0f, 9000.0f, 0.92f, 0.0f, 0.0f},
+    {0.38f, 0.78f, 0.32f, 0.78f, 0.90f, 11.0f, 90.0f, 11500.0f, 0.96f, 0.0f, 0.0f},
+    {0.62f, 0.98f, 0.25f, 0.72f, 1.0f, 26.0f, 70.0f, 10500.0f, 1.0f, 0.0f, 0.0f},
+    {0.52f, 0.90f, 0.08f, 0.52f, 0.94f, 7.0f, 180.0f, 15000.0f, 0.98f, 0.0f, 0.0f},
+    {0.82f, 0.995f, 0.38f, 0.84f, 1.0f, 44.0f, 55.0f, 8200.0f, 1.02f, 0.45f, 0.035f},
+    {0.74f, 0.995f, 0.16f, 0.62f, 1.0f, 58.0f, 105.0f, 13500.0f, 1.04f, 4.5f, 0.07f},
+}};
 
 // Runs the wet copy through the type's pre-delay and band limit.
 void processPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
@@ -59,8 +59,8 @@ void processPreStage (PreReverbState& state, const ReverbType& type, double samp
         const auto fraction = (float) (position - whole);
         w = (w + 1) % length;
 
-        float* io[] = { left, right };
-        const float* lines[] = { lineL, lineR };
+        float* io[] = {left, right};
+        const float* lines[] = {lineL, lineR};
 
         for (size_t ch = 0; ch < 2; ++ch)
         {
@@ -187,10 +187,10 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     const auto stereo = buffer.getNumChannels() >= 2;
     const auto active = frame.isReverbActive();
     const auto substitute = active && frame.rules.reverbSubstitute && stereo;
-    const auto full = active && ! frame.rules.reverbSubstitute;
+    const auto full = active && !frame.rules.reverbSubstitute;
 
     // Switched off (or dropped by a mode): the next time it sounds it starts from silence.
-    if (! substitute && ! full && preReverb.fullReverbRan)
+    if (!substitute && !full && preReverb.fullReverbRan)
     {
         corvessa::clearPreReverbState (preReverb);
         reverb.reset();
@@ -202,30 +202,30 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
 
     if (substitute)
     {
-        const auto settings = corvessa::makeReverbSubstitute (currentPad.reverbMix, frame.reverbWet, currentPad.reverbSize,
-                                                              currentPad.reverbDamp, currentSampleRate);
+        const auto settings = corvessa::makeReverbSubstitute (
+            currentPad.reverbMix, frame.reverbWet, currentPad.reverbSize, currentPad.reverbDamp, currentSampleRate);
         corvessa::processReverbSubstitute (preReverb.lowPass, settings, buffer.getWritePointer (0),
                                            buffer.getWritePointer (1), n);
         return;
     }
 
-    if (! full)
+    if (!full)
         return;
 
     const auto typeIndex = juce::jlimit (0, corvessa::numReverbTypes - 1, currentPad.reverbType);
     const auto mix = corvessa::modulateSetting (currentPad.reverbMix, m[E::reverbMix]);
     const auto wet = juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale);
 
-    reverbParameters = corvessa::makeReverbParameters (typeIndex,
-                                                       corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
-                                                       corvessa::modulateSetting (currentPad.reverbDamp, m[E::reverbDamp]));
+    reverbParameters =
+        corvessa::makeReverbParameters (typeIndex, corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
+                                        corvessa::modulateSetting (currentPad.reverbDamp, m[E::reverbDamp]));
     reverb.setParameters (reverbParameters);
 
     const auto chunk = getEffectScratchLength();
-    if (! stereo || chunk <= 0 || wet <= 0.001f)
+    if (!stereo || chunk <= 0 || wet <= 0.001f)
         return;
 
-    const corvessa::FullReverbBlock block { typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate };
+    const corvessa::FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate};
 
     for (int start = 0; start < n; start += chunk)
     {

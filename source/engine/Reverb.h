@@ -29,7 +29,12 @@ namespace ReverbTypeIndex
 {
 enum
 {
-    room = 0, chamber, hall, plate, cathedral, cloud
+    room = 0,
+    chamber,
+    hall,
+    plate,
+    cathedral,
+    cloud
 };
 }
 

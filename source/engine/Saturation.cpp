@@ -10,7 +10,7 @@ namespace corvessa
 SaturationCoefficients makeSaturationCoefficients (double sampleRate) noexcept
 {
     const auto rate = (float) sampleRate;
-    return { juce::jlimit (0.0012f, 0.045f, 160.0f / rate), juce::jlimit (0.003f, 0.16f, 2100.0f / rate) };
+    return {juce::jlimit (0.0012f, 0.045f, 160.0f / rate), juce::jlimit (0.003f, 0.16f, 2100.0f / rate)};
 }
 
 float saturateSample (float x, float& low, float& mid, SaturationCoefficients c) noexcept

@@ -158,6 +158,11 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     for (auto& line : delayLines)
         line.prepare (effectSpec);
 
+    // The reverb gets its settings before the sample rate, which snaps its
+    // internal smoothers onto them: otherwise its first 10 ms would still fade
+    // out the framework's default dry signal inside the wet path.
+    reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
+    reverb.setParameters (reverbParameters);
     reverb.setSampleRate (currentSampleRate);
     resetEffectState();
 
@@ -181,40 +186,15 @@ void CorvessaAudioProcessor::releaseResources()
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
 
-    // The effect buffers are emptied (their memory stays for the next prepare);
-    // the stages treat empty buffers as absent.
-    chorus.reset();
-
+    // Every effect back to its start, then the buffers emptied (their memory
+    // stays for the next prepare); the stages treat empty buffers as absent.
+    resetEffectState();
     ensemble.bufferL.clear();
     ensemble.bufferR.clear();
-    ensemble.writeIndex = 0;
-    ensemble.phaseA = ensemble.phaseB = 0.0;
-    ensemble.extra = 0.0;
-    ensemble.smoothedMix = 0.0f;
-    ensemble.state.fill (0.0f);
-    ensemble.smoothedRate = currentPad.ensembleRate;
-    ensemble.smoothedDepth = currentPad.ensembleDepth;
-    ensemble.smoothedSpread = currentPad.ensembleSpread;
-
     dimension.bufferA.clear();
     dimension.bufferB.clear();
-    dimension.writeIndex = 0;
-    dimension.phaseA = dimension.phaseB = 0.0;
-    dimension.smoothedMix = 0.0f;
-    dimension.state.fill (0.0f);
-    dimension.smoothedRate = currentPad.dimensionRate;
-    dimension.smoothedDepth = currentPad.dimensionDepth;
-    dimension.smoothedSpread = currentPad.dimensionSpread;
-    dimension.smoothedTone = currentPad.dimensionTone;
-
-    clearDelayState();
-    delayState.wasOn = false;
-
-    reverb.reset();
     preReverb.bufferL.clear();
     preReverb.bufferR.clear();
-    corvessa::clearPreReverbState (preReverb);
-    preReverb.fullReverbRan = false;
 
     classicSwitchSeen = false;
     muteCountdown = 0;
