@@ -126,6 +126,7 @@ private:
     static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
     const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
 
+    // Unit tests reach the running patch and its hand-over state through this.
     friend struct PatchTestAccess;
 
     //==============================================================================
