@@ -1,5 +1,6 @@
 #include "MacroFrame.h"
 
+#include "EffectMath.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -9,8 +10,6 @@ namespace corvessa
 
 namespace
 {
-float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
-
 // Smoothstep: the macro moves slowly near both ends of its knob.
 float smooth (float x) noexcept
 {

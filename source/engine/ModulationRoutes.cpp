@@ -1,5 +1,7 @@
 #include "ModulationRoutes.h"
 
+#include "EffectMath.h"
+
 #include <cmath>
 
 namespace corvessa
@@ -9,7 +11,6 @@ namespace
 {
 constexpr float negligibleRouteAmount = 0.0001f;
 
-float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 float clampUnit (float x) noexcept { return juce::jlimit (-1.0f, 1.0f, x); }
 } // namespace
 

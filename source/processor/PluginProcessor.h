@@ -129,6 +129,9 @@ private:
     void reseedNoiseGenerators();
     void reseedRandomSources();
 
+    // Unit tests reach the engine's modulation and noise state through this.
+    friend struct EngineTestAccess;
+
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
 
