@@ -11,7 +11,6 @@ void CorvessaAudioProcessor::applyPresetData (const PresetData& preset)
 }
 void CorvessaAudioProcessor::loadPresetFavouritesFromDisk() {}
 void CorvessaAudioProcessor::reloadUserPresetsFromDisk() {}
-void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() {}
 void CorvessaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
 void CorvessaAudioProcessor::setStateInformation (const void*, int) {}
 
