@@ -5,6 +5,7 @@
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
+#include "processor/PresetFields.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -108,6 +109,25 @@ private:
 
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
+
+    // Reads every patch parameter into a record the way the sync does (the
+    // capture shares it); allocation-free, no look-ups by identifier.
+    void readPatchParameters (PresetData& patch) const noexcept;
+
+    // One binding per patch field, in field-table order, resolved once at
+    // construction (empty for name, category and seed).
+    struct PatchParameterBinding
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+        corvessa::ParameterBounds bounds;
+    };
+    using PatchParameterBindings = std::array<PatchParameterBinding, corvessa::numPresetFields>;
+    static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
+    const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
+
+    // Unit tests reach the running patch and its hand-over state through this.
+    friend struct PatchTestAccess;
 
     //==============================================================================
     // Preset library entry points used at construction
