@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EffectMath.h"
 #include "engine/EffectState.h"
 #include "engine/PadVoice.h"
 #include "processor/MatrixTables.h"
@@ -180,7 +181,34 @@ private:
     float lastOutputGain = 1.0f;
 
     //==============================================================================
-    // Effects
+    // Effects: the chain runs once per block on the rendered voices. Every buffer
+    // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
+    friend struct CorvessaEffectsTestAccess;
+
+    // Puts every effect back to its starting state (tails, delay lines, reverb,
+    // smoothers) without resizing anything; the panic and prepare call it.
+    void resetEffectState();
+
+    static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
+    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
+    void applyEffectSaturation (juce::AudioBuffer<float>& buffer);
+    void processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void resetSaverEffectState();
+    void clearDelayState();
+
+    // The envelope display levels of a voice (amp, filter, morph, brightness,
+    // aura), each 0..1: the matrix sources 7..11 of the effects chain.
+    static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
+
+    // Samples the scratch holds per stretch, 0 before the first prepare.
+    int getEffectScratchLength() const noexcept { return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0; }
+
+    corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
