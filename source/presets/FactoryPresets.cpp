@@ -9,7 +9,6 @@ namespace corvessa
 
 namespace
 {
-using generator::clamp01;
 using generator::mapRange;
 using generator::uniform;
 
@@ -98,17 +97,17 @@ void drawVoiceAndEffects (PresetData& patch, juce::Random& rng)
 // unison copies dive deeper and spread wider, and so on.
 void deriveMacros (PresetData& patch)
 {
-    patch.halvane = clamp01 (mapRange (patch.cutoff, 850.0f, 6200.0f, 0.18f, 0.88f));
-    patch.drift = clamp01 (patch.lfo1Depth * 3.2f + (patch.delayEnabled ? 0.18f : 0.0f));
-    patch.tone = clamp01 (mapRange (patch.cutoff, 850.0f, 6200.0f, 0.15f, 0.95f));
-    patch.motion = clamp01 (mapRange (patch.lfo1Rate, 0.025f, 0.28f, 0.15f, 0.85f));
-    patch.depth = clamp01 (mapRange ((float) patch.unisonVoices, 4.0f, 8.0f, 0.55f, 0.9f));
-    patch.width = clamp01 (mapRange (patch.unisonSpread, 13.0f, 29.0f, 0.5f, 0.98f));
-    patch.space = clamp01 (mapRange (patch.reverbMix, 0.28f, 0.52f, 0.48f, 0.96f));
-    patch.air = clamp01 (patch.tone * 0.72f + mapRange (patch.pinkNoiseMix, 0.008f, 0.045f, 0.1f, 0.26f));
+    patch.halvane = generator::clamp01 (mapRange (patch.cutoff, 850.0f, 6200.0f, 0.18f, 0.88f));
+    patch.drift = generator::clamp01 (patch.lfo1Depth * 3.2f + (patch.delayEnabled ? 0.18f : 0.0f));
+    patch.tone = generator::clamp01 (mapRange (patch.cutoff, 850.0f, 6200.0f, 0.15f, 0.95f));
+    patch.motion = generator::clamp01 (mapRange (patch.lfo1Rate, 0.025f, 0.28f, 0.15f, 0.85f));
+    patch.depth = generator::clamp01 (mapRange ((float) patch.unisonVoices, 4.0f, 8.0f, 0.55f, 0.9f));
+    patch.width = generator::clamp01 (mapRange (patch.unisonSpread, 13.0f, 29.0f, 0.5f, 0.98f));
+    patch.space = generator::clamp01 (mapRange (patch.reverbMix, 0.28f, 0.52f, 0.48f, 0.96f));
+    patch.air = generator::clamp01 (patch.tone * 0.72f + mapRange (patch.pinkNoiseMix, 0.008f, 0.045f, 0.1f, 0.26f));
     patch.warmth = patch.tone * -0.65f + 1.0f;
-    patch.chorusAmount = clamp01 (mapRange (patch.chorusMix, 0.18f, 0.38f, 0.46f, 0.86f));
-    patch.reverbAmount = clamp01 (mapRange (patch.reverbMix, 0.22f, 0.46f, 0.5f, 0.92f));
+    patch.chorusAmount = generator::clamp01 (mapRange (patch.chorusMix, 0.18f, 0.38f, 0.46f, 0.86f));
+    patch.reverbAmount = generator::clamp01 (mapRange (patch.reverbMix, 0.22f, 0.46f, 0.5f, 0.92f));
 }
 
 // Ensemble, dimension, sparkle and glow, breathe and infinite.
@@ -131,14 +130,14 @@ void drawSpatialEffects (PresetData& patch, juce::Random& rng)
     patch.dimensionTone = uniform (rng, 0.42f, 0.88f);
     patch.dimensionMix = patch.dimension ? uniform (rng, 0.18f, 0.46f) : uniform (rng, 0.1f, 0.26f);
 
-    patch.sparkleAmount = clamp01 (uniform (rng, 0.1f, 0.46f) + 0.18f * patch.air + 0.08f * patch.space);
-    patch.glowAmount = clamp01 (uniform (rng, 0.14f, 0.42f) + 0.24f * patch.halvane + 0.12f * patch.air);
-    patch.sparkleColor = clamp01 (uniform (rng, 0.38f, 0.86f) + 0.1f * patch.air + -0.05f * patch.warmth);
-    patch.sparkleMotion = clamp01 (uniform (rng, 0.12f, 0.46f) + 0.18f * patch.motion + 0.08f * patch.drift);
-    patch.sparkleMix = clamp01 (uniform (rng, 0.12f, 0.34f) + 0.08f * patch.air);
-    patch.glowWarmth = clamp01 (uniform (rng, 0.4f, 0.84f) + 0.16f * patch.warmth);
-    patch.glowBloom = clamp01 (uniform (rng, 0.18f, 0.54f) + 0.1f * patch.halvane + 0.08f * patch.space);
-    patch.glowMix = clamp01 (uniform (rng, 0.12f, 0.34f) + 0.06f * patch.warmth + 0.04f * patch.depth);
+    patch.sparkleAmount = generator::clamp01 (uniform (rng, 0.1f, 0.46f) + 0.18f * patch.air + 0.08f * patch.space);
+    patch.glowAmount = generator::clamp01 (uniform (rng, 0.14f, 0.42f) + 0.24f * patch.halvane + 0.12f * patch.air);
+    patch.sparkleColor = generator::clamp01 (uniform (rng, 0.38f, 0.86f) + 0.1f * patch.air + -0.05f * patch.warmth);
+    patch.sparkleMotion = generator::clamp01 (uniform (rng, 0.12f, 0.46f) + 0.18f * patch.motion + 0.08f * patch.drift);
+    patch.sparkleMix = generator::clamp01 (uniform (rng, 0.12f, 0.34f) + 0.08f * patch.air);
+    patch.glowWarmth = generator::clamp01 (uniform (rng, 0.4f, 0.84f) + 0.16f * patch.warmth);
+    patch.glowBloom = generator::clamp01 (uniform (rng, 0.18f, 0.54f) + 0.1f * patch.halvane + 0.08f * patch.space);
+    patch.glowMix = generator::clamp01 (uniform (rng, 0.12f, 0.34f) + 0.06f * patch.warmth + 0.04f * patch.depth);
 
     // Only lively patches may breathe, only strongly drifting ones go infinite.
     patch.breathe = patch.motion > 0.58f ? rng.nextFloat() < 0.22f : false;
@@ -229,23 +228,28 @@ juce::String getFactoryPresetName (int bank, int identity)
 void configureHiddenPadLayers (PresetData& patch, juce::Random& rng)
 {
     patch.auraCharacter = rng.nextInt (4);
-    patch.auraAmount = clamp01 (uniform (rng, 0.08f, 0.22f) + 0.26f * patch.halvane + 0.08f * patch.space);
-    patch.auraMorph = clamp01 (uniform (rng, 0.1f, 0.28f) + 0.24f * patch.drift + 0.1f * patch.motion);
+    patch.auraAmount = generator::clamp01 (uniform (rng, 0.08f, 0.22f) + 0.26f * patch.halvane + 0.08f * patch.space);
+    patch.auraMorph = generator::clamp01 (uniform (rng, 0.1f, 0.28f) + 0.24f * patch.drift + 0.1f * patch.motion);
     patch.auraRate =
         juce::jlimit (0.008f, 0.22f, uniform (rng, 0.018f, 0.085f) + 0.05f * patch.drift + 0.04f * patch.motion);
-    patch.harmonicGlowAmount = clamp01 (uniform (rng, 0.05f, 0.16f) + 0.18f * patch.halvane + 0.12f * patch.air);
-    patch.harmonicTilt = clamp01 (uniform (rng, 0.3f, 0.62f) + 0.22f * patch.air - 0.08f * patch.warmth);
-    patch.airTextureAmount = clamp01 (uniform (rng, 0.06f, 0.18f) + 0.18f * patch.air + 0.08f * patch.motion);
-    patch.airTextureColor = clamp01 (uniform (rng, 0.28f, 0.62f) + 0.24f * patch.air + 0.1f * patch.tone);
-    patch.env2Amount = clamp01 (uniform (rng, 0.14f, 0.34f) + 0.1f * patch.tone + 0.05f * patch.air);
-    patch.env2Rate = clamp01 (uniform (rng, 0.18f, 0.54f) + 0.1f * patch.motion);
-    patch.env3Amount = clamp01 (uniform (rng, 0.12f, 0.3f) + 0.18f * patch.halvane + 0.08f * patch.space);
-    patch.env3Rate = clamp01 (uniform (rng, 0.08f, 0.34f) + 0.1f * patch.drift + 0.04f * patch.motion);
-    patch.internalMotion1 = clamp01 (uniform (rng, 0.06f, 0.22f) + 0.2f * patch.motion + 0.08f * patch.drift);
-    patch.internalMotion2 = clamp01 (uniform (rng, 0.05f, 0.18f) + 0.18f * patch.drift + 0.1f * patch.halvane);
-    patch.internalMotion3 = clamp01 (uniform (rng, 0.06f, 0.2f) + 0.16f * patch.width + 0.14f * patch.drift);
-    patch.slowDriftAmount = clamp01 (uniform (rng, 0.04f, 0.16f) + 0.16f * patch.drift + 0.06f * patch.motion);
-    patch.voiceVariation = clamp01 (uniform (rng, 0.05f, 0.16f) + 0.1f * patch.width + 0.14f * patch.depth);
+    patch.harmonicGlowAmount =
+        generator::clamp01 (uniform (rng, 0.05f, 0.16f) + 0.18f * patch.halvane + 0.12f * patch.air);
+    patch.harmonicTilt = generator::clamp01 (uniform (rng, 0.3f, 0.62f) + 0.22f * patch.air - 0.08f * patch.warmth);
+    patch.airTextureAmount =
+        generator::clamp01 (uniform (rng, 0.06f, 0.18f) + 0.18f * patch.air + 0.08f * patch.motion);
+    patch.airTextureColor = generator::clamp01 (uniform (rng, 0.28f, 0.62f) + 0.24f * patch.air + 0.1f * patch.tone);
+    patch.env2Amount = generator::clamp01 (uniform (rng, 0.14f, 0.34f) + 0.1f * patch.tone + 0.05f * patch.air);
+    patch.env2Rate = generator::clamp01 (uniform (rng, 0.18f, 0.54f) + 0.1f * patch.motion);
+    patch.env3Amount = generator::clamp01 (uniform (rng, 0.12f, 0.3f) + 0.18f * patch.halvane + 0.08f * patch.space);
+    patch.env3Rate = generator::clamp01 (uniform (rng, 0.08f, 0.34f) + 0.1f * patch.drift + 0.04f * patch.motion);
+    patch.internalMotion1 =
+        generator::clamp01 (uniform (rng, 0.06f, 0.22f) + 0.2f * patch.motion + 0.08f * patch.drift);
+    patch.internalMotion2 =
+        generator::clamp01 (uniform (rng, 0.05f, 0.18f) + 0.18f * patch.drift + 0.1f * patch.halvane);
+    patch.internalMotion3 = generator::clamp01 (uniform (rng, 0.06f, 0.2f) + 0.16f * patch.width + 0.14f * patch.drift);
+    patch.slowDriftAmount =
+        generator::clamp01 (uniform (rng, 0.04f, 0.16f) + 0.16f * patch.drift + 0.06f * patch.motion);
+    patch.voiceVariation = generator::clamp01 (uniform (rng, 0.05f, 0.16f) + 0.1f * patch.width + 0.14f * patch.depth);
 }
 
 PresetData makeFactoryPreset (int bank, int identity)

@@ -5,203 +5,45 @@
 #include "processor/NoiseLimit.h"
 #include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetFields.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
-#include <variant>
 
 using corvessa::PresetData;
 
 namespace
 {
 //==============================================================================
-// Every numeric field of the patch record with the identifier it mirrors, so that
-// presets can be compared and range-checked field by field. The route arrays are
-// walked separately.
-using FieldMember = std::variant<float PresetData::*, int PresetData::*, bool PresetData::*, juce::int64 PresetData::*>;
-
-struct PresetField
+// A field's value as a double (exact for every numeric field kind).
+double readField (const PresetData& preset, const corvessa::PresetField& field)
 {
-    const char* id;
-    FieldMember member;
-};
+    switch (field.kind)
+    {
+        case corvessa::PresetFieldKind::seed:
+            return (double) (preset.*field.seed);
+        case corvessa::PresetFieldKind::real:
+            return field.realIn (preset);
+        case corvessa::PresetFieldKind::integer:
+            return field.integerIn (preset);
+        case corvessa::PresetFieldKind::boolean:
+            return field.booleanIn (preset) ? 1.0 : 0.0;
+        case corvessa::PresetFieldKind::text:
+            break;
+    }
+    return 0.0;
+}
 
-#define CORVESSA_FIELD(name)                                                                                           \
-    PresetField { #name, &PresetData::name }
-
-const PresetField presetFields[] = {
-    CORVESSA_FIELD (halvane),
-    CORVESSA_FIELD (drift),
-    CORVESSA_FIELD (tone),
-    CORVESSA_FIELD (motion),
-    CORVESSA_FIELD (depth),
-    CORVESSA_FIELD (width),
-    CORVESSA_FIELD (space),
-    CORVESSA_FIELD (air),
-    CORVESSA_FIELD (warmth),
-    CORVESSA_FIELD (morphMode),
-    CORVESSA_FIELD (infinite),
-    CORVESSA_FIELD (breathe),
-    CORVESSA_FIELD (chorus),
-    CORVESSA_FIELD (ensemble),
-    CORVESSA_FIELD (dimension),
-    CORVESSA_FIELD (reverb),
-    CORVESSA_FIELD (sparkleGlowEnabled),
-    CORVESSA_FIELD (chorusAmount),
-    CORVESSA_FIELD (ensembleAmount),
-    CORVESSA_FIELD (dimensionAmount),
-    CORVESSA_FIELD (reverbAmount),
-    CORVESSA_FIELD (sparkleAmount),
-    CORVESSA_FIELD (glowAmount),
-    CORVESSA_FIELD (sparkleColor),
-    CORVESSA_FIELD (sparkleMotion),
-    CORVESSA_FIELD (sparkleMix),
-    CORVESSA_FIELD (glowWarmth),
-    CORVESSA_FIELD (glowBloom),
-    CORVESSA_FIELD (glowMix),
-    CORVESSA_FIELD (seed),
-    CORVESSA_FIELD (waveType),
-    CORVESSA_FIELD (osc2WaveType),
-    CORVESSA_FIELD (osc1Coarse),
-    CORVESSA_FIELD (osc2Coarse),
-    CORVESSA_FIELD (pulseWidth),
-    CORVESSA_FIELD (pwmEnabled),
-    CORVESSA_FIELD (osc1Fine),
-    CORVESSA_FIELD (osc2Fine),
-    CORVESSA_FIELD (oscMix),
-    CORVESSA_FIELD (gain),
-    CORVESSA_FIELD (softClipEnabled),
-    CORVESSA_FIELD (attack),
-    CORVESSA_FIELD (decay),
-    CORVESSA_FIELD (sustain),
-    CORVESSA_FIELD (release),
-    CORVESSA_FIELD (velocityToAmp),
-    CORVESSA_FIELD (velocityToFilter),
-    CORVESSA_FIELD (cutoff),
-    CORVESSA_FIELD (resonance),
-    CORVESSA_FIELD (filterEnvAmount),
-    CORVESSA_FIELD (filterDrive),
-    CORVESSA_FIELD (filterKeyTrack),
-    CORVESSA_FIELD (filterBypass),
-    CORVESSA_FIELD (filterMode),
-    CORVESSA_FIELD (filterModel),
-    CORVESSA_FIELD (filterSlope),
-    CORVESSA_FIELD (glideTime),
-    CORVESSA_FIELD (whiteNoiseMix),
-    CORVESSA_FIELD (pinkNoiseMix),
-    CORVESSA_FIELD (noiseColor),
-    CORVESSA_FIELD (noiseFilterCutoff),
-    CORVESSA_FIELD (unisonVoices),
-    CORVESSA_FIELD (unisonSpread),
-    CORVESSA_FIELD (unisonPhaseWidth),
-    CORVESSA_FIELD (unisonRandomPhaseEnabled),
-    CORVESSA_FIELD (chorusRate),
-    CORVESSA_FIELD (chorusDepth),
-    CORVESSA_FIELD (chorusMix),
-    CORVESSA_FIELD (ensembleRate),
-    CORVESSA_FIELD (ensembleDepth),
-    CORVESSA_FIELD (ensembleSpread),
-    CORVESSA_FIELD (ensembleMix),
-    CORVESSA_FIELD (dimensionRate),
-    CORVESSA_FIELD (dimensionDepth),
-    CORVESSA_FIELD (dimensionSpread),
-    CORVESSA_FIELD (dimensionTone),
-    CORVESSA_FIELD (dimensionMix),
-    CORVESSA_FIELD (delayEnabled),
-    CORVESSA_FIELD (delayType),
-    CORVESSA_FIELD (delayTime),
-    CORVESSA_FIELD (delayFeedback),
-    CORVESSA_FIELD (delayMix),
-    CORVESSA_FIELD (reverbType),
-    CORVESSA_FIELD (reverbSize),
-    CORVESSA_FIELD (reverbDamp),
-    CORVESSA_FIELD (reverbMix),
-    CORVESSA_FIELD (lfo1Rate),
-    CORVESSA_FIELD (lfo1Depth),
-    CORVESSA_FIELD (lfo1Phase),
-    CORVESSA_FIELD (lfo1Smooth),
-    CORVESSA_FIELD (lfo1Bend),
-    CORVESSA_FIELD (lfo1Bias),
-    CORVESSA_FIELD (lfo1Target),
-    CORVESSA_FIELD (lfo1Shape),
-    CORVESSA_FIELD (lfo2Enabled),
-    CORVESSA_FIELD (lfo2Rate),
-    CORVESSA_FIELD (lfo2Depth),
-    CORVESSA_FIELD (lfo2Phase),
-    CORVESSA_FIELD (lfo2Smooth),
-    CORVESSA_FIELD (lfo2Bend),
-    CORVESSA_FIELD (lfo2Bias),
-    CORVESSA_FIELD (lfo2Target),
-    CORVESSA_FIELD (lfo2Shape),
-    CORVESSA_FIELD (lfo3Rate),
-    CORVESSA_FIELD (lfo3Depth),
-    CORVESSA_FIELD (lfo3Phase),
-    CORVESSA_FIELD (lfo3Smooth),
-    CORVESSA_FIELD (lfo3Bend),
-    CORVESSA_FIELD (lfo3Bias),
-    CORVESSA_FIELD (lfo3Shape),
-    CORVESSA_FIELD (engine1Mode),
-    CORVESSA_FIELD (engine2Mode),
-    CORVESSA_FIELD (engine3Mode),
-    CORVESSA_FIELD (engine1Mix),
-    CORVESSA_FIELD (engine2Mix),
-    CORVESSA_FIELD (engine3Mix),
-    CORVESSA_FIELD (rnd1Rate),
-    CORVESSA_FIELD (rnd2Rate),
-    CORVESSA_FIELD (rnd3Rate),
-    CORVESSA_FIELD (rnd1Depth),
-    CORVESSA_FIELD (rnd2Depth),
-    CORVESSA_FIELD (rnd3Depth),
-    CORVESSA_FIELD (rnd1Smooth),
-    CORVESSA_FIELD (rnd2Smooth),
-    CORVESSA_FIELD (rnd3Smooth),
-    CORVESSA_FIELD (rnd1Bias),
-    CORVESSA_FIELD (rnd2Bias),
-    CORVESSA_FIELD (rnd3Bias),
-    CORVESSA_FIELD (filter1Mode),
-    CORVESSA_FIELD (filter2Mode),
-    CORVESSA_FIELD (filter3Mode),
-    CORVESSA_FIELD (env2Attack),
-    CORVESSA_FIELD (env2Decay),
-    CORVESSA_FIELD (env2Sustain),
-    CORVESSA_FIELD (env2Release),
-    CORVESSA_FIELD (env3Attack),
-    CORVESSA_FIELD (env3Decay),
-    CORVESSA_FIELD (env3Sustain),
-    CORVESSA_FIELD (env3Release),
-    CORVESSA_FIELD (auraCharacter),
-    CORVESSA_FIELD (auraAmount),
-    CORVESSA_FIELD (auraMorph),
-    CORVESSA_FIELD (auraRate),
-    CORVESSA_FIELD (harmonicGlowAmount),
-    CORVESSA_FIELD (harmonicTilt),
-    CORVESSA_FIELD (airTextureAmount),
-    CORVESSA_FIELD (airTextureColor),
-    CORVESSA_FIELD (env2Amount),
-    CORVESSA_FIELD (env2Rate),
-    CORVESSA_FIELD (env3Amount),
-    CORVESSA_FIELD (env3Rate),
-    CORVESSA_FIELD (internalMotion1),
-    CORVESSA_FIELD (internalMotion2),
-    CORVESSA_FIELD (internalMotion3),
-    CORVESSA_FIELD (slowDriftAmount),
-    CORVESSA_FIELD (voiceVariation),
-};
-
-#undef CORVESSA_FIELD
-
-// The numeric fields outside the route arrays: 192 in all, less 3 x 12 route fields.
-constexpr size_t scalarFieldCount = 192 - 3 * corvessa::numMatrixRoutes;
-
-// A field's value as a double (exact for every field kind), for range checks.
-double readField (const PresetData& preset, const FieldMember& member)
+double readField (const PresetData& preset, const char* key)
 {
-    return std::visit ([&preset] (auto pointer) { return static_cast<double> (preset.*pointer); }, member);
+    const auto* field = corvessa::findPresetField (key);
+    return field != nullptr ? readField (preset, *field) : std::nan ("");
 }
 
 juce::String floatBits (float value)
@@ -211,33 +53,20 @@ juce::String floatBits (float value)
     return juce::String::toHexString ((juce::int64) bits).paddedLeft ('0', 8);
 }
 
-// A stable text form: every field as id=value, floats by their bit pattern so
+// A stable text form: every field as key=value, floats by their bit pattern so
 // that two records compare equal only when they are identical bit for bit.
 juce::StringArray describePreset (const PresetData& preset)
 {
-    juce::StringArray lines{"name=" + preset.name, "category=" + preset.category};
-
-    for (const auto& field : presetFields)
+    juce::StringArray lines;
+    for (const auto& field : corvessa::getPresetFields())
     {
-        const auto text = std::visit (
-            [&preset] (auto pointer) -> juce::String
-            {
-                const auto value = preset.*pointer;
-                if constexpr (std::is_same_v<decltype (value), const float>)
-                    return floatBits (value);
-                else
-                    return juce::String ((juce::int64) value);
-            },
-            field.member);
-        lines.add (juce::String (field.id) + "=" + text);
-    }
-
-    for (int route = 0; route < corvessa::numMatrixRoutes; ++route)
-    {
-        const auto& ids = corvessa::getMatrixRouteParameterIds (route);
-        lines.add (juce::String (ids.source) + "=" + juce::String (preset.matrixSource[(size_t) route]));
-        lines.add (juce::String (ids.target) + "=" + juce::String (preset.matrixTarget[(size_t) route]));
-        lines.add (juce::String (ids.amount) + "=" + floatBits (preset.matrixAmount[(size_t) route]));
+        const juce::String key (field.key);
+        if (field.kind == corvessa::PresetFieldKind::text)
+            lines.add (key + "=" + preset.*field.text);
+        else if (field.kind == corvessa::PresetFieldKind::real)
+            lines.add (key + "=" + floatBits (field.realIn (preset)));
+        else
+            lines.add (key + "=" + juce::String ((juce::int64) readField (preset, field)));
     }
     return lines;
 }
@@ -270,28 +99,6 @@ const char* const identityWords[] = {"Amber",  "Velvet",  "Solar",  "Lunar", "Pr
                                      "Ivory",  "Copper",  "Glass",  "Halo",  "Nebula", "Aurora",  "Silent",
                                      "Frozen", "Radiant", "Hollow", "Ether", "Astral", "Infinite"};
 } // namespace
-
-//==============================================================================
-TEST (FactoryPresetFields, TextFormCoversEveryPatchParameter)
-{
-    // The comparisons below are only as strong as the field list: it must name
-    // every parameter a patch holds, and nothing twice.
-    ASSERT_EQ (std::size (presetFields), scalarFieldCount);
-
-    std::set<juce::String> ids;
-    for (const auto& field : presetFields)
-        EXPECT_TRUE (ids.insert (field.id).second) << field.id;
-
-    const std::set<juce::String> globals{"output", "tambrelMode", "performanceMode", "cpuSaver"};
-    for (const auto& spec : corvessa::getParameterSpecs())
-    {
-        const juce::String id (spec.id);
-        if (globals.count (id) == 0 && !id.startsWith ("matrix"))
-        {
-            EXPECT_EQ (ids.count (id), 1u) << id;
-        }
-    }
-}
 
 //==============================================================================
 TEST (FactoryLibraryNaming, EveryIndexFollowsItsBankAndIdentity)
@@ -401,24 +208,16 @@ TEST (FactoryLibraryInvariants, EveryFieldWithinItsParameterRange)
 {
     for (const auto& preset : library())
     {
-        for (const auto& field : presetFields)
+        for (const auto& field : corvessa::getPresetFields())
         {
-            const auto* spec = corvessa::findParameterSpec (field.id);
-            if (spec == nullptr)
-                continue; // the seed is no parameter
+            if (!field.mirrorsParameter())
+                continue;
 
-            const auto value = readField (preset, field.member);
-            EXPECT_GE (value, spec->minimum) << preset.name << ": " << field.id;
-            EXPECT_LE (value, spec->maximum) << preset.name << ": " << field.id;
-        }
-
-        for (int route = 0; route < corvessa::numMatrixRoutes; ++route)
-        {
-            EXPECT_GE (preset.matrixSource[(size_t) route], 0) << preset.name;
-            EXPECT_LT (preset.matrixSource[(size_t) route], corvessa::numMatrixSources) << preset.name;
-            EXPECT_GE (preset.matrixTarget[(size_t) route], 0) << preset.name;
-            EXPECT_LT (preset.matrixTarget[(size_t) route], corvessa::numMatrixTargets) << preset.name;
-            EXPECT_LE (std::abs (preset.matrixAmount[(size_t) route]), 1.0f) << preset.name;
+            const auto* spec = corvessa::findParameterSpec (field.key);
+            ASSERT_NE (spec, nullptr) << field.key;
+            const auto value = readField (preset, field);
+            EXPECT_GE (value, spec->minimum) << preset.name << ": " << field.key;
+            EXPECT_LE (value, spec->maximum) << preset.name << ": " << field.key;
         }
     }
 }
@@ -554,10 +353,7 @@ TEST (FactoryPresetValues, WorkedFromTheDraws)
     for (const auto& c : cases)
     {
         const auto& preset = library()[c.index];
-        const auto* field = std::find_if (std::begin (presetFields), std::end (presetFields),
-                                          [&c] (const PresetField& f) { return std::strcmp (f.id, c.field) == 0; });
-        ASSERT_NE (field, std::end (presetFields)) << c.field;
-        EXPECT_EQ (readField (preset, field->member), (double) c.expected) << preset.name << ": " << c.field;
+        EXPECT_EQ (readField (preset, c.field), (double) c.expected) << preset.name << ": " << c.field;
     }
 }
 
@@ -717,10 +513,7 @@ TEST (FactoryPresetValues, AmberMorphPadDrawByDraw)
     const auto& preset = library()[0];
     for (const auto& c : cases)
     {
-        const auto* field = std::find_if (std::begin (presetFields), std::end (presetFields),
-                                          [&c] (const PresetField& f) { return std::strcmp (f.id, c.field) == 0; });
-        ASSERT_NE (field, std::end (presetFields)) << c.field;
-        EXPECT_EQ (readField (preset, field->member), (double) c.expected) << c.field;
+        EXPECT_EQ (readField (preset, c.field), (double) c.expected) << c.field;
     }
 }
 
