@@ -158,7 +158,8 @@ private:
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
-    void ensureFactoryPresetsBuilt();
+    // Builds the 280 generated factory presets on first use; a cache, hence const.
+    void ensureFactoryPresetsBuilt() const;
 
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
@@ -184,7 +185,7 @@ private:
     std::atomic<bool> patchResetPending { false };
     juce::int64 pendingSeed = 1;
 
-    std::vector<PresetData> factoryPresets;
+    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
