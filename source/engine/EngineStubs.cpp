@@ -22,6 +22,3 @@ void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>&, const c
 void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
-
-// The voice record does not carry its envelope display levels yet.
-std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice&) { return {}; }

@@ -325,3 +325,8 @@ corvessa::SharedModulation CorvessaAudioProcessor::stepModulationSources (corves
 
     return shared;
 }
+
+std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice& voice)
+{
+    return corvessa::voiceDisplayLevels (voice);
+}

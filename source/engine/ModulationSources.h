@@ -29,7 +29,7 @@ float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSett
                double sampleRate) noexcept;
 
 // The organic drift: two slow incommensurate sines, so the wander never repeats
-// within a piece of music.
+// within a song.
 struct OrganicDrift
 {
     float rate = 0.0f;  // Hz of the angle

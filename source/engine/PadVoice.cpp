@@ -161,4 +161,11 @@ void PadVoice::release()
     morphEnvelope.noteOff();
 }
 
+std::array<float, 5> voiceDisplayLevels (const PadVoice& voice) noexcept
+{
+    const auto shown = [] (float level) { return juce::jlimit (0.0f, 1.0f, level); };
+    return {shown (voice.envelopeLevels[0]), shown (voice.envelopeLevels[1]), shown (voice.envelopeLevels[2]),
+            shown (voice.brightnessFollower), shown (voice.auraFollower)};
+}
+
 } // namespace corvessa

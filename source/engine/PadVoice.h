@@ -105,4 +105,8 @@ struct PadVoice
     void release();
 };
 
+// What a voice shows of its envelopes: the last amp, filter and morph envelope
+// values and the brightness and aura followers, each held to 0..1.
+std::array<float, 5> voiceDisplayLevels (const PadVoice& voice) noexcept;
+
 } // namespace corvessa

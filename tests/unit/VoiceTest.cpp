@@ -285,3 +285,12 @@ TEST (VoiceRelease, ReleasesRunningEnvelopesAndKeepsTheReleaseClock)
     voice.release();
     EXPECT_EQ (voice.releaseAge, 0.25); // a second note-off does not restart the clock
 }
+
+TEST (VoiceDisplay, ShowsTheEnvelopesAndFollowersWithinZeroToOne)
+{
+    PadVoice voice;
+    voice.envelopeLevels = {0.25f, 1.3f, -0.2f};
+    voice.brightnessFollower = 0.5f;
+    voice.auraFollower = 2.0f;
+    EXPECT_EQ (corvessa::voiceDisplayLevels (voice), (std::array<float, 5>{0.25f, 1.0f, 0.0f, 0.5f, 1.0f}));
+}
