@@ -15,5 +15,10 @@ void CorvessaAudioProcessor::panicPadVoices()
 void CorvessaAudioProcessor::startPadVoice (int, float) {}
 void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
-void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
+
+// Effect stages not built yet: each passes the signal through unchanged.
+void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "engine/EffectMath.h"
 #include "engine/EffectState.h"
+#include "engine/MacroFrame.h"
+#include "engine/Modulation.h"
+#include "engine/Noise.h"
 #include "engine/PadVoice.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
+#include "processor/PresetFields.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -106,14 +111,55 @@ private:
     void processPadEffects (juce::AudioBuffer<float>& buffer);
     void publishEnvelopeTelemetry();
 
+    //==============================================================================
+    // Macro frame: the shaped, morph-pulled macros and their derived control
+    // values, built once per render call and once per note-on.
+    corvessa::MacroFrame buildMacroFrame() const;
+
+    // Modulation: the per-call route lists and settings, then one step of the
+    // LFOs, drift and random sources per sample (voices step with
+    // corvessa::stepVoiceModulation). Publishes the RND telemetry.
+    corvessa::ModulationCall beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled) const;
+    corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame, int sampleIndex);
+
+    // Noise generators: shared white and pink voice noise from noiseState;
+    // a panic reseeds all five generator states, prepare the three RND ones.
+    float getNextWhiteNoiseSample() noexcept;
+    float getNextPinkNoiseSample() noexcept;
+    void reseedNoiseGenerators();
+    void reseedRandomSources();
+
+    // Unit tests reach the engine's modulation and noise state through this.
+    friend struct EngineTestAccess;
+
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
+
+    // Reads every patch parameter into a record the way the sync does (the
+    // capture shares it); allocation-free, no look-ups by identifier.
+    void readPatchParameters (PresetData& patch) const noexcept;
+
+    // One binding per patch field, in field-table order, resolved once at
+    // construction (empty for name, category and seed).
+    struct PatchParameterBinding
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+        corvessa::ParameterBounds bounds;
+    };
+    using PatchParameterBindings = std::array<PatchParameterBinding, corvessa::numPresetFields>;
+    static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
+    const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
+
+    // Unit tests reach the running patch and its hand-over state through this.
+    friend struct PatchTestAccess;
 
     //==============================================================================
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
-    void ensureFactoryPresetsBuilt();
+    // Builds the 280 generated factory presets on first use; a cache, hence const.
+    void ensureFactoryPresetsBuilt() const;
 
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
@@ -121,6 +167,8 @@ private:
     std::atomic<float>* tambrelModeParameter = nullptr;
     std::atomic<float>* performanceModeParameter = nullptr;
     std::atomic<float>* cpuSaverParameter = nullptr;
+    // The macro frame's fourteen parameters (apvts is built before this).
+    corvessa::MacroParameterPointers macroParameters = corvessa::MacroParameterPointers::resolve (apvts);
 
     //==============================================================================
     // Preset identity and lists
@@ -137,7 +185,7 @@ private:
     std::atomic<bool> patchResetPending { false };
     juce::int64 pendingSeed = 1;
 
-    std::vector<PresetData> factoryPresets;
+    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
@@ -159,7 +207,34 @@ private:
     float lastOutputGain = 1.0f;
 
     //==============================================================================
-    // Effects
+    // Effects: the chain runs once per block on the rendered voices. Every buffer
+    // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
+    friend struct CorvessaEffectsTestAccess;
+
+    // Puts every effect back to its starting state (tails, delay lines, reverb,
+    // smoothers) without resizing anything; the panic and prepare call it.
+    void resetEffectState();
+
+    static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
+    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
+    void applyEffectSaturation (juce::AudioBuffer<float>& buffer);
+    void processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void resetSaverEffectState();
+    void clearDelayState();
+
+    // The envelope display levels of a voice (amp, filter, morph, brightness,
+    // aura), each 0..1: the matrix sources 7..11 of the effects chain.
+    static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
+
+    // Samples the scratch holds per stretch, 0 before the first prepare.
+    int getEffectScratchLength() const noexcept { return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0; }
+
+    corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
@@ -182,9 +257,9 @@ private:
     corvessa::SparklePingState sparklePings;
     std::array<float, 2> slewState {};
 
-    juce::uint32 noiseState = 0x2468ACE1u;
-    juce::uint32 pingState = 0x13579BDFu;
-    std::array<juce::uint32, 3> randomSourceStates { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
+    juce::uint32 noiseState = corvessa::noiseSeedConstant;
+    juce::uint32 pingState = corvessa::pingSeedConstant;
+    std::array<juce::uint32, 3> randomSourceStates = corvessa::randomSourceSeedConstants;
     std::array<float, 3> pinkState {};
     std::array<float, 3> randomSourceValues {};
     std::array<float, 3> randomSourceTargets {};
