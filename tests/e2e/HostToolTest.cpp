@@ -106,6 +106,7 @@ TEST (HostTool, ReportsBadInputWithNonZeroExit)
         {{"render", module, "--state-in", scratch.file ("none.state").getFullPathName(), "--out", out},
          1,
          "cannot read state file"},
+        {{"render", module, "--length", "3600", "--rate", "768000", "--out", out}, 1, "too long"},
         // the command line is wrong
         {{"frobnicate", module}, 2, "unknown command"},
         {{"render", module, "--frobnicate", "1", "--out", out}, 2, "unknown option --frobnicate"},

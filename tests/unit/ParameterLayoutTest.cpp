@@ -350,6 +350,33 @@ TEST_F (ParameterLayoutTest, FindsEverySpecByIdentifierAndNothingElse)
     EXPECT_EQ (corvessa::findParameterSpec (""), nullptr);
 }
 
+// The framework's own texts: as many decimals as the step has, On/Off, the
+// choice's name.
+TEST_F (ParameterLayoutTest, DefaultsReadAsTheirStepAndKindShowThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"halvane", "0.350"},
+        {"whiteNoiseMix", "0.0200"},
+        {"cutoff", "3200"},
+        {"osc1Fine", "0.00"},
+        {"unisonVoices", "4"},
+        {"matrix1Amount", "0.300"},
+        {"lfo1Rate", "0.0800000"},
+        {"chorus", "On"},
+        {"lfo2Enabled", "Off"},
+        {"morphMode", "Nexus"},
+        {"performanceMode", "Optimal"},
+        {"matrix1Target", "Filter Cutoff"},
+        {"matrix12Source", "Velocity"},
+    };
+
+    for (const auto& [id, text] : cases)
+    {
+        auto& p = parameter (id);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 0), text) << id;
+    }
+}
+
 //==============================================================================
 // The output level: 0..1 stored, 39 v - 36 dB shown, 0 is silence.
 

@@ -319,10 +319,21 @@ bool render (HostSession& session, const RenderSettings& settings, juce::AudioBu
         return false;
     }
 
+    // The whole render is held in memory: 2^27 samples a channel is 46 minutes at 48 kHz.
+    constexpr double maxRenderSamples = 134217728.0;
+    const auto requestedSamples = std::round (settings.lengthSeconds * settings.sampleRate);
+
+    if (requestedSamples > maxRenderSamples)
+    {
+        error = "a render of " + juce::String (settings.lengthSeconds) + " s at " + juce::String (settings.sampleRate) +
+                " Hz is too long for one file";
+        return false;
+    }
+
     if (!session.prepare (settings.sampleRate, settings.blockSize, settings.numChannels, error))
         return false;
 
-    const auto totalSamples = (int) std::llround (settings.lengthSeconds * settings.sampleRate);
+    const auto totalSamples = (int) requestedSamples;
     const auto numChannels = session.getNumOutputChannels();
     output.setSize (numChannels, totalSamples);
     output.clear();

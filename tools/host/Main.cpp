@@ -275,7 +275,7 @@ int runInfo (const CommandLine& cl)
 
     std::cout << "other parameters (not automatable): "
               << (int) all.size() - (int) automatable.size() - (session.getBypassParameter() != nullptr ? 1 : 0)
-              << "\n";
+              << std::endl;
     return exitOk;
 }
 
