@@ -337,13 +337,13 @@ TEST_F (ParameterLayoutTest, MatchesTheDocumentedLayoutInOrder)
     }
 }
 
-TEST_F (ParameterLayoutTest, FindsEverySpecByIdentifierAndNothingElse)
+TEST_F (ParameterLayoutTest, FindsEveryParameterByIdentifierAndNothingElse)
 {
     for (const auto& expected : expectedLayout)
     {
-        const auto* spec = corvessa::findParameterSpec (expected.id);
-        ASSERT_NE (spec, nullptr) << expected.id;
-        EXPECT_STREQ (spec->id, expected.id);
+        const auto* entry = corvessa::findParameterSpec (expected.id);
+        ASSERT_NE (entry, nullptr) << expected.id;
+        EXPECT_STREQ (entry->id, expected.id);
     }
 
     EXPECT_EQ (corvessa::findParameterSpec ("Cutoff"), nullptr);
