@@ -199,6 +199,12 @@ void CorvessaAudioProcessor::releaseResources()
     engineRamp = 1.0f;
 }
 
+CorvessaAudioProcessor::EffectBufferSizes CorvessaAudioProcessor::getEffectBufferSizes() const noexcept
+{
+    return { ensemble.bufferL.size(), ensemble.bufferR.size(), dimension.bufferA.size(),
+             dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size() };
+}
+
 //==============================================================================
 void CorvessaAudioProcessor::syncTambrelEngineFromPad()
 {

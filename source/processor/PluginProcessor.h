@@ -83,6 +83,13 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    // Sizes of the effect delay buffers as last prepared or released, for checks.
+    struct EffectBufferSizes
+    {
+        size_t ensembleL = 0, ensembleR = 0, dimensionA = 0, dimensionB = 0, preDelayL = 0, preDelayR = 0;
+    };
+    EffectBufferSizes getEffectBufferSizes() const noexcept;
+
     //==============================================================================
     // Patch model: install, capture, XML form, parameter helpers
     void applyPresetData (const PresetData& preset);
