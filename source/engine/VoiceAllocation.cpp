@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "engine/EffectMath.h"
+#include "engine/ModulationSources.h"
 #include "engine/Noise.h"
 #include "engine/Oscillators.h"
 
@@ -65,28 +67,6 @@ float offsetClamped (float value, float m) noexcept
 }
 } // namespace
 
-namespace corvessa
-{
-float noteOnLfoValue (int shape, double phase) noexcept
-{
-    const auto cycle = phase / twoPi;
-    const auto frac = (float) (cycle - std::floor (cycle));
-
-    switch (juce::jlimit (0, 3, shape))
-    {
-        case 0: return (float) std::sin (phase);
-        case 1: return 1.0f - 4.0f * std::abs (frac - 0.5f);
-        case 2: return (float) (2.0 * cycle - 1.0);
-        default: return std::sin (std::floor (16.0f * frac) / 16.0f * juce::MathConstants<float>::twoPi);
-    }
-}
-
-float noteOnRandomValue (float bias, float value) noexcept
-{
-    const auto biasTerm = bias < 0.0f ? -0.625f : (juce::jmin (bias, 1.0f) - 0.5f) * 1.25f;
-    return juce::jlimit (-1.0f, 1.0f, biasTerm + value);
-}
-} // namespace corvessa
 
 void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
 {
@@ -154,8 +134,8 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
 
     for (size_t k = 0; k < 3; ++k)
     {
-        source[1 + k] = corvessa::noteOnLfoValue (lfoShapes[k], lfoPhases[k]);
-        source[4 + k] = corvessa::noteOnRandomValue (rndBiases[k], randomSourceValues[k]);
+        source[1 + k] = corvessa::lfoShapeAt (lfoShapes[k], lfoPhases[k]);
+        source[4 + k] = corvessa::randomSourceWithBias (randomSourceValues[k], rndBiases[k]);
     }
 
     source[12] = velocity;
@@ -267,7 +247,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     for (auto& voice : voices)
         voice.reset();
 
-    resetPadEffectState();
+    resetEffectState();
 
     lfoPhases.fill (0.0);
     lfoOutputs.fill (0.0f);
@@ -275,15 +255,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     sparklePings = {};
     slewState.fill (0.0f);
 
-    noiseState = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), 0x2468ACE1u);
-    pingState = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), 0x13579BDFu);
-    static constexpr juce::uint32 randomConstants[3] = { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
-    for (size_t i = 0; i < 3; ++i)
-        randomSourceStates[i] = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), randomConstants[i]);
-
-    pinkState.fill (0.0f);
-    randomSourceValues.fill (0.0f);
-    randomSourceTargets.fill (0.0f);
+    reseedNoiseGenerators();
 
     smoothedPatchGain = currentPad.gain;
     effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
