@@ -17,3 +17,5 @@ void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
+
+float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }
