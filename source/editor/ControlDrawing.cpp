@@ -29,7 +29,8 @@ juce::Path arcPolyline (juce::Point<float> centre, float radius, float startDegr
     path.startNewSubPath (pointOnCircle (centre, radius, startDegrees));
 
     for (int i = 1; i <= steps; ++i)
-        path.lineTo (pointOnCircle (centre, radius, startDegrees + (endDegrees - startDegrees) * (float) i / (float) steps));
+        path.lineTo (
+            pointOnCircle (centre, radius, startDegrees + (endDegrees - startDegrees) * (float) i / (float) steps));
 
     return path;
 }
@@ -40,10 +41,18 @@ void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, 
     g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
+RotaryFace rotaryFaceWithin (juce::Rectangle<float> bounds, float inset) noexcept
+{
+    const float size = juce::jmax (bounds.getWidth() - 2.0f * inset, 0.0f);
+    return {{bounds.getX() + inset + size / 2.0f,
+             bounds.getY() + inset + juce::jmax (bounds.getHeight() - 2.0f * inset, 0.0f) / 2.0f},
+            size};
+}
+
 juce::Rectangle<float> squareAround (juce::Point<float> centre, float radius) noexcept
 {
     const float r = juce::jmax (radius, 0.0f);
-    return { centre.x - r, centre.y - r, 2.0f * r, 2.0f * r };
+    return {centre.x - r, centre.y - r, 2.0f * r, 2.0f * r};
 }
 
 static juce::ColourGradient linearGradient (juce::Point<float> from, juce::Point<float> to, juce::Colour first,
@@ -66,8 +75,7 @@ juce::ColourGradient diagonalGradient (juce::Rectangle<float> area, juce::Colour
 juce::ColourGradient verticalGradient (juce::Rectangle<float> area, juce::Colour first, juce::Colour last,
                                        GradientStops stops)
 {
-    return linearGradient ({ area.getCentreX(), area.getY() }, { area.getCentreX(), area.getBottom() }, first, last,
-                           stops);
+    return linearGradient ({area.getCentreX(), area.getY()}, {area.getCentreX(), area.getBottom()}, first, last, stops);
 }
 
 juce::Colour modulationArcColour (float amount) noexcept
@@ -100,7 +108,7 @@ void drawShadowedLine (juce::Graphics& g, juce::Line<float> line, float shadowDr
                        juce::Colour shadowColour, float thickness, juce::Colour colour)
 {
     g.setColour (shadowColour);
-    g.drawLine ({ line.getStart().translated (0.0f, shadowDrop), line.getEnd().translated (0.0f, shadowDrop) },
+    g.drawLine ({line.getStart().translated (0.0f, shadowDrop), line.getEnd().translated (0.0f, shadowDrop)},
                 shadowThickness);
     g.setColour (colour);
     g.drawLine (line, thickness);

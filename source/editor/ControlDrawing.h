@@ -22,6 +22,15 @@ juce::Path arcPolyline (juce::Point<float> centre, float radius, float startDegr
 // Strokes `path` with curved joints and rounded end caps.
 void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour);
 
+// The face of a rotary control drawn inside `bounds` with `inset` on every
+// side: its size (the inner width) and its centre (the inner area's middle).
+struct RotaryFace
+{
+    juce::Point<float> centre;
+    float size;
+};
+RotaryFace rotaryFaceWithin (juce::Rectangle<float> bounds, float inset) noexcept;
+
 juce::Rectangle<float> squareAround (juce::Point<float> centre, float radius) noexcept;
 
 using GradientStops = std::initializer_list<std::pair<double, juce::Colour>>;

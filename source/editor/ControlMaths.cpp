@@ -19,7 +19,8 @@ bool modulationAmountMoved (float stored, float incoming) noexcept
 
     // Both readings carry up to half an ulp of rounding each, so a step that is
     // exactly the threshold in decimal may land a few ulps below it in floats.
-    const float slack = 4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (stored), std::abs (incoming));
+    const float slack =
+        4.0f * std::numeric_limits<float>::epsilon() * std::max (std::abs (stored), std::abs (incoming));
     return difference >= modulationRepaintThreshold - slack;
 }
 
@@ -27,7 +28,7 @@ bool updateModulationAmount (float& stored, float incoming) noexcept
 {
     const float clamped = clampModulationAmount (incoming);
 
-    if (! modulationAmountMoved (stored, clamped))
+    if (!modulationAmountMoved (stored, clamped))
         return false;
 
     stored = clamped;
@@ -38,12 +39,12 @@ std::optional<float> modulationArcEnd (float position, float amount) noexcept
 {
     const float m = clampModulationAmount (amount);
 
-    if (! (std::abs (m) > modulationArcMinimumAmount))
+    if (!(std::abs (m) > modulationArcMinimumAmount))
         return std::nullopt;
 
     const float end = juce::jlimit (0.0f, 1.0f, position + m);
 
-    if (! (std::abs (end - position) > modulationArcMinimumSpan))
+    if (!(std::abs (end - position) > modulationArcMinimumSpan))
         return std::nullopt;
 
     return end;
@@ -52,7 +53,7 @@ std::optional<float> modulationArcEnd (float position, float amount) noexcept
 juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float degrees) noexcept
 {
     const float radians = juce::degreesToRadians (degrees);
-    return { centre.x + radius * std::cos (radians), centre.y + radius * std::sin (radians) };
+    return {centre.x + radius * std::cos (radians), centre.y + radius * std::sin (radians)};
 }
 
 std::optional<double> pointedScalePosition (juce::Point<float> offset) noexcept
@@ -86,10 +87,9 @@ int orbLitTickCount (double value) noexcept
 
 juce::Colour orbTickColour (int tick, bool fluxColours) noexcept
 {
-    const juce::Colour stops[] = { fluxColours ? juce::Colour (40, 210, 188) : juce::Colour (84, 224, 132),
-                                   juce::Colour (62, 196, 255), juce::Colour (48, 146, 238),
-                                   juce::Colour (65, 220, 255),
-                                   fluxColours ? juce::Colour (122, 238, 168) : juce::Colour (35, 236, 210) };
+    const juce::Colour stops[] = {fluxColours ? juce::Colour (40, 210, 188) : juce::Colour (84, 224, 132),
+                                  juce::Colour (62, 196, 255), juce::Colour (48, 146, 238), juce::Colour (65, 220, 255),
+                                  fluxColours ? juce::Colour (122, 238, 168) : juce::Colour (35, 236, 210)};
 
     const float t = juce::jlimit (0.0f, 1.0f, (float) tick / (float) (orbTickCount - 1)) * 4.0f;
     const int segment = juce::jmin (3, (int) t);

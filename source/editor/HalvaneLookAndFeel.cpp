@@ -66,13 +66,13 @@ void drawTabFace (juce::Graphics& g, juce::Rectangle<float> b, bool on, bool ove
     const auto start = on ? accent.withAlpha (down ? 0.18f : 0.26f) : white.withAlpha (over ? 0.08f : 0.04f);
     fill (g, b, 9.0f,
           diagonalGradient (b, start, black.withAlpha (0.62f),
-                            { { 0.42, juce::Colour (12, 30, 38).withAlpha (on ? 0.96f : 0.88f) },
-                              { 0.78, juce::Colour (6, 15, 23).withAlpha (0.96f) } }));
+                            {{0.42, juce::Colour (12, 30, 38).withAlpha (on ? 0.96f : 0.88f)},
+                             {0.78, juce::Colour (6, 15, 23).withAlpha (0.96f)}}));
 
     ring (g, b.reduced (0.5f), 9.0f, 1.0f, on ? accent.withAlpha (0.58f) : white.withAlpha (over ? 0.24f : 0.12f));
 
     if (on)
-        fill (g, { b.getX() + 10.0f, b.getBottom() - 3.0f, juce::jmax (b.getWidth() - 20.0f, 0.0f), 2.0f }, 1.0f,
+        fill (g, {b.getX() + 10.0f, b.getBottom() - 3.0f, juce::jmax (b.getWidth() - 20.0f, 0.0f), 2.0f}, 1.0f,
               accent.withAlpha (0.92f));
 }
 
@@ -86,8 +86,8 @@ void drawModeSwitchFace (juce::Graphics& g, juce::Rectangle<float> b, bool on, b
     fill (g, b.translated (0.0f, 2.0f), 11.0f, black.withAlpha (0.36f));
     fill (g, b, 11.0f,
           diagonalGradient (b, active.withAlpha (down ? 0.12f : 0.18f), black.withAlpha (0.62f),
-                            { { 0.35, juce::Colour (12, 34, 40).withAlpha (0.96f) },
-                              { 0.72, juce::Colour (8, 22, 30).withAlpha (0.96f) } }));
+                            {{0.35, juce::Colour (12, 34, 40).withAlpha (0.96f)},
+                             {0.72, juce::Colour (8, 22, 30).withAlpha (0.96f)}}));
 
     // Two wells with a one-unit gap between them; the pill sits in the active one.
     const float wellsWidth = juce::jmax (b.getWidth() - 16.0f, 0.0f);
@@ -96,21 +96,22 @@ void drawModeSwitchFace (juce::Graphics& g, juce::Rectangle<float> b, bool on, b
     const float top = b.getY() + 5.0f;
     const float leftGap = juce::jmin (half, 1.0f), rightGap = juce::jmin (wellsWidth - half, 1.0f);
     const juce::Rectangle<float> leftWell (b.getX() + 8.0f, top, half - leftGap, height);
-    const juce::Rectangle<float> rightWell (b.getX() + 8.0f + half + rightGap, top, (wellsWidth - half) - rightGap, height);
+    const juce::Rectangle<float> rightWell (b.getX() + 8.0f + half + rightGap, top, (wellsWidth - half) - rightGap,
+                                            height);
 
     fill (g, leftWell, 8.5f,
           diagonalGradient (leftWell, leftColour.withAlpha (0.22f), juce::Colour (10, 24, 34).withAlpha (0.88f),
-                            { { 0.58, juce::Colour (8, 20, 30).withAlpha (0.92f) } }));
+                            {{0.58, juce::Colour (8, 20, 30).withAlpha (0.92f)}}));
     fill (g, rightWell, 8.5f,
           diagonalGradient (rightWell, rightColour.withAlpha (0.18f), juce::Colour (12, 30, 24).withAlpha (0.88f),
-                            { { 0.58, juce::Colour (10, 24, 22).withAlpha (0.92f) } }));
+                            {{0.58, juce::Colour (10, 24, 22).withAlpha (0.92f)}}));
 
     const auto& well = on ? rightWell : leftWell;
     const juce::Rectangle<float> pill (well.getX() + 1.0f, top, juce::jmax (well.getWidth() - 2.0f, 0.0f), height);
     fill (g, pill.expanded (1.5f, 1.0f), 9.0f, active.withAlpha (on ? 0.3f : 0.26f));
     fill (g, pill, 8.0f,
           diagonalGradient (pill, active.withAlpha (on ? 0.5f : 0.42f), juce::Colour (18, 22, 32).withAlpha (0.92f),
-                            { { 0.65, active.withAlpha (on ? 0.18f : 0.14f) } }));
+                            {{0.65, active.withAlpha (on ? 0.18f : 0.14f)}}));
 
     ring (g, b.reduced (0.5f), 11.0f, 1.0f, white.withAlpha (0.16f));
     ring (g, b.reduced (2.0f), 9.0f, 1.0f, black.withAlpha (0.34f));
@@ -135,8 +136,8 @@ void drawActionFace (juce::Graphics& g, juce::Rectangle<float> b, ButtonFace fac
         const float startAlpha = primary ? (down ? 0.24f : 0.34f) : (down ? 0.16f : 0.22f);
         fill (g, b, 9.0f,
               diagonalGradient (b, accent.withAlpha (startAlpha), black.withAlpha (0.58f),
-                                { { 0.18, accent.withAlpha (primary ? 0.18f : 0.1f) },
-                                  { 0.42, juce::Colour (18, 22, 31).withAlpha (0.92f) } }));
+                                {{0.18, accent.withAlpha (primary ? 0.18f : 0.1f)},
+                                 {0.42, juce::Colour (18, 22, 31).withAlpha (0.92f)}}));
         ring (g, b.reduced (0.5f), 9.0f, 1.1f,
               accent.withAlpha (primary ? (over ? 0.78f : 0.54f) : (over ? 0.48f : 0.34f)));
     }
@@ -144,7 +145,7 @@ void drawActionFace (juce::Graphics& g, juce::Rectangle<float> b, ButtonFace fac
     {
         fill (g, b, 9.0f,
               diagonalGradient (b, white.withAlpha (down ? 0.055f : 0.085f), black.withAlpha (0.58f),
-                                { { 0.42, juce::Colour (18, 22, 31).withAlpha (0.92f) } }));
+                                {{0.42, juce::Colour (18, 22, 31).withAlpha (0.92f)}}));
         ring (g, b.reduced (0.5f), 9.0f, 1.1f, white.withAlpha (over ? 0.3f : 0.18f));
     }
 
@@ -194,7 +195,7 @@ void HalvaneButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
 
     if (face == ButtonFace::tab)
     {
-        drawText (g, button.getButtonText(), { 10, 0, juce::jmax (w - 20, 0), h }, on ? 13.4f : 12.8f,
+        drawText (g, button.getButtonText(), {10, 0, juce::jmax (w - 20, 0), h}, on ? 13.4f : 12.8f,
                   on ? juce::Colour (184, 244, 250).withAlpha (0.96f) : white.withAlpha (over ? 0.78f : 0.52f));
         return;
     }
@@ -204,9 +205,9 @@ void HalvaneButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
         // The switch names its two engines; the button's own text is not shown.
         const int wells = juce::jmax (w - 16, 0);
         const int textHeight = juce::jmax (h - 4, 0);
-        drawText (g, "CORVESSA", { 8, 2, wells / 2, textHeight }, 10.8f,
+        drawText (g, "CORVESSA", {8, 2, wells / 2, textHeight}, 10.8f,
                   juce::Colour (156, 238, 232).withAlpha (on ? 0.52f : 0.92f));
-        drawText (g, "CLASSIC", { 8 + wells / 2, 2, wells - wells / 2, textHeight }, 10.8f,
+        drawText (g, "CLASSIC", {8 + wells / 2, 2, wells - wells / 2, textHeight}, 10.8f,
                   juce::Colour (176, 226, 150).withAlpha (on ? 0.92f : 0.52f));
         return;
     }
@@ -223,7 +224,7 @@ void HalvaneButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButt
         colour = juce::Colour (208, 252, 234).withAlpha (over ? 0.92f : 0.82f);
 
     // Narrow icon buttons get the larger glyph.
-    drawText (g, button.getButtonText(), { margin, 0, room - lampRoom, h }, w >= 37 ? 13.0f : 16.0f, colour);
+    drawText (g, button.getButtonText(), {margin, 0, room - lampRoom, h}, w >= 37 ? 13.0f : 16.0f, colour);
 }
 
 //==============================================================================
@@ -240,11 +241,12 @@ void HalvaneComboLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int wi
 }
 
 void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                                 bool isActive, bool isHighlighted, bool, bool, const juce::String& text,
-                                                 const juce::String&, const juce::Drawable*,
+                                                 bool isActive, bool isHighlighted, bool, bool,
+                                                 const juce::String& text, const juce::String&, const juce::Drawable*,
                                                  const juce::Colour* textColour)
 {
-    const float x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth(), h = (float) area.getHeight();
+    const float x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth(),
+                h = (float) area.getHeight();
 
     if (isSeparator)
     {
@@ -259,16 +261,17 @@ void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::
     const juce::Rectangle<float> row (x + 4.0f, y + 1.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f));
 
     if (isHighlighted)
-        fill (g, row, 7.0f,
-              diagonalGradient (row, white.withAlpha (favourite ? 0.16f : 0.1f), black.withAlpha (0.08f),
-                                { { 0.45, (favourite ? favouriteColour : juce::Colour (94, 210, 244)).withAlpha (0.14f) } }));
+        fill (
+            g, row, 7.0f,
+            diagonalGradient (row, white.withAlpha (favourite ? 0.16f : 0.1f), black.withAlpha (0.08f),
+                              {{0.45, (favourite ? favouriteColour : juce::Colour (94, 210, 244)).withAlpha (0.14f)}}));
     else if (favourite)
         fill (g, row, 7.0f, favouriteColour.withAlpha (0.08f));
 
     const auto base = textColour != nullptr ? *textColour : (favourite ? favouriteColour : normalColour);
     juce::Colour colour = base.withAlpha (0.82f);
 
-    if (! isActive)
+    if (!isActive)
         colour = base.withAlpha (0.35f);
     else if (isHighlighted)
         colour = base.brighter (0.18f);
@@ -277,8 +280,9 @@ void HalvaneComboLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::
 
     g.setFont (getPopupMenuFont());
     g.setColour (colour);
-    g.drawFittedText (text, { area.getX() + 12, area.getY(), juce::jmax (area.getWidth() - 24, 0), juce::jmax (area.getHeight(), 0) },
-                      juce::Justification::centredLeft, 1);
+    g.drawFittedText (
+        text, {area.getX() + 12, area.getY(), juce::jmax (area.getWidth() - 24, 0), juce::jmax (area.getHeight(), 0)},
+        juce::Justification::centredLeft, 1);
 }
 
 juce::Font HalvaneComboLookAndFeel::getPopupMenuFont() { return plainFont (13.0f); }

@@ -8,12 +8,12 @@ namespace corvessa
 // The faces a styled button can wear, chosen by its component identifier.
 enum class ButtonFace
 {
-    plain,           // any other identifier, the empty one included
-    tab,             // "tab-button": page tabs and performance segments
-    modeSwitch,      // "mode-switch": the two-halves engine switch
-    effectToggle,    // "effect-toggle": on/off toggles with an indicator lamp
-    primaryAction,   // "primary-action"
-    secondaryAction  // "secondary-action"
+    plain,          // any other identifier, the empty one included
+    tab,            // "tab-button": page tabs and performance segments
+    modeSwitch,     // "mode-switch": the two-halves engine switch
+    effectToggle,   // "effect-toggle": on/off toggles with an indicator lamp
+    primaryAction,  // "primary-action"
+    secondaryAction // "secondary-action"
 };
 
 // Whole, case-sensitive match of the style keys.

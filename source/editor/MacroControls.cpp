@@ -26,20 +26,15 @@ void MacroOrb::resized()
 
 MacroOrb::Geometry MacroOrb::getGeometry() const noexcept
 {
-    const auto bounds = slider.getBounds().toFloat();
-    const float size = juce::jmax (bounds.getWidth() - 16.0f, 0.0f);
-    const float k = 0.37f * size;
-    return { { bounds.getX() + 8.0f + size / 2.0f, bounds.getY() + 8.0f + juce::jmax (bounds.getHeight() - 16.0f, 0.0f) / 2.0f },
-             k,
-             k + 36.0f,
-             k + 48.0f,
-             k + 42.0f };
+    const auto face = rotaryFaceWithin (slider.getBounds().toFloat(), 8.0f);
+    const float k = 0.37f * face.size;
+    return {face.centre, k, k + 36.0f, k + 48.0f, k + 42.0f};
 }
 
 bool MacroOrb::hitTest (int x, int y)
 {
     const auto geometry = getGeometry();
-    return geometry.centre.getDistanceFrom ({ (float) x, (float) y }) <= geometry.coreRadius + 56.0f;
+    return geometry.centre.getDistanceFrom ({(float) x, (float) y}) <= geometry.coreRadius + 56.0f;
 }
 
 void MacroOrb::mouseDown (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
@@ -74,7 +69,8 @@ void MacroOrb::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (0.34f));
     g.drawEllipse (squareAround (c, ri - 14.0f), 3.0f);
 
-    const auto band = arcPolyline (c, rm, (float) pointingScaleStart, (float) (pointingScaleStart + pointingScaleSweep), 96);
+    const auto band =
+        arcPolyline (c, rm, (float) pointingScaleStart, (float) (pointingScaleStart + pointingScaleSweep), 96);
     strokeRounded (g, band, (ro - ri) + 5.0f, juce::Colours::black.withAlpha (0.42f));
     strokeRounded (g, band, (ro - ri) + 0.8f, juce::Colours::white.withAlpha (0.08f));
 
@@ -105,12 +101,13 @@ void MacroOrb::paint (juce::Graphics& g)
 
     if (const auto end = modulationArcEnd ((float) value, modulationAmount))
         drawModulationArc (g, c, rm, orbAngle (value), orbAngle (*end), modulationAmount,
-                           { (ro - ri) + 5.0f, 0.2f, 4.2f, 0.88f, 1.2f, 0.2f });
+                           {(ro - ri) + 5.0f, 0.2f, 4.2f, 0.88f, 1.2f, 0.2f});
 
     // Core, accent ring and inner disc.
     const auto core = squareAround (c, k);
-    g.setGradientFill (diagonalGradient (core, juce::Colours::white.withAlpha (0.22f), juce::Colour (8, 12, 23).withAlpha (0.98f),
-                                         { { 0.45, juce::Colour (28, 35, 52).withAlpha (0.95f) } }));
+    g.setGradientFill (diagonalGradient (core, juce::Colours::white.withAlpha (0.22f),
+                                         juce::Colour (8, 12, 23).withAlpha (0.98f),
+                                         {{0.45, juce::Colour (28, 35, 52).withAlpha (0.95f)}}));
     g.fillEllipse (core);
     g.setColour (juce::Colours::black.withAlpha (0.48f));
     g.drawEllipse (core, 2.5f);
@@ -119,14 +116,15 @@ void MacroOrb::paint (juce::Graphics& g)
     g.drawEllipse (core.reduced (5.0f), 1.8f);
 
     const auto inner = core.reduced (10.0f);
-    g.setGradientFill (verticalGradient (inner, juce::Colours::white.withAlpha (0.18f), juce::Colour (7, 12, 24).withAlpha (0.98f),
-                                         { { 0.55, juce::Colour (17, 27, 42).withAlpha (0.96f) } }));
+    g.setGradientFill (verticalGradient (inner, juce::Colours::white.withAlpha (0.18f),
+                                         juce::Colour (7, 12, 24).withAlpha (0.98f),
+                                         {{0.55, juce::Colour (17, 27, 42).withAlpha (0.96f)}}));
     g.fillEllipse (inner);
     g.setColour (juce::Colours::white.withAlpha (0.08f));
     g.drawEllipse (inner, 1.0f);
 
     const float angle = orbAngle (value);
-    drawShadowedLine (g, { pointOnCircle (c, 0.52f * k, angle), pointOnCircle (c, 0.88f * k, angle) }, 1.0f, 4.0f,
+    drawShadowedLine (g, {pointOnCircle (c, 0.52f * k, angle), pointOnCircle (c, 0.88f * k, angle)}, 1.0f, 4.0f,
                       juce::Colours::black.withAlpha (0.4f), 3.0f, juce::Colours::white.withAlpha (0.9f));
 
     g.setColour (juce::Colours::white.withAlpha (0.14f));
@@ -199,10 +197,7 @@ void SmallMacroKnob::setModulationAmount (float amount)
 
 void SmallMacroKnob::paint (juce::Graphics& g)
 {
-    const auto bounds = slider.getBounds().toFloat();
-    const float size = juce::jmax (bounds.getWidth() - 8.0f, 0.0f);
-    const juce::Point<float> c (bounds.getX() + 4.0f + size / 2.0f,
-                                bounds.getY() + 4.0f + juce::jmax (bounds.getHeight() - 8.0f, 0.0f) / 2.0f);
+    const auto [c, size] = rotaryFaceWithin (slider.getBounds().toFloat(), 4.0f);
     const float bodyRadius = 0.56f * size;
     const float trackRadius = 0.45f * size;
     const double value = slider.getValue();
@@ -211,8 +206,9 @@ void SmallMacroKnob::paint (juce::Graphics& g)
     g.fillEllipse (squareAround (c.translated (0.0f, 3.0f), bodyRadius));
 
     const auto body = squareAround (c, bodyRadius);
-    g.setGradientFill (diagonalGradient (body, juce::Colours::white.withAlpha (0.12f), juce::Colours::black.withAlpha (0.66f),
-                                         { { 0.42, juce::Colour (28, 30, 42).withAlpha (0.78f) } }));
+    g.setGradientFill (diagonalGradient (body, juce::Colours::white.withAlpha (0.12f),
+                                         juce::Colours::black.withAlpha (0.66f),
+                                         {{0.42, juce::Colour (28, 30, 42).withAlpha (0.78f)}}));
     g.fillEllipse (body);
     g.setColour (juce::Colours::white.withAlpha (0.08f));
     g.drawEllipse (body.reduced (2.0f), 1.1f);
@@ -238,14 +234,15 @@ void SmallMacroKnob::paint (juce::Graphics& g)
 
     if (const auto end = modulationArcEnd ((float) value, modulationAmount))
         drawModulationArc (g, c, trackRadius, smallKnobAngle (value), smallKnobAngle (*end), modulationAmount,
-                           { 9.2f, 0.2f, 4.6f, 0.86f, 1.1f, 0.2f });
+                           {9.2f, 0.2f, 4.6f, 0.86f, 1.1f, 0.2f});
 
     g.setColour (accent.withAlpha (0.26f));
     g.drawEllipse (body.reduced (8.0f), 1.1f);
 
     const auto cap = squareAround (c, 0.3f * size);
-    g.setGradientFill (verticalGradient (cap, juce::Colours::white.withAlpha (0.24f), juce::Colour (7, 10, 18).withAlpha (0.98f),
-                                         { { 0.52, juce::Colour (29, 33, 44).withAlpha (0.95f) } }));
+    g.setGradientFill (verticalGradient (cap, juce::Colours::white.withAlpha (0.24f),
+                                         juce::Colour (7, 10, 18).withAlpha (0.98f),
+                                         {{0.52, juce::Colour (29, 33, 44).withAlpha (0.95f)}}));
     g.fillEllipse (cap);
     g.setColour (juce::Colours::black.withAlpha (0.45f));
     g.drawEllipse (cap, 2.0f);
@@ -254,7 +251,7 @@ void SmallMacroKnob::paint (juce::Graphics& g)
 
     const float angle = smallKnobAngle (value);
     const float reach = 0.3f * size;
-    drawShadowedLine (g, { pointOnCircle (c, 0.18f * reach, angle), pointOnCircle (c, 0.78f * reach, angle) }, 1.0f, 2.9f,
+    drawShadowedLine (g, {pointOnCircle (c, 0.18f * reach, angle), pointOnCircle (c, 0.78f * reach, angle)}, 1.0f, 2.9f,
                       juce::Colours::black.withAlpha (0.34f), 2.0f, juce::Colours::white.withAlpha (0.9f));
 }
 

@@ -29,9 +29,9 @@ public:
     struct Geometry
     {
         juce::Point<float> centre;
-        float coreRadius;      // k
-        float tickInnerRadius; // k + 36
-        float tickOuterRadius; // k + 48
+        float coreRadius;       // k
+        float tickInnerRadius;  // k + 36
+        float tickOuterRadius;  // k + 48
         float tickMiddleRadius; // k + 42
     };
     Geometry getGeometry() const noexcept;

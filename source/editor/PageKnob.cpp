@@ -9,13 +9,10 @@ namespace corvessa
 
 namespace
 {
-const char* const reverbTypeNames[] = { "ROOM", "CHAMBER", "HALL", "PLATE", "CATHEDRAL", "CLOUD" };
-const char* const delayTypeNames[] = { "STEREO", "TAPE", "PING PONG", "DIFFUSE", "DUB", "CLOUD" };
+const char* const reverbTypeNames[] = {"ROOM", "CHAMBER", "HALL", "PLATE", "CATHEDRAL", "CLOUD"};
+const char* const delayTypeNames[] = {"STEREO", "TAPE", "PING PONG", "DIFFUSE", "DUB", "CLOUD"};
 
-juce::String withPlusWhenPositive (bool positive, const juce::String& text)
-{
-    return positive ? "+" + text : text;
-}
+juce::String withPlusWhenPositive (bool positive, const juce::String& text) { return positive ? "+" + text : text; }
 } // namespace
 
 PageKnob::PageKnob (const juce::String& knobName, juce::Colour accentColour, ValueStyle style)
@@ -131,7 +128,7 @@ void PageKnob::resized()
 
     const int aw = area.getWidth(), ah = area.getHeight();
 
-    if (! compactLayout)
+    if (!compactLayout)
     {
         slider.setBounds (area.getX() + 2, area.getY() + 2, juce::jmax (aw - 4, 0), juce::jmax (ah - 4, 0));
         return;
@@ -143,10 +140,7 @@ void PageKnob::resized()
 
 void PageKnob::paint (juce::Graphics& g)
 {
-    const auto bounds = slider.getBounds().toFloat();
-    const float size = juce::jmax (bounds.getWidth() - 8.0f, 0.0f);
-    const juce::Point<float> centre (bounds.getX() + 4.0f + size / 2.0f,
-                                     bounds.getY() + 4.0f + juce::jmax (bounds.getHeight() - 8.0f, 0.0f) / 2.0f);
+    const auto [centre, size] = rotaryFaceWithin (slider.getBounds().toFloat(), 4.0f);
     const float bodyDiameter = 0.92f * size;
     const float trackRadius = 0.37f * size;
     const bool enabled = isEnabled();
@@ -158,15 +152,17 @@ void PageKnob::paint (juce::Graphics& g)
     g.fillEllipse (squareAround (centre.translated (0.0f, 2.0f), bodyDiameter / 2.0f));
 
     const auto body = squareAround (centre, bodyDiameter / 2.0f);
-    g.setGradientFill (diagonalGradient (body, juce::Colours::white.withAlpha (0.1f), juce::Colours::black.withAlpha (0.7f),
-                                         { { 0.42, juce::Colour (20, 30, 40).withAlpha (0.9f) } }));
+    g.setGradientFill (diagonalGradient (body, juce::Colours::white.withAlpha (0.1f),
+                                         juce::Colours::black.withAlpha (0.7f),
+                                         {{0.42, juce::Colour (20, 30, 40).withAlpha (0.9f)}}));
     g.fillEllipse (body);
 
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.drawEllipse (body.reduced (1.5f), 1.0f);
 
     // Track over the whole scale.
-    const auto track = arcPolyline (centre, trackRadius, pageKnobScaleStart, pageKnobScaleStart + pageKnobScaleSweep, 80);
+    const auto track =
+        arcPolyline (centre, trackRadius, pageKnobScaleStart, pageKnobScaleStart + pageKnobScaleSweep, 80);
     strokeRounded (g, track, 6.8f, juce::Colours::black.withAlpha (0.58f));
     strokeRounded (g, track, 3.4f, juce::Colours::white.withAlpha (0.06f));
 
@@ -177,7 +173,8 @@ void PageKnob::paint (juce::Graphics& g)
 
         for (int i = 0; i <= 5; ++i)
         {
-            const auto dot = pointOnCircle (centre, trackRadius + 7.0f, pageKnobScaleStart + pageKnobScaleSweep * (float) i / 5.0f);
+            const auto dot =
+                pointOnCircle (centre, trackRadius + 7.0f, pageKnobScaleStart + pageKnobScaleSweep * (float) i / 5.0f);
 
             if (i == selected)
             {
@@ -205,13 +202,14 @@ void PageKnob::paint (juce::Graphics& g)
     {
         const float k = enabled ? 0.92f : 0.28f;
         drawModulationArc (g, centre, trackRadius, pageKnobAngle (position), pageKnobAngle (*end), modulationAmount,
-                           { 8.8f, 0.18f * k, 4.0f, 0.72f * k, 1.2f, 0.22f * k });
+                           {8.8f, 0.18f * k, 4.0f, 0.72f * k, 1.2f, 0.22f * k});
     }
 
     // Cap and pointer.
     const auto cap = squareAround (centre, 0.25f * size);
-    g.setGradientFill (verticalGradient (cap, juce::Colours::white.withAlpha (0.22f), juce::Colour (5, 9, 16).withAlpha (0.98f),
-                                         { { 0.52, juce::Colour (26, 32, 42).withAlpha (0.96f) } }));
+    g.setGradientFill (verticalGradient (cap, juce::Colours::white.withAlpha (0.22f),
+                                         juce::Colour (5, 9, 16).withAlpha (0.98f),
+                                         {{0.52, juce::Colour (26, 32, 42).withAlpha (0.96f)}}));
     g.fillEllipse (cap);
     g.setColour (juce::Colours::black.withAlpha (0.48f));
     g.drawEllipse (cap, 1.6f);
@@ -219,8 +217,9 @@ void PageKnob::paint (juce::Graphics& g)
     const float pointerLength = 0.25f * size;
     const float angle = pageKnobAngle (position);
     g.setColour (juce::Colours::white.withAlpha (enabled ? 0.88f : 0.28f));
-    g.drawLine ({ pointOnCircle (centre, 0.18f * pointerLength, angle), pointOnCircle (centre, 0.78f * pointerLength, angle) },
-                1.8f);
+    g.drawLine (
+        {pointOnCircle (centre, 0.18f * pointerLength, angle), pointOnCircle (centre, 0.78f * pointerLength, angle)},
+        1.8f);
 }
 
 } // namespace corvessa

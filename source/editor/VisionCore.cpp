@@ -11,19 +11,19 @@ namespace corvessa
 
 namespace
 {
-const char* const modeNames[numMorphModes] = { "Still", "Drift", "Flow", "Bloom", "Orbit", "Ripple", "Shimmer", "Nexus" };
+const char* const modeNames[numMorphModes] = {"Still", "Drift", "Flow", "Bloom", "Orbit", "Ripple", "Shimmer", "Nexus"};
 
-const juce::Colour modeColours[numMorphModes] = { juce::Colour (126, 206, 224), juce::Colour (84, 220, 204),
-                                                  juce::Colour (72, 190, 250),  juce::Colour (126, 232, 188),
-                                                  juce::Colour (92, 214, 244),  juce::Colour (74, 228, 216),
-                                                  juce::Colour (170, 236, 218), juce::Colour (118, 226, 238) };
+const juce::Colour modeColours[numMorphModes] = {juce::Colour (126, 206, 224), juce::Colour (84, 220, 204),
+                                                 juce::Colour (72, 190, 250),  juce::Colour (126, 232, 188),
+                                                 juce::Colour (92, 214, 244),  juce::Colour (74, 228, 216),
+                                                 juce::Colour (170, 236, 218), juce::Colour (118, 226, 238)};
 
 int clampMode (int index) { return juce::jlimit (0, numMorphModes - 1, index); }
 
 // A point off the centre on an ellipse of radii (rx, ry), the angle in radians.
 juce::Point<float> offCentre (juce::Point<float> centre, float rx, float ry, float radians)
 {
-    return { centre.x + rx * std::cos (radians), centre.y + ry * std::sin (radians) };
+    return {centre.x + rx * std::cos (radians), centre.y + ry * std::sin (radians)};
 }
 
 // An arc by the framework's convention: degrees clockwise from 12 o'clock.
@@ -89,14 +89,17 @@ void VisionCore::resized()
 
 juce::Point<float> VisionCore::getDialCentre() const noexcept
 {
-    return { (float) getWidth() / 2.0f, (float) getHeight() / 2.0f };
+    return {(float) getWidth() / 2.0f, (float) getHeight() / 2.0f};
 }
 
-float VisionCore::getCoreRadius() const noexcept { return ((float) juce::jmin (getWidth(), getHeight()) - 24.0f) / 2.0f; }
+float VisionCore::getCoreRadius() const noexcept
+{
+    return ((float) juce::jmin (getWidth(), getHeight()) - 24.0f) / 2.0f;
+}
 
 bool VisionCore::hitTest (int x, int y)
 {
-    return getDialCentre().getDistanceFrom ({ (float) x, (float) y }) <= getCoreRadius() + 8.0f;
+    return getDialCentre().getDistanceFrom ({(float) x, (float) y}) <= getCoreRadius() + 8.0f;
 }
 
 void VisionCore::mouseDown (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
@@ -110,7 +113,7 @@ void VisionCore::updateValueFromMouse (juce::Point<float> position)
 
 void VisionCore::timerCallback()
 {
-    if (! isShowing())
+    if (!isShowing())
         return;
 
     animationPhase = advanceVisionPhase (animationPhase);
@@ -152,15 +155,20 @@ void VisionCore::paint (juce::Graphics& g)
         const float from = -144.0f + 332.0f * t + 18.0f * std::sin (p + 7.0f * t);
         const float to = from + 70.0f + 48.0f * std::sin (0.7f * p + 8.7f * t);
         const auto colour =
-            palette.a.interpolatedWith (palette.b, juce::jlimit (0.0f, 1.0f, 0.5f + 0.5f * std::sin (0.82f * p + 10.0f * t)))
-                .interpolatedWith (palette.c, juce::jlimit (0.0f, 1.0f, 0.22f + 0.14f * std::sin (0.31f * p + 9.0f * t)
-                                                                            + 0.25f * std::sin (0.57f * p + 6.6f * t)));
-        strokeRounded (g, centredArc (c, radius, from, to), 2.6f - 1.1f * t, colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
+            palette.a
+                .interpolatedWith (palette.b, juce::jlimit (0.0f, 1.0f, 0.5f + 0.5f * std::sin (0.82f * p + 10.0f * t)))
+                .interpolatedWith (palette.c, juce::jlimit (0.0f, 1.0f,
+                                                            0.22f + 0.14f * std::sin (0.31f * p + 9.0f * t) +
+                                                                0.25f * std::sin (0.57f * p + 6.6f * t)));
+        strokeRounded (g, centredArc (c, radius, from, to), 2.6f - 1.1f * t,
+                       colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
     }
 
-    strokeRounded (g, centredArc (c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p)),
-                   5.8f, mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
-    strokeRounded (g, centredArc (c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p)),
+    strokeRounded (
+        g, centredArc (c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p)), 5.8f,
+        mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
+    strokeRounded (g,
+                   centredArc (c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p)),
                    5.2f, mix (2.7f + 0.93f * p, 0.18f, 0.5f + 0.74f * p).withAlpha (0.56f));
 
     // Heart and spark.
@@ -209,13 +217,15 @@ void VisionCore::paint (juce::Graphics& g)
         const auto label = pointOnCircle (c, 0.84f * r, angle);
         g.setFont (plainFont (isSelected ? 10.6f : 9.6f));
         g.setColour (isSelected ? colour : juce::Colours::white.withAlpha (0.74f));
-        g.drawText (getModeName (i), juce::Rectangle<int> (juce::roundToInt (label.x - 34.0f), juce::roundToInt (label.y - 8.0f), 68, 16),
-                    juce::Justification::centred, false);
+        g.drawText (
+            getModeName (i),
+            juce::Rectangle<int> (juce::roundToInt (label.x - 34.0f), juce::roundToInt (label.y - 8.0f), 68, 16),
+            juce::Justification::centred, false);
     }
 
     const float needleAngle = morphModeAngle (selected);
-    drawShadowedLine (g, { pointOnCircle (c, 0.18f * r, needleAngle), pointOnCircle (c, 0.54f * r, needleAngle) }, 1.5f, 4.2f,
-                      juce::Colours::black.withAlpha (0.42f), 2.6f, getModeColour (selected).withAlpha (0.94f));
+    drawShadowedLine (g, {pointOnCircle (c, 0.18f * r, needleAngle), pointOnCircle (c, 0.54f * r, needleAngle)}, 1.5f,
+                      4.2f, juce::Colours::black.withAlpha (0.42f), 2.6f, getModeColour (selected).withAlpha (0.94f));
 }
 
 } // namespace corvessa

@@ -41,7 +41,8 @@ VisionPaletteInputs readVisionPaletteInputs (const juce::AudioProcessorValueTree
 {
     VisionPaletteInputs in;
     const auto read = [&tree] (const char* id, float& value) { value = readRawParameter (tree, id, value); };
-    const auto readSwitch = [&tree] (const char* id, bool& on) { on = readRawParameter (tree, id, on ? 1.0f : 0.0f) >= 0.5f; };
+    const auto readSwitch = [&tree] (const char* id, bool& on)
+    { on = readRawParameter (tree, id, on ? 1.0f : 0.0f) >= 0.5f; };
 
     read ("halvane", in.halvane);
     read ("drift", in.drift);
@@ -75,24 +76,24 @@ VisionPalette computeVisionPalette (const VisionPaletteInputs& in)
     const juce::Colour glowBlue (180, 235, 255);
 
     VisionPalette palette;
-    palette.a = weightedAverage ({ { juce::Colour (102, 232, 170), weightOf (1.8f, in.warmth, 0.9f) },
-                                   { juce::Colour (52, 226, 198), weightOf (1.55f, in.space, 0.72f) },
-                                   { juce::Colour (104, 240, 184), weightOf (1.4f, in.sparkleAmount, 0.45f) },
-                                   { juce::Colour (58, 232, 214), weightOf (0.9f, in.drift, 0.3f) },
-                                   { juce::Colour (66, 220, 228), weightOf (0.85f, reverb, 0.2f) } });
-    palette.b = weightedAverage ({ { juce::Colour (62, 210, 236), weightOf (1.75f, in.motion, 0.85f) },
-                                   { juce::Colour (40, 210, 255), weightOf (1.55f, in.depth, 0.8f) },
-                                   { juce::Colour (30, 230, 220), weightOf (1.4f, in.width, 0.72f) },
-                                   { juce::Colour (76, 214, 255), weightOf (1.25f, in.air, 0.5f) },
-                                   { glowBlue, weightOf (1.55f, in.glowAmount, 0.42f) },
-                                   { juce::Colour (70, 206, 245), weightOf (1.05f, in.halvane, 0.3f) },
-                                   { juce::Colour (70, 214, 255), weightOf (0.9f, dimension, 0.16f) } });
-    palette.c = weightedAverage ({ { juce::Colour (72, 186, 246), weightOf (1.4f, in.tone, 0.9f) },
-                                   { juce::Colour (78, 182, 250), weightOf (1.05f, chorus, 0.35f) },
-                                   { juce::Colour (98, 228, 192), weightOf (0.95f, ensemble, 0.22f) },
-                                   { glowBlue, weightOf (1.15f, in.glowAmount, 0.28f) },
-                                   { palette.a, 0.6f },
-                                   { palette.b, 0.6f } });
+    palette.a = weightedAverage ({{juce::Colour (102, 232, 170), weightOf (1.8f, in.warmth, 0.9f)},
+                                  {juce::Colour (52, 226, 198), weightOf (1.55f, in.space, 0.72f)},
+                                  {juce::Colour (104, 240, 184), weightOf (1.4f, in.sparkleAmount, 0.45f)},
+                                  {juce::Colour (58, 232, 214), weightOf (0.9f, in.drift, 0.3f)},
+                                  {juce::Colour (66, 220, 228), weightOf (0.85f, reverb, 0.2f)}});
+    palette.b = weightedAverage ({{juce::Colour (62, 210, 236), weightOf (1.75f, in.motion, 0.85f)},
+                                  {juce::Colour (40, 210, 255), weightOf (1.55f, in.depth, 0.8f)},
+                                  {juce::Colour (30, 230, 220), weightOf (1.4f, in.width, 0.72f)},
+                                  {juce::Colour (76, 214, 255), weightOf (1.25f, in.air, 0.5f)},
+                                  {glowBlue, weightOf (1.55f, in.glowAmount, 0.42f)},
+                                  {juce::Colour (70, 206, 245), weightOf (1.05f, in.halvane, 0.3f)},
+                                  {juce::Colour (70, 214, 255), weightOf (0.9f, dimension, 0.16f)}});
+    palette.c = weightedAverage ({{juce::Colour (72, 186, 246), weightOf (1.4f, in.tone, 0.9f)},
+                                  {juce::Colour (78, 182, 250), weightOf (1.05f, chorus, 0.35f)},
+                                  {juce::Colour (98, 228, 192), weightOf (0.95f, ensemble, 0.22f)},
+                                  {glowBlue, weightOf (1.15f, in.glowAmount, 0.28f)},
+                                  {palette.a, 0.6f},
+                                  {palette.b, 0.6f}});
     return palette;
 }
 

@@ -15,10 +15,7 @@ namespace
 {
 using namespace corvessa;
 
-juce::Point<float> offsetAt (float degrees, float distance = 50.0f)
-{
-    return pointOnCircle ({}, distance, degrees);
-}
+juce::Point<float> offsetAt (float degrees, float distance = 50.0f) { return pointOnCircle ({}, distance, degrees); }
 
 //==============================================================================
 struct MoveCase
@@ -30,15 +27,15 @@ struct MoveCase
 TEST (ModulationIndicator, RepaintsOnlyWhenTheAmountMovesByTheThreshold)
 {
     const MoveCase cases[] = {
-        { 0.2f, 0.2004f, false },
-        { 0.2f, 0.2005f, true }, // a decimal step of exactly 0.0005 counts in single precision
-        { 0.2005f, 0.2f, true },
-        { 0.0f, 0.0005f, true },
-        { 0.0f, 0.00049f, false },
-        { -0.3f, -0.3005f, true },
-        { 0.9995f, 1.0f, true },
-        { 0.85f, 0.85f, false },
-        { 0.5f, std::numeric_limits<float>::quiet_NaN(), true },
+        {0.2f, 0.2004f, false},
+        {0.2f, 0.2005f, true}, // a decimal step of exactly 0.0005 counts in single precision
+        {0.2005f, 0.2f, true},
+        {0.0f, 0.0005f, true},
+        {0.0f, 0.00049f, false},
+        {-0.3f, -0.3005f, true},
+        {0.9995f, 1.0f, true},
+        {0.85f, 0.85f, false},
+        {0.5f, std::numeric_limits<float>::quiet_NaN(), true},
     };
 
     for (const auto& c : cases)
@@ -54,11 +51,9 @@ TEST (ModulationIndicator, StoresTheClampedAmount)
         float after;
     };
     const Case cases[] = {
-        { 0.0f, 1.7f, true, 1.0f },
-        { 0.0f, -3.0f, true, -1.0f },
-        { 1.0f, 1.7f, false, 1.0f }, // already at the limit: no repaint
-        { 0.2f, 0.2004f, false, 0.2f },
-        { 0.2f, 0.25f, true, 0.25f },
+        {0.0f, 1.7f, true, 1.0f},     {0.0f, -3.0f, true, -1.0f},
+        {1.0f, 1.7f, false, 1.0f}, // already at the limit: no repaint
+        {0.2f, 0.2004f, false, 0.2f}, {0.2f, 0.25f, true, 0.25f},
     };
 
     for (const auto& c : cases)
@@ -77,13 +72,11 @@ TEST (ModulationIndicator, ArcShowsOnlyForVisibleAmountsAndSpans)
         std::optional<float> end;
     };
     const Case cases[] = {
-        { 0.5f, 0.003f, std::nullopt },  // amount below the drawing threshold
-        { 0.5f, 0.0036f, 0.5036f },
-        { 1.0f, 0.5f, std::nullopt },    // already at the end of the scale: an empty arc
-        { 0.999f, 0.5f, std::nullopt },  // clamped span of 0.001 is too short
-        { 0.5f, 0.2f, 0.7f },
-        { 0.5f, -0.8f, 0.0f },
-        { 0.3f, 2.0f, 1.0f },            // the amount is limited to 1 first
+        {0.5f, 0.003f, std::nullopt},                             // amount below the drawing threshold
+        {0.5f, 0.0036f, 0.5036f},     {1.0f, 0.5f, std::nullopt}, // already at the end of the scale: an empty arc
+        {0.999f, 0.5f, std::nullopt},                             // clamped span of 0.001 is too short
+        {0.5f, 0.2f, 0.7f},           {0.5f, -0.8f, 0.0f},
+        {0.3f, 2.0f, 1.0f}, // the amount is limited to 1 first
     };
 
     for (const auto& c : cases)
@@ -107,14 +100,11 @@ TEST (Pointing, AngleAroundTheCentreGivesTheScalePosition)
         double position;
     };
     const Case cases[] = {
-        { 90.0f, 1.0 },            // straight down: in the gap, reads as the end
-        { 60.0f, 1.0 },
-        { 124.01f, 0.01 / 292.0 }, // just past the start of the scale, lower left
-        { 125.0f, 1.0 / 292.0 },   // about 0.0034
-        { 180.0f, 56.0 / 292.0 },
-        { 270.0f, 0.5 },           // straight up
-        { 0.0f, 236.0 / 292.0 },
-        { 56.0f, 1.0 },            // end of the scale, lower right
+        {90.0f, 1.0},                                    // straight down: in the gap, reads as the end
+        {60.0f, 1.0},           {124.01f, 0.01 / 292.0}, // just past the start of the scale, lower left
+        {125.0f, 1.0 / 292.0},                           // about 0.0034
+        {180.0f, 56.0 / 292.0}, {270.0f, 0.5},           // straight up
+        {0.0f, 236.0 / 292.0},  {56.0f, 1.0},            // end of the scale, lower right
     };
 
     for (const auto& c : cases)
@@ -140,7 +130,7 @@ TEST (Pointing, MorphModesRoundHalvesToEven)
         int mode;
     };
     const Case cases[] = {
-        { 0.0, 0 }, { 1.0 / 14.0, 0 }, { 3.0 / 14.0, 2 }, { 0.5, 4 }, { 1.0, 7 }, { 6.0 / 7.0, 6 },
+        {0.0, 0}, {1.0 / 14.0, 0}, {3.0 / 14.0, 2}, {0.5, 4}, {1.0, 7}, {6.0 / 7.0, 6},
     };
 
     for (const auto& c : cases)
@@ -172,7 +162,7 @@ TEST (MacroOrb, LitTicksRoundHalvesAwayFromZero)
         int lit;
     };
     const Case cases[] = {
-        { 0.0, 0 }, { 0.007, 0 }, { 0.0072, 1 }, { 0.5, 35 }, { 0.75, 53 }, { 1.0, 70 }, { 1.5, 70 }, { -0.2, 0 },
+        {0.0, 0}, {0.007, 0}, {0.0072, 1}, {0.5, 35}, {0.75, 53}, {1.0, 70}, {1.5, 70}, {-0.2, 0},
     };
 
     for (const auto& c : cases)
@@ -205,7 +195,7 @@ TEST (SmallMacroKnob, SegmentsLitByValue)
         int segments;
     };
     const Case cases[] = {
-        { 0.0, 0 }, { 0.001, 1 }, { 1.0 / 96.0, 1 }, { 0.5, 48 }, { 0.5001, 49 }, { 1.0, 96 },
+        {0.0, 0}, {0.001, 1}, {1.0 / 96.0, 1}, {0.5, 48}, {0.5001, 49}, {1.0, 96},
     };
 
     for (const auto& c : cases)
@@ -262,7 +252,7 @@ TEST (MorphModeDial, SwitchedOffEffectsDoNotColourThePalette)
 
 TEST (MorphModeDial, MixesStayBetweenThePaletteColours)
 {
-    const VisionPalette palette { juce::Colour (255, 0, 0), juce::Colour (0, 255, 0), juce::Colour (0, 0, 255) };
+    const VisionPalette palette{juce::Colour (255, 0, 0), juce::Colour (0, 255, 0), juce::Colour (0, 0, 255)};
     const float halfPi = juce::MathConstants<float>::halfPi;
 
     // sin u = -1: all A; b + 0.25 sin s = 0: no C.
@@ -281,7 +271,8 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
     {
         juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "unrelated", 1 }, "Unrelated", 0.0f, 1.0f, 0.9f));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"unrelated", 1}, "Unrelated", 0.0f,
+                                                                 1.0f, 0.9f));
         return layout;
     }
 
@@ -344,15 +335,15 @@ TEST (ButtonFaces, ChosenByWholeCaseSensitiveIdentifier)
         ButtonFace face;
     };
     const Case cases[] = {
-        { "tab-button", ButtonFace::tab },
-        { "mode-switch", ButtonFace::modeSwitch },
-        { "effect-toggle", ButtonFace::effectToggle },
-        { "primary-action", ButtonFace::primaryAction },
-        { "secondary-action", ButtonFace::secondaryAction },
-        { "", ButtonFace::plain },
-        { "Tab-button", ButtonFace::plain },
-        { "effect-toggle ", ButtonFace::plain },
-        { "primary", ButtonFace::plain },
+        {"tab-button", ButtonFace::tab},
+        {"mode-switch", ButtonFace::modeSwitch},
+        {"effect-toggle", ButtonFace::effectToggle},
+        {"primary-action", ButtonFace::primaryAction},
+        {"secondary-action", ButtonFace::secondaryAction},
+        {"", ButtonFace::plain},
+        {"Tab-button", ButtonFace::plain},
+        {"effect-toggle ", ButtonFace::plain},
+        {"primary", ButtonFace::plain},
     };
 
     for (const auto& c : cases)

@@ -13,7 +13,10 @@ PageAttachments::PageAttachments (juce::AudioProcessorValueTreeState& parameterT
 
 PageAttachments::~PageAttachments() { clear(); }
 
-void PageAttachments::attach (PageKnob& knob, const juce::String& parameterId) { attach (knob.getSlider(), parameterId); }
+void PageAttachments::attach (PageKnob& knob, const juce::String& parameterId)
+{
+    attach (knob.getSlider(), parameterId);
+}
 
 void PageAttachments::attach (juce::Slider& slider, const juce::String& parameterId)
 {
@@ -115,24 +118,25 @@ void drawModuleFrame (juce::Graphics& g, juce::Rectangle<int> area, const juce::
 
     const float a = juce::jlimit (0.0f, 1.0f, alpha);
     const juce::Rectangle<float> r ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-                                    (float) juce::jmax (area.getWidth() - 1, 0), (float) juce::jmax (area.getHeight() - 1, 0));
+                                    (float) juce::jmax (area.getWidth() - 1, 0),
+                                    (float) juce::jmax (area.getHeight() - 1, 0));
 
     g.setColour (juce::Colours::black.withAlpha (0.3f * a));
     g.fillRoundedRectangle (r.translated (0.0f, 3.0f), 12.0f);
 
     g.setGradientFill (diagonalGradient (r, colour.withAlpha (0.1f * a), juce::Colour (5, 12, 20).withAlpha (0.94f * a),
-                                         { { 0.42, juce::Colour (12, 28, 36).withAlpha (0.9f * a) },
-                                           { 0.78, juce::Colour (7, 17, 25).withAlpha (0.94f * a) } }));
+                                         {{0.42, juce::Colour (12, 28, 36).withAlpha (0.9f * a)},
+                                          {0.78, juce::Colour (7, 17, 25).withAlpha (0.94f * a)}}));
     g.fillRoundedRectangle (r, 12.0f);
 
     g.setColour (colour.withAlpha (0.28f * a));
-    g.drawRoundedRectangle ({ r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
-                              juce::jmax (r.getHeight() - 1.0f, 0.0f) },
+    g.drawRoundedRectangle ({r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
+                             juce::jmax (r.getHeight() - 1.0f, 0.0f)},
                             12.0f, 1.2f);
 
     g.setColour (juce::Colours::white.withAlpha (0.06f * a));
-    g.drawRoundedRectangle ({ r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax (r.getWidth() - 4.0f, 0.0f),
-                              juce::jmax (r.getHeight() - 4.0f, 0.0f) },
+    g.drawRoundedRectangle ({r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax (r.getWidth() - 4.0f, 0.0f),
+                             juce::jmax (r.getHeight() - 4.0f, 0.0f)},
                             10.0f, 1.0f);
 
     const int titleWidth = juce::jmax (area.getWidth() - 24, 0);
@@ -159,8 +163,8 @@ void drawModuleFrame (juce::Graphics& g, juce::Rectangle<int> area, const juce::
 }
 } // namespace
 
-void PageFrame::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour colour,
-                            float alpha)
+void PageFrame::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                            juce::Colour colour, float alpha)
 {
     drawModuleFrame (g, area, title, nullptr, colour, alpha);
 }
@@ -171,11 +175,13 @@ void PageFrame::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const 
     drawModuleFrame (g, area, title, &subtitle, colour, 1.0f);
 }
 
-void PageFrame::drawComboLabel (juce::Graphics& g, const juce::Component& combo, const juce::String& caption, float alpha)
+void PageFrame::drawComboLabel (juce::Graphics& g, const juce::Component& combo, const juce::String& caption,
+                                float alpha)
 {
     g.setFont (plainFont (11.2f));
     g.setColour (juce::Colours::white.withAlpha (0.94f * juce::jlimit (0.0f, 1.0f, alpha)));
-    g.drawFittedText (caption, { combo.getX(), combo.getY() - 17, combo.getWidth(), 15 }, juce::Justification::centred, 1);
+    g.drawFittedText (caption, {combo.getX(), combo.getY() - 17, combo.getWidth(), 15}, juce::Justification::centred,
+                      1);
 }
 
 } // namespace corvessa

@@ -61,8 +61,8 @@ public:
 
     // A framed module: shadow, gradient body, outline, title and underline. Every
     // alpha is scaled by `alpha` (limited to 0..1); an empty area draws nothing.
-    static void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, juce::Colour colour,
-                            float alpha = 1.0f);
+    static void drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title,
+                            juce::Colour colour, float alpha = 1.0f);
 
     // The same module with the header shared between the title (left half) and
     // a subtitle (right half).
