@@ -15,7 +15,16 @@ void CorvessaAudioProcessor::panicPadVoices()
 void CorvessaAudioProcessor::startPadVoice (int, float) {}
 void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
-void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
 
+// Effect stages not built yet: each passes the signal through unchanged.
+void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+
+// The voice record does not carry its envelope display levels yet.
+std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice&) { return {}; }
+
+// The modulation estimate for the editor is not built yet: nothing shows as modulated.
 float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/EffectMath.h"
 #include "engine/EffectState.h"
 #include "engine/PadVoice.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
+#include "processor/PresetFields.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -114,11 +116,31 @@ private:
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
 
+    // Reads every patch parameter into a record the way the sync does (the
+    // capture shares it); allocation-free, no look-ups by identifier.
+    void readPatchParameters (PresetData& patch) const noexcept;
+
+    // One binding per patch field, in field-table order, resolved once at
+    // construction (empty for name, category and seed).
+    struct PatchParameterBinding
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::atomic<float>* value = nullptr;
+        corvessa::ParameterBounds bounds;
+    };
+    using PatchParameterBindings = std::array<PatchParameterBinding, corvessa::numPresetFields>;
+    static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
+    const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
+
+    // Unit tests reach the running patch and its hand-over state through this.
+    friend struct PatchTestAccess;
+
     //==============================================================================
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
-    void ensureFactoryPresetsBuilt();
+    // Builds the 280 generated factory presets on first use; a cache, hence const.
+    void ensureFactoryPresetsBuilt() const;
 
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
@@ -142,7 +164,7 @@ private:
     std::atomic<bool> patchResetPending { false };
     juce::int64 pendingSeed = 1;
 
-    std::vector<PresetData> factoryPresets;
+    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
@@ -164,7 +186,34 @@ private:
     float lastOutputGain = 1.0f;
 
     //==============================================================================
-    // Effects
+    // Effects: the chain runs once per block on the rendered voices. Every buffer
+    // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
+    friend struct CorvessaEffectsTestAccess;
+
+    // Puts every effect back to its starting state (tails, delay lines, reverb,
+    // smoothers) without resizing anything; the panic and prepare call it.
+    void resetEffectState();
+
+    static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
+    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
+    void applyEffectSaturation (juce::AudioBuffer<float>& buffer);
+    void processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void resetSaverEffectState();
+    void clearDelayState();
+
+    // The envelope display levels of a voice (amp, filter, morph, brightness,
+    // aura), each 0..1: the matrix sources 7..11 of the effects chain.
+    static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
+
+    // Samples the scratch holds per stretch, 0 before the first prepare.
+    int getEffectScratchLength() const noexcept { return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0; }
+
+    corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;

@@ -126,12 +126,15 @@ protected:
 TEST_F (PageFrameTest, ControlsShowTheParametersOnceBound)
 {
     processor->apvts.getParameter ("filterMode")->setValueNotifyingHost (1.0f); // index 2 of 0..2
+    processor->apvts.getParameter ("chorus")->setValueNotifyingHost (1.0f);
+    auto* cutoff = processor->apvts.getParameter ("cutoff");
+    cutoff->setValueNotifyingHost (cutoff->convertTo0to1 (3200.0f));
 
     SamplePage page (*processor);
     EXPECT_EQ (page.filterMode.getNumItems(), 3);
     EXPECT_EQ (page.filterMode.getSelectedId(), 3);
     EXPECT_EQ (page.filterMode.getText(), "HP");
-    EXPECT_TRUE (page.chorus.getToggleState()); // "chorus" defaults to on
+    EXPECT_TRUE (page.chorus.getToggleState());
     EXPECT_TRUE (page.chorus.getClickingTogglesState());
     EXPECT_EQ (page.chorus.getComponentID(), "effect-toggle");
     EXPECT_EQ (page.cutoff.getValueText(), "3.20 kHz");

@@ -196,11 +196,14 @@ TEST_F (PageKnobSnapshot, CompactLayoutCentresASquareKnob)
 TEST_F (PageKnobSnapshot, BoundKnobReadsTheParameter)
 {
     CorvessaAudioProcessor processor;
+    auto* parameter = processor.apvts.getParameter ("cutoff");
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (12500.0f));
+
     PageKnob cutoff ("Cutoff", accent, PageKnob::frequency);
     PageAttachments attachments (processor.apvts);
     attachments.attach (cutoff, "cutoff");
 
-    EXPECT_EQ (cutoff.getValueText(), "3.20 kHz");
+    EXPECT_EQ (cutoff.getValueText(), "12.5 kHz");
     EXPECT_DOUBLE_EQ (cutoff.getSlider().getMaximum(), 20000.0);
 
     cutoff.setModulationAmount (0.2f);

@@ -318,12 +318,13 @@ TEST (MorphModeDial, PaletteReadsTheTreeWithFallbacks)
     processor.apvts.getParameter ("ensemble")->setValueNotifyingHost (1.0f);
     processor.apvts.getParameter ("warmth")->setValueNotifyingHost (0.9f);
     processor.apvts.getParameter ("reverb")->setValueNotifyingHost (0.0f);
+    processor.apvts.getParameter ("air")->setValueNotifyingHost (0.3f);
 
     const auto in = readVisionPaletteInputs (processor.apvts);
     EXPECT_TRUE (in.ensemble);
     EXPECT_FALSE (in.reverb);
     EXPECT_NEAR (in.warmth, 0.9f, 1.0e-6f);
-    EXPECT_NEAR (in.air, 0.05f, 1.0e-6f); // the parameter's own default, not the fallback
+    EXPECT_NEAR (in.air, 0.3f, 1.0e-6f); // the parameter, not the fallback
 }
 
 //==============================================================================

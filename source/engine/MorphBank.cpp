@@ -1,0 +1,146 @@
+#include "MorphBank.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace corvessa
+{
+
+namespace
+{
+
+constexpr double pi = 3.141592653589793238462643383279502884;
+constexpr double twoPi = 2.0 * pi;
+
+// Sines are single precision of the (double) argument.
+float sineOf (double radians) noexcept { return std::sin (static_cast<float> (radians)); }
+
+float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
+
+// The square-ish shape shared by the morph and square waves: a sine minus a
+// phase-shifted sine, pushed into soft clipping.
+float softSquare (float sine, double shiftedPhase) noexcept
+{
+    return std::tanh ((sine - 0.42f * sineOf (shiftedPhase)) * 1.7f);
+}
+
+// Published once the bank exists; the audio thread only ever loads it.
+std::atomic<const MorphWavetableBank*> publishedBank{nullptr};
+static_assert (std::atomic<const MorphWavetableBank*>::is_always_lock_free);
+
+} // namespace
+
+float triangleShape (double z) noexcept
+{
+    const double cyclePosition = z - std::floor (z);
+    return static_cast<float> (1.0 - 4.0 * std::abs (cyclePosition - 0.5));
+}
+
+float additiveShape (double q) noexcept
+{
+    return 0.58f * sineOf (q) + 0.12f * sineOf (2.0 * q) + (0.16f / 3.0f) * sineOf (3.0 * q) +
+           0.025f * sineOf (4.0 * q);
+}
+
+float waveByType (int index, double phase, float a, float b, float c) noexcept
+{
+    const float sine = sineOf (phase);
+
+    switch (std::clamp (index, 0, 4))
+    {
+        case 0:
+        {
+            // A blend of sine, triangle, soft saw and soft square; brightness (a)
+            // trades sine for saw, b lifts the triangle, c adds the square's edge.
+            const float bright = clamp01 (0.74f * a);
+            const float edge = clamp01 (0.58f * c);
+            const float warm = 0.72f * b;
+            const float triangleWeight = warm < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (1.0f, warm);
+            const float square = softSquare (sine, (0.28 + 0.16 * static_cast<double> (b)) * pi + phase);
+            return std::tanh (0.86f * ((0.62f - 0.2f * bright) * sine + triangleWeight * triangleShape (phase / twoPi) +
+                                       (0.18f + 0.36f * bright) * additiveShape (phase) + 0.18f * edge * square));
+        }
+        case 1:
+            return (0.74f + 0.36f * a) * additiveShape (phase);
+        case 2:
+            return (0.82f + 0.22f * b) * triangleShape (phase / twoPi);
+        case 3:
+            return (0.58f + 0.3f * c) * softSquare (sine, (0.31 + 0.15 * static_cast<double> (b)) * pi + phase);
+        default:
+            // The half-speed saw term makes this shape sound an octave below its phase.
+            return std::tanh (0.42f * additiveShape (0.5 * phase) + 0.52f * sine +
+                              0.16f * triangleShape (2.0 * phase / twoPi));
+    }
+}
+
+MorphWavetableBank makeMorphWavetableBank()
+{
+    MorphWavetableBank bank{};
+
+    for (size_t n = 0; n < static_cast<size_t> (morphTableLength); ++n)
+    {
+        const double y = twoPi * static_cast<double> (n) / morphTableLength;
+
+        // 0: a warm sine with a little second and third harmonic.
+        bank[0][n] = 0.84f * sineOf (y) + 0.18f * sineOf (2.0 * y) + 0.08f * sineOf (3.0 * y);
+        // 1: soft saw with an offset double-speed triangle.
+        bank[1][n] = 0.82f * additiveShape (y) + 0.22f * triangleShape ((2.0 * y + 0.35) / twoPi);
+        // 2: soft square over a half-speed saw, with a touch of the third.
+        bank[2][n] = 0.58f * softSquare (sineOf (y), y + 0.34 * pi) + 0.3f * additiveShape (0.5 * y + 0.2) +
+                     0.12f * sineOf (3.0 * y + 0.6);
+        // 3: the brightest, a saturated mix of an octave saw, the fifth partial and a fast triangle.
+        bank[3][n] = std::tanh (0.1f * triangleShape ((7.0 * y + 0.7) / twoPi) + 0.32f * sineOf (y) +
+                                0.28f * additiveShape (2.0 * y) + 0.14f * sineOf (5.0 * y));
+    }
+
+    for (auto& table : bank)
+    {
+        float peak = 0.001f;
+        for (const float value : table)
+            peak = std::max (peak, std::abs (value));
+        for (float& value : table)
+            value /= peak;
+    }
+
+    return bank;
+}
+
+const MorphWavetableBank& ensureMorphBankBuilt()
+{
+    // A function-local static: the first caller builds, concurrent callers wait.
+    static const MorphWavetableBank bank = makeMorphWavetableBank();
+    publishedBank.store (&bank, std::memory_order_release);
+    return bank;
+}
+
+float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept
+{
+    const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
+    const int whole = static_cast<int> (std::floor (scaled));
+    const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
+    const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
+    const float tableBlend = scaled - static_cast<float> (lowerTable);
+
+    const double cycles = phase / twoPi;
+    const double index = (cycles - std::floor (cycles)) * morphTableLength;
+    const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
+    const int j = (i + 1) % morphTableLength;
+    const float g = static_cast<float> (index - i);
+
+    const auto& lower = bank[static_cast<size_t> (lowerTable)];
+    const auto& upper = bank[static_cast<size_t> (upperTable)];
+    const float fromLower =
+        lower[static_cast<size_t> (i)] + g * (lower[static_cast<size_t> (j)] - lower[static_cast<size_t> (i)]);
+    const float fromUpper =
+        upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
+    return fromLower + tableBlend * (fromUpper - fromLower);
+}
+
+float sampleMorphWavetableBank (double phase, float position) noexcept
+{
+    const auto* bank = publishedBank.load (std::memory_order_acquire);
+    return bank != nullptr ? readMorphWavetableBank (*bank, phase, position) : 0.0f;
+}
+
+} // namespace corvessa

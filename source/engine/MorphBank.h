@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+
+namespace corvessa
+{
+
+// Single-cycle shapes shared by the morph wavetable bank, the aura voices and the
+// shaped oscillators. Every sine is taken in single precision of its argument.
+
+// Symmetric triangle of z cycles: -1 at whole cycles, +1 half way. Floor-based,
+// so negative z folds the same way as positive z.
+float triangleShape (double z) noexcept;
+
+// A soft saw of four partials falling faster than 1/n:
+// 0.58 sin q + 0.12 sin 2q + (0.16/3) sin 3q + 0.025 sin 4q.
+float additiveShape (double q) noexcept;
+
+// One sample of shape `index` (0 morph, 1 saw, 2 triangle, 3 square, 4 hybrid;
+// below 0 counts as 0, above 4 as 4) at `phase` radians, coloured by the three
+// shape controls a, b, c (the oscillators pass brightness, warmthTone and
+// morphFlux; the aura passes its own colour, warmth and flux values).
+float waveByType (int index, double phase, float a, float b, float c) noexcept;
+
+// The morph wavetable bank: four single-cycle tables, each normalised to a peak
+// of 1, read with linear interpolation along the cycle and between neighbouring
+// tables.
+constexpr int morphTableCount = 4;
+constexpr int morphTableLength = 256;
+using MorphWavetableBank = std::array<std::array<float, morphTableLength>, morphTableCount>;
+
+// Computes the four tables (by value; pure, no shared state).
+MorphWavetableBank makeMorphWavetableBank();
+
+// Builds the process-wide bank once and publishes it for sampleMorphWavetableBank.
+// Call it when an instance is constructed or prepared, never from the audio
+// callback: several instances starting at once are safe (one builds, the others
+// wait for it). Later calls only return the built bank.
+const MorphWavetableBank& ensureMorphBankBuilt();
+
+// Reads `bank` at `phase` (radians, any value: the cycle position is
+// phase / 2pi - floor(phase / 2pi)) and `position` (clamped to 0..1: 0 reads
+// table 0, 1/3 table 1, 2/3 table 2, 1 table 3, blends in between).
+float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept;
+
+// Reads the process-wide bank; lock-free and allocation-free. Returns 0 while
+// ensureMorphBankBuilt() has not yet been called: the bank is never built here,
+// so the audio thread never pays for it.
+float sampleMorphWavetableBank (double phase, float position) noexcept;
+
+} // namespace corvessa

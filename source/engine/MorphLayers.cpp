@@ -1,0 +1,432 @@
+#include "MorphLayers.h"
+
+#include "MorphBank.h"
+#include "processor/PresetData.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace corvessa
+{
+
+namespace
+{
+
+constexpr double pi = 3.141592653589793238462643383279502884;
+constexpr double twoPi = 2.0 * pi;
+
+float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
+
+float sineOf (double radians) noexcept { return std::sin (static_cast<float> (radians)); }
+
+// One step of the voice's xorshift state and its value in -1..1.
+float drawVoiceNoise (std::uint32_t& state) noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float> (state & 0xFFFFFFu) / 8388607.5f - 1.0f;
+}
+
+// Sway above 0.45 counts only a fifth as much: the grains stay usable at full sway.
+float shapedSway (float sway) noexcept { return sway <= 0.45f ? sway : 0.45f + 0.2f * (sway - 0.45f); }
+
+// Radians per sample of a frequency in Hz.
+double radiansPerSample (double hertz, double sampleRate) noexcept { return hertz * twoPi / sampleRate; }
+
+// Partial weights 1 / i^power as exp(-power ln i): one exp per partial instead of a pow.
+constexpr std::array<float, 11> logOfPartial{0.0f,         0.0f,         0.693147181f, 1.098612289f,
+                                             1.386294361f, 1.609437912f, 1.791759469f, 1.945910149f,
+                                             2.079441542f, 2.197224577f, 2.302585093f};
+constexpr int maxHarmonicPartials = 10;
+
+// The aura's two wave voices per character: the shape of each (waveByType index)
+// and its frequency ratio to the voice pitch at no morph plus its growth with morph.
+struct AuraCharacter
+{
+    int shapeA;
+    int shapeB;
+    float ratioA;
+    float ratioAMorph;
+    float ratioB;
+    float ratioBMorph;
+};
+
+constexpr std::array<AuraCharacter, 4> auraCharacters{{
+    {4, 0, 2.0f, 0.3f, 1.0f, 0.12f},   // Octave Halo: hybrid an octave up over the pitch
+    {2, 1, 1.0f, 0.1f, 0.5f, 0.08f},   // Subharmonic Veil: triangle on the pitch, saw an octave down
+    {0, 4, 1.25f, 0.18f, 2.0f, 0.26f}, // Third Prism: a major third above, hybrid an octave up
+    {1, 2, 1.5f, 0.22f, 2.0f, 0.16f},  // Fifth Radiance: a fifth above, triangle an octave up
+}};
+
+} // namespace
+
+MorphLayerPatch makeMorphLayerPatch (const PresetData& patch)
+{
+    MorphLayerPatch layers;
+    layers.auraAmount = patch.auraAmount;
+    layers.auraMorph = patch.auraMorph;
+    layers.auraRate = patch.auraRate;
+    layers.auraCharacter = patch.auraCharacter;
+    layers.harmonicGlowAmount = patch.harmonicGlowAmount;
+    layers.harmonicTilt = patch.harmonicTilt;
+    layers.airTextureAmount = patch.airTextureAmount;
+    layers.airTextureColor = patch.airTextureColor;
+    layers.env2Amount = patch.env2Amount;
+    layers.env3Amount = patch.env3Amount;
+    layers.internalMotion1 = patch.internalMotion1;
+    layers.internalMotion2 = patch.internalMotion2;
+    layers.internalMotion3 = patch.internalMotion3;
+    layers.slowDriftAmount = patch.slowDriftAmount;
+    return layers;
+}
+
+double advancePhase (double& phase, double increment) noexcept
+{
+    double next = phase + increment;
+    if (next < 0.0 || next >= twoPi)
+    {
+        next -= twoPi * std::floor (next / twoPi);
+        // Rounding can land exactly on either end of the cycle.
+        if (next < 0.0)
+            next += twoPi;
+        if (next >= twoPi)
+            next = 0.0;
+    }
+    phase = next;
+    return next;
+}
+
+float coreLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.34f * frame.flux + 0.18f * frame.sway + 0.24f * patch.auraMorph + 0.12f * patch.internalMotion2 +
+                    0.12f * patch.harmonicGlowAmount);
+}
+
+float harmonicLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.28f * frame.flux + 0.2f * frame.hue + 0.12f * frame.dive + 0.26f * patch.harmonicGlowAmount +
+                    0.1f * patch.internalMotion1);
+}
+
+float granularLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.18f * patch.auraMorph + 0.12f * frame.aura + 0.2f * frame.flux + 0.22f * shapedSway (frame.sway) +
+                    0.22f * frame.mist);
+}
+
+float textureLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.1f * patch.internalMotion3 + 0.26f * patch.airTextureAmount + 0.12f * frame.dive +
+                    0.28f * frame.mist + 0.18f * frame.sway);
+}
+
+float airLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.1f * patch.env2Amount + 0.14f * patch.airTextureColor + 0.12f * frame.sway + 0.34f * frame.mist +
+                    0.18f * frame.aura);
+}
+
+float auraLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch, float variationC) noexcept
+{
+    return clamp01 (patch.auraAmount + 0.26f * frame.flux + 0.08f * frame.mist + 0.24f * frame.glow +
+                    0.08f * variationC);
+}
+
+float harmonicGlowLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (patch.harmonicGlowAmount + 0.2f * frame.flux + 0.1f * frame.mist + 0.34f * frame.glow);
+}
+
+float airTextureLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
+{
+    return clamp01 (0.55f * frame.mistEnergy + 0.6f * patch.airTextureAmount + 0.2f * frame.mist + 0.05f * frame.flux +
+                    0.08f * frame.glow);
+}
+
+float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase4, double layerPhase7) noexcept
+{
+    if (frame.classic)
+        return 0.0f;
+    const float amount = coreLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float x = voice.driftScaled;
+    const double drift = 1.0 + 0.02 * x + 0.012 * patch.slowDriftAmount * voice.slowDrift;
+    const double phase = advancePhase (
+        layerPhase4,
+        radiansPerSample ((0.5 + 0.4 * frame.hue + 0.25 * frame.mist) * voice.currentFrequency, voice.sampleRate) *
+            drift);
+
+    // The bank position wanders with the slow aura phase on top of flux, hue and mist.
+    const float sweep =
+        0.5f + 0.5f * sineOf ((0.7 + 0.45 * patch.internalMotion2) * layerPhase7 + 1.5 * voice.randomWalk4);
+    const float position =
+        clamp01 (0.58f * frame.flux + 0.18f * frame.hue + 0.12f * frame.mist + 0.2f * sweep + 0.1f * x);
+    float value = sampleMorphWavetableBank (phase, position);
+
+    // Softening: average with two reads about half a sample's step ahead and behind, a
+    // gentle low-pass that grows with hue and mist.
+    const float thicken = clamp01 (
+        (0.16f * patch.internalMotion2 + 0.28f * frame.flux + 0.42f * frame.hue + 0.3f * frame.mist - 0.34f) * 1.65f);
+    if (thicken > morphLayerThreshold)
+    {
+        const double offset = radiansPerSample ((0.35 + 0.22 * frame.sway) * voice.currentFrequency, voice.sampleRate);
+        const float shiftedPosition = clamp01 (position + 0.08f * x);
+        const float ahead = sampleMorphWavetableBank (phase + offset, shiftedPosition);
+        const float behind = sampleMorphWavetableBank (phase - offset, shiftedPosition);
+        value += ((ahead + value + behind) / 3.0f - value) * thicken;
+    }
+
+    return amount * value *
+           std::clamp (0.72f + 0.32f * frame.hue + 0.24f * frame.mist - 0.08f * frame.heat, 0.45f, 1.35f) * 0.26f;
+}
+
+float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase5, double layerPhase7) noexcept
+{
+    if (frame.classic)
+        return 0.0f;
+    const float amount = harmonicLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float x = voice.driftScaled;
+    const double base = (0.75 + 0.35 * frame.hue + 0.22 * frame.flux) * voice.currentFrequency;
+    const double drift = 1.0 + 0.018 * x + 0.012 * patch.slowDriftAmount * voice.slowDrift;
+    const double phase = advancePhase (layerPhase5, radiansPerSample (base, voice.sampleRate) * drift);
+
+    // Mist and tilt darken the series: the partials fall as 1/i up to 1/i^2.4.
+    const float tilt = 0.24f * frame.mist + 0.66f * patch.harmonicTilt + 0.1f * frame.hue;
+    const float power = tilt < 0.0f ? 1.0f : 1.0f + 1.4f * std::min (1.0f, tilt);
+
+    // Fewer partials for high notes, but always at least two.
+    int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
+    if (partials < 3)
+        partials = 2;
+    partials = std::min (partials, maxHarmonicPartials);
+
+    const float motionDepth = 0.1f + 0.18f * frame.sway + 0.08f * patch.internalMotion2;
+    float sum = 0.0f;
+    float total = 0.0f;
+    for (int i = 1; i <= partials; ++i)
+    {
+        const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
+        const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
+        const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
+        sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
+        total += weight;
+    }
+    if (total <= 0.0001f)
+        return 0.0f;
+    float value = sum / total;
+
+    // Blend towards a softly saturated average with two slightly shifted sines.
+    const float blend = clamp01 (
+        (0.34f * frame.hue + 0.22f * frame.flux + 0.12f * patch.internalMotion1 + 0.34f * frame.mist - 0.3f) * 1.55f);
+    if (blend > morphLayerThreshold)
+    {
+        const double shift = 0.18 * x + 0.12 * voice.slowDrift * patch.slowDriftAmount;
+        const float up = std::tanh ((0.14f * sineOf (phase + shift) + value) * 1.08f);
+        const float down = std::tanh ((0.14f * sineOf (phase - shift) + value) * 1.08f);
+        value += ((up + value + down) / 3.0f - value) * blend;
+    }
+
+    return amount * std::tanh (1.1f * value) *
+           std::clamp (0.75f + 0.25f * frame.mist + 0.2f * frame.hue - 0.08f * frame.heat, 0.55f, 1.35f) *
+           ((0.42f + 0.34f * patch.env3Amount) * voice.auraFollower + 0.2f) * 0.22f;
+}
+
+float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& auxPosition, float& auxRandom0, float& auxRandom1,
+                                float& fluxSpread0, float& fluxSpread1, std::uint32_t& noiseSeed) noexcept
+{
+    if (frame.classic)
+        return 0.0f;
+    const float amount = granularLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float sway = shapedSway (frame.sway);
+    const float rate = std::clamp (2.2f + 6.0f * sway + 1.8f * frame.tide + 1.8f * patch.internalMotion2, 1.6f, 18.0f);
+    auxPosition += rate / voice.sampleRate;
+
+    // At each wrap grain A takes over grain B's start and position and B gets new ones.
+    if (auxPosition >= 1.0)
+    {
+        auxPosition -= std::floor (auxPosition);
+        auxRandom0 = auxRandom1;
+        fluxSpread0 = fluxSpread1;
+        const float startDraw = drawVoiceNoise (noiseSeed);
+        const float positionDraw = drawVoiceNoise (noiseSeed);
+        auxRandom1 = 0.5f * startDraw + 0.5f;
+        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
+    }
+
+    const double t = auxPosition;
+    const double size = std::clamp (0.07f + 0.14f * frame.aura + 0.08f * frame.mist + 0.04f * sway, 0.04f, 0.28f);
+    const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * patch.slowDriftAmount;
+
+    const double tB = std::fmod (t + 0.5, 1.0);
+    const double uA = std::fmod (t * size + auxRandom0 + offset + 1.0, 1.0);
+    const double uB = std::fmod (tB * size + auxRandom1 - offset + 1.0, 1.0);
+    const float windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
+    const float windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+
+    const auto grains = [&] (double readA, double readB)
+    {
+        return (windowA * sampleMorphWavetableBank (twoPi * readA, fluxSpread0) +
+                windowB * sampleMorphWavetableBank (twoPi * readB, fluxSpread1)) *
+               0.92f;
+    };
+    float value = grains (uA, uB);
+
+    // Smear each grain over a few neighbouring read positions.
+    const float smear =
+        clamp01 ((0.2f * patch.internalMotion2 + 0.24f * sway + 0.3f * frame.mist + 0.26f * frame.hue - 0.33f) * 1.7f);
+    if (smear > morphLayerThreshold)
+    {
+        const double d = 0.014 + 0.026 * frame.aura + 0.014 * sway;
+        const float later = grains (std::fmod (uA + d, 1.0), std::fmod (uB + d, 1.0));
+        const float earlier = grains (std::fmod (uA - d + 1.0, 1.0), std::fmod (uB - d + 1.0, 1.0));
+        value += ((later + value + earlier) / 3.0f - value) * smear;
+    }
+
+    return amount * value *
+           std::clamp (0.74f + 0.2f * frame.mist + 0.18f * frame.hue - 0.06f * frame.heat, 0.6f, 1.38f) *
+           ((0.32f + 0.22f * patch.env2Amount) * voice.brightnessFollower + 0.16f) * 0.3f;
+}
+
+float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
+                               float& auxState4, float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
+{
+    if (frame.classic)
+        return 0.0f;
+    const float amount = textureLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    // A very slow low-pass and a faster band of what it leaves behind.
+    const float noise = drawVoiceNoise (noiseSeed);
+    auxState4 += (noise - auxState4) * (0.0018f + 0.01f * frame.mist + 0.004f * frame.sway);
+    auxState5 += (noise - auxState4 - auxState5) * (0.01f + 0.018f * frame.hue + 0.008f * frame.mist);
+
+    const double phase = advancePhase (
+        auxPhase3, radiansPerSample (0.18 + 0.72 * frame.sway + 0.36 * patch.internalMotion2 + 0.08 * voice.driftScaled,
+                                     voice.sampleRate));
+    const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomWalk4 + phase);
+
+    return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell *
+           std::clamp (0.74f + 0.22f * frame.hue + 0.24f * frame.mist - 0.1f * frame.heat, 0.5f, 1.38f) * 0.2f;
+}
+
+float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
+                           float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+{
+    if (frame.classic)
+        return 0.0f;
+    const float amount = airLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float noise = drawVoiceNoise (noiseSeed);
+    auxState6 += (noise - auxState6) * (0.008f + 0.015f * frame.mist + 0.006f * frame.sway);
+    auxState7 += ((0.55f + 0.35f * frame.mist + 0.18f * frame.aura) * auxState6 - auxState7) *
+                 (0.0016f + 0.0045f * frame.aura + 0.002f * frame.sway);
+
+    const float motion = 0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + (0.33 + 0.18 * frame.sway) * auxPhase0 +
+                                                 3.1 * voice.randomWalk4);
+
+    return auxState7 * amount * motion * ((0.4f + 0.3f * patch.env2Amount) * voice.brightnessFollower + 0.18f) *
+           std::clamp (0.76f + 0.26f * frame.mist + 0.16f * frame.aura + 0.1f * frame.hue, 0.6f, 1.36f) * 0.24f;
+}
+
+float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                 const MorphLayerVoice& voice, double& layerPhase0, double& layerPhase6,
+                                 double& layerPhase7) noexcept
+{
+    const float amount = auraLayerAmount (frame, patch, voice.variationC);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
+    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) *
+                                       (0.65f + 1.3f * patch.internalMotion2 + 0.4f * frame.tide + 0.18f * frame.sway) *
+                                       patch.auraRate,
+                                   0.004f, 0.45f);
+    const double motionPhase = advancePhase (layerPhase7, radiansPerSample (rate, voice.sampleRate));
+    const float cycle = 0.5f + 0.5f * sineOf (0.9 * voice.slowDrift + motionPhase);
+
+    const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * patch.auraMorph;
+    const auto& character = auraCharacters[static_cast<size_t> (std::clamp (patch.auraCharacter, 0, 3))];
+    const double ratioA = character.ratioA + character.ratioAMorph * morph;
+    const double ratioB = character.ratioB + character.ratioBMorph * morph;
+
+    // Both voices follow the voice's own pitch (not the glow amount).
+    const double phaseA =
+        advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice.sampleRate));
+    const double phaseB =
+        advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice.sampleRate));
+
+    const float colour = clamp01 (0.3f * frame.glow + 0.22f * frame.flux + 0.3f * frame.hue + 0.44f * frame.mist);
+    const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
+    const float voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
+    const float voiceB = waveByType (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
+                                     warmth, frame.flux);
+
+    return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
+           ((0.48f + 0.42f * patch.env3Amount) * voice.auraFollower + 0.16f);
+}
+
+float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase1, double layerPhase7) noexcept
+{
+    const float amount = harmonicGlowLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float p =
+        static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice.sampleRate)));
+
+    const float wander = (0.04f + 0.04f * frame.sway + 0.04f * frame.tide) *
+                         sineOf ((0.34 + 0.22 * patch.internalMotion2) * layerPhase7 + 1.7 * voice.randomWalk4);
+    const float drift =
+        std::clamp ((0.55f + 0.45f * patch.slowDriftAmount) * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
+    const float tilt = clamp01 (0.26f * frame.mist + 0.58f * patch.harmonicTilt + 0.1f * frame.tide + 0.08f * drift);
+
+    // Mostly the second and third partials: a glow an octave and a twelfth above the note.
+    const float sum = std::sin (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
+                      std::sin (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+                      std::sin (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+                      std::sin (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+                      std::sin (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+
+    return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *
+           (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+}
+
+float renderAirTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
+                             float& auxState2, float& auxState3, float auxState0, double auxPhase0,
+                             std::uint32_t& noiseSeed) noexcept
+{
+    const float amount = airTextureLayerAmount (frame, patch);
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float noise = drawVoiceNoise (noiseSeed);
+    const float colour =
+        clamp01 (0.22f * frame.glow + 0.08f * frame.hue + 0.52f * patch.airTextureColor + 0.3f * frame.mist);
+    auxState2 += (noise - auxState2) * (0.0018f + 0.012f * colour + 0.0025f * frame.sway);
+    auxState3 += (auxState2 - auxState3) * (0.004f + 0.01f * colour);
+
+    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * auxPhase0 + 2.1 * voice.randomWalk4);
+    const float texture = 0.82f * auxState3 + 0.18f * auxState0;
+
+    return amount * ((0.44f + 0.26f * patch.env2Amount) * voice.brightnessFollower + 0.14f) * (0.06f + 0.05f * colour) *
+           texture * (0.72f + 0.28f * motion);
+}
+
+} // namespace corvessa
