@@ -9,3 +9,6 @@ void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>&, const c
 void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
+
+// The modulation estimate for the editor is not built yet: nothing shows as modulated.
+float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }

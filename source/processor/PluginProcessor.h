@@ -104,6 +104,11 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    //==============================================================================
+    // Editor queries (message thread): how strongly a parameter is being
+    // modulated right now, -0.85..0.85, for the knobs' live modulation arcs.
+    float getModulationLedAmountForParameter (const juce::String& parameterId) const;
+
 private:
     //==============================================================================
     // Classic-engine refresh after a patch change (chorus, reverb, voice filters)
