@@ -1,7 +1,6 @@
 // Engine operations not built yet: each is replaced by its own source file.
 #include "processor/PluginProcessor.h"
 
-void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
 
 // Effect stages not built yet: each passes the signal through unchanged.

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "engine/MorphBank.h"
 #include "engine/Noise.h"
 #include "engine/Reverb.h"
 
@@ -17,6 +18,9 @@ CorvessaAudioProcessor::CorvessaAudioProcessor()
     for (auto& record : envelopeTelemetry)
         for (size_t word = 0; word < record.size(); ++word)
             record[word].store (word == 2 ? -1 : 0, std::memory_order_relaxed);
+
+    // The morph wavetable bank is built here, never on the audio thread.
+    corvessa::ensureMorphBankBuilt();
 
     loadPresetFavouritesFromDisk();
     reloadUserPresetsFromDisk();
