@@ -81,16 +81,15 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
         1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
 
     const auto base = (1.0f + voice.variationB) * (1.0f + 4.0f * vm.filterEnvAmount * filterEnvelope) *
-                      cutoffMotionFactor (vm, shared) * call.patchCutoff * call.cutoffColour * keyTracking *
-                      brightness;
+                      cutoffMotionFactor (vm, shared) * call.patchCutoff * call.cutoffColour * keyTracking * brightness;
 
     FilterTargets targets;
     targets.cutoff = modulation * (1.0f + 0.06f * morphEnvelope + shared.dRandom[0]) * velocity *
                      (1.0f + 0.3f * voice.velocity * call.fluxBase) * base;
 
     const auto R = call.resonanceCeiling;
-    const auto b = juce::jlimit (
-        0.0f, 1.0f, ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
+    const auto b = juce::jlimit (0.0f, 1.0f,
+                                 ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
     const auto d = vm.drive;
     const auto driveDamping = d < 0.0f ? 1.0f : 1.0f - 0.14f * juce::jmin (1.0f, d);
     targets.resonance = 0.01f + (R - 0.01f) * driveDamping * std::pow (b, 0.78f);
@@ -112,8 +111,7 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
 
     voice.smoothedCutoff += (juce::jlimit (20.0f, 20000.0f, targets.cutoff) - voice.smoothedCutoff) * filterSmoothing;
     voice.smoothedCutoff = juce::jlimit (20.0f, 20000.0f, voice.smoothedCutoff);
-    voice.smoothedResonance +=
-        (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * filterSmoothing;
+    voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * filterSmoothing;
     voice.smoothedResonance = juce::jlimit (0.01f, R, voice.smoothedResonance);
 
     setStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
@@ -161,14 +159,19 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
     {
         switch (call.filter1Mode)
         {
-            case 1: x = processStateVariable (voice.filterA, x); break;
-            case 2: x = processTambrelLadderSample (voice, x, cutoff, 0.85f * resonance, 0, sr); break;
+            case 1:
+                x = processStateVariable (voice.filterA, x);
+                break;
+            case 2:
+                x = processTambrelLadderSample (voice, x, cutoff, 0.85f * resonance, 0, sr);
+                break;
             case 3:
                 x = processRippleStage (voice.stageStates, x, cutoff,
                                         juce::jlimit (0.0f, 0.42f, 0.06f * velocity + 0.14f + 0.3f * flux), 0.09f,
                                         juce::jmin (1.0f, 0.24f * flux + 0.1f));
                 break;
-            default: break;
+            default:
+                break;
         }
 
         if (call.filter2Mode > 0)
@@ -176,10 +179,9 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
             if (updateDue)
             {
                 const auto filterEnvelope = voice.envelopeLevels[1];
-                const auto cutoff2 =
-                    juce::jlimit (30.0f, 20000.0f,
-                                  (filterEnvelope * (0.75f + 1.55f * vm.env2Amount) + 0.52f) * cutoff *
-                                      (0.8f + 0.3f * flux) * cutoffMotionFactor (vm, shared));
+                const auto cutoff2 = juce::jlimit (30.0f, 20000.0f,
+                                                   (filterEnvelope * (0.75f + 1.55f * vm.env2Amount) + 0.52f) * cutoff *
+                                                       (0.8f + 0.3f * flux) * cutoffMotionFactor (vm, shared));
                 voice.filterB.setType (filter2Type (call.filter2Mode));
                 setStateVariableFilter (voice.filterB, cutoff2,
                                         juce::jlimit (0.01f, call.resonanceCeiling, 0.86f * resonance), sr);
@@ -190,10 +192,17 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
 
         switch (call.filter3Mode)
         {
-            case 1: x = 0.94f * std::tanh (1.18f * x); break;
-            case 2: x = processTambrelLadderSample (voice, x, 0.78f * cutoff, 0.66f * resonance, 1, sr); break;
-            case 3: x = processAllpassStage (voice.stageStates, x, shared.allpassCoefficient); break;
-            default: break;
+            case 1:
+                x = 0.94f * std::tanh (1.18f * x);
+                break;
+            case 2:
+                x = processTambrelLadderSample (voice, x, 0.78f * cutoff, 0.66f * resonance, 1, sr);
+                break;
+            case 3:
+                x = processAllpassStage (voice.stageStates, x, shared.allpassCoefficient);
+                break;
+            default:
+                break;
         }
     }
 

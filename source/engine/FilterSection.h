@@ -16,11 +16,11 @@ struct FilterSectionCall
     bool saver = false;   // CPU Saver or Ultra Saver: one state-variable filter, no update block
     bool classic = false; // classic engine: ripple, then ladder or state-variable filter
     bool ladderModel = false;
-    bool slope24 = false; // classic state-variable filter: a second filter in a row
-    bool bypass = false;  // filters off (the drive still shapes the signal)
-    int filter1Mode = 0;  // morph engine: 0 Off, 1 SVF, 2 Ladder, 3 Ripple
-    int filter2Mode = 0;  // 0 Off, 1 LP12, 2 BP, 3 HP
-    int filter3Mode = 0;  // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
+    bool slope24 = false;           // classic state-variable filter: a second filter in a row
+    bool bypass = false;            // filters off (the drive still shapes the signal)
+    int filter1Mode = 0;            // morph engine: 0 Off, 1 SVF, 2 Ladder, 3 Ripple
+    int filter2Mode = 0;            // 0 Off, 1 LP12, 2 BP, 3 HP
+    int filter3Mode = 0;            // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
     bool updateSetsFilterB = false; // the update block also tunes filterB
 
     int updateMask = 0;             // the update block runs on samples with (i & mask) == 0

@@ -88,7 +88,8 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
                      juce::jlimit (0, 4, patch.engine3Mode)};
     c.engineMixes = {clamp01 (patch.engine1Mix), clamp01 (patch.engine2Mix), clamp01 (patch.engine3Mix)};
     c.wavetableRate = 0.5f + 0.36f * frame.hue + 0.24f * frame.mist;
-    c.wavetableLevel = 0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
+    c.wavetableLevel =
+        0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
     c.inharmonicLevel =
         clamp01 (0.14f * patch.internalMotion1 + 0.16f + 0.38f * frame.hueBase + 0.16f * frame.dive) * 0.54f;
     c.detunedLevel = clamp01 (0.12f * patch.internalMotion2 + 0.08f + 0.2f * frame.hueBase + 0.15f * frame.mist) * 0.4f;
@@ -128,20 +129,6 @@ MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept
     return f;
 }
 
-MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame, const VoiceModulation& vm) noexcept
-{
-    auto f = makeMorphLayerFrame (frame);
-    f.flux = vm.flux;
-    f.tide = vm.tide;
-    f.hue = vm.hue;
-    f.sway = vm.sway;
-    f.dive = vm.dive;
-    f.aura = vm.aura;
-    f.mist = vm.mist;
-    f.heat = vm.heat;
-    return f;
-}
-
 //==============================================================================
 float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept
 {
@@ -150,29 +137,44 @@ float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept
         case 0:
             switch (mode)
             {
-                case 0: return 0.9f * g.s;
-                case 1: return 1.05f * g.w;
-                case 2: return 0.95f * g.m;
-                case 3: return 0.92f * (0.45f * g.w + g.u);
-                default: return 0.52f * g.w + 0.38f * g.s + 0.2f * g.m;
+                case 0:
+                    return 0.9f * g.s;
+                case 1:
+                    return 1.05f * g.w;
+                case 2:
+                    return 0.95f * g.m;
+                case 3:
+                    return 0.92f * (0.45f * g.w + g.u);
+                default:
+                    return 0.52f * g.w + 0.38f * g.s + 0.2f * g.m;
             }
         case 1:
             switch (mode)
             {
-                case 0: return 0.72f * g.s;
-                case 1: return 1.1f * g.m;
-                case 2: return 1.02f * (0.64f * g.m + 0.36f * g.u);
-                case 3: return 0.82f * g.m + 0.28f * g.w;
-                default: return 0.72f * g.m + 0.26f * g.z;
+                case 0:
+                    return 0.72f * g.s;
+                case 1:
+                    return 1.1f * g.m;
+                case 2:
+                    return 1.02f * (0.64f * g.m + 0.36f * g.u);
+                case 3:
+                    return 0.82f * g.m + 0.28f * g.w;
+                default:
+                    return 0.72f * g.m + 0.26f * g.z;
             }
         default:
             switch (mode)
             {
-                case 0: return 1.16f * g.u;
-                case 1: return 0.56f * g.u + 0.16f * g.w;
-                case 2: return 0.52f * g.u + 0.32f * g.w;
-                case 3: return 0.48f * g.u + 0.26f * g.m;
-                default: return 0.44f * g.u + 0.22f * g.w + 0.18f * g.m;
+                case 0:
+                    return 1.16f * g.u;
+                case 1:
+                    return 0.56f * g.u + 0.16f * g.w;
+                case 2:
+                    return 0.52f * g.u + 0.32f * g.w;
+                case 3:
+                    return 0.48f * g.u + 0.26f * g.m;
+                default:
+                    return 0.44f * g.u + 0.22f * g.w + 0.18f * g.m;
             }
     }
 }
@@ -219,8 +221,8 @@ bool isVoiceDoneEarly (const PadVoice& voice, float ampEnvelope, const VoiceChai
 
 float layerCompressionFactor (float layers, float tails, float dive, float driveAmount) noexcept
 {
-    const auto loudness = (0.74f * std::abs (layers) + 0.62f * std::abs (tails)) *
-                          (0.12f + 0.1f * dive + 0.06f * driveAmount);
+    const auto loudness =
+        (0.74f * std::abs (layers) + 0.62f * std::abs (tails)) * (0.12f + 0.1f * dive + 0.06f * driveAmount);
     return juce::jlimit (0.48f, 1.0f, 1.0f / (1.0f + loudness));
 }
 
@@ -299,20 +301,20 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     {
         const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
         const auto& offsets = vm.engineWeightOffsets;
-        const auto w = normaliseEngineWeights (
-            {chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
-             chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] + 0.016f * morphEnvelope +
-                 offsets[1],
-             chain.engineMixes[2] + 0.03f * shared.lfo3Motion + 0.072f * shared.dRandom[2] + 0.02f * morphEnvelope +
-                 offsets[2]});
+        const auto w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] +
+                                                    0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
+                                                chain.engineMixes[1] + 0.03f * shared.dLfo2 +
+                                                    0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
+                                                chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
+                                                    0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
         const auto needs = generatorsNeeded (chain.engineModes, w);
         const auto motion = shared.lfo3Motion;
         const auto& walks = voice.randomWalks;
 
         if (needs.w)
         {
-            const auto position = juce::jlimit (0.0f, 1.0f, 0.22f + shared.positionMotion +
-                                                                0.1f * voice.velocity * voice.velocityToFilter);
+            const auto position = juce::jlimit (
+                0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
             const auto pitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
             advancePhase (voice.layerPhases[4], f * chain.wavetableRate * pitch * radiansPerHz);
             g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
@@ -421,13 +423,13 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                        0.22f * additiveShape (0.503 * p + 0.9)) *
                       chain.shimmerLevel;
         }
-        const auto textureNoise =
-            chain.textureNoiseOn ? voice.auxState[0] * chain.textureNoiseLevel *
-                                       (0.7f + 0.3f * (float) std::sin (0.43 * voice.auxPhases[0] + 2.0))
-                                 : 0.0f;
+        const auto textureNoise = chain.textureNoiseOn
+                                      ? voice.auxState[0] * chain.textureNoiseLevel *
+                                            (0.7f + 0.3f * (float) std::sin (0.43 * voice.auxPhases[0] + 2.0))
+                                      : 0.0f;
 
         // Hidden and morph layers, on the voice's own macros.
-        const auto lf = makeMorphLayerFrame (frame, vm);
+        const auto lf = makeMorphLayerFrame (makeVoiceMacroFrame (frame, vm));
         const auto& lp = chain.layerPatch;
         MorphLayerVoice lv;
         lv.currentFrequency = f;
@@ -443,30 +445,29 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         float hidden = 0.0f;
         if (chain.auraOn)
         {
-            const auto gain = juce::jlimit (0.0f, 2.4f,
-                                            1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
-                                                0.45f * (vm.auraMorph - patch.auraMorph) +
-                                                1.6f * (vm.auraRate - patch.auraRate));
+            const auto gain =
+                juce::jlimit (0.0f, 2.4f,
+                              1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
+                                  0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
             hidden += gain * renderHiddenWavetableAura (lf, lp, lv, voice.layerPhases[0], voice.layerPhases[6],
                                                         voice.layerPhases[7]);
         }
         if (chain.glowOn)
         {
-            const auto gain = juce::jlimit (0.0f, 2.2f,
-                                            1.0f + 1.1f * vm.glowSum +
-                                                0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
-                                                0.45f * (vm.harmonicTilt - patch.harmonicTilt));
+            const auto gain =
+                juce::jlimit (0.0f, 2.2f,
+                              1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
+                                  0.45f * (vm.harmonicTilt - patch.harmonicTilt));
             hidden += gain * renderHiddenHarmonicGlow (lf, lp, lv, voice.layerPhases[1], voice.layerPhases[7]);
         }
         if (chain.airTextureOn)
         {
-            const auto gain = juce::jlimit (0.0f, 2.2f,
-                                            1.0f + 1.1f * vm.airSum +
-                                                0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
-                                                0.42f * (vm.airTextureColor - patch.airTextureColor) +
-                                                0.22f * (vm.env3Amount - patch.env3Amount));
-            hidden += gain * renderAirTextureLayer (lf, lp, lv, voice.auxState[2], voice.auxState[3],
-                                                    voice.auxState[0], voice.auxPhases[0], voice.noiseSeed);
+            const auto gain = juce::jlimit (
+                0.0f, 2.2f,
+                1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
+                    0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
+            hidden += gain * renderAirTextureLayer (lf, lp, lv, voice.auxState[2], voice.auxState[3], voice.auxState[0],
+                                                    voice.auxPhases[0], voice.noiseSeed);
         }
 
         float morph = 0.0f, air = 0.0f;
@@ -476,9 +477,9 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
             if (chain.harmonicOn)
                 morph += renderMorphHarmonicLayer (lf, lp, lv, voice.layerPhases[5], voice.layerPhases[7]);
             if (chain.granularOn)
-                morph += renderMorphGranularLayer (lf, lp, lv, voice.auxPosition, voice.auxRandom[0],
-                                                   voice.auxRandom[1], voice.fluxSpread[0], voice.fluxSpread[1],
-                                                   voice.noiseSeed);
+                morph +=
+                    renderMorphGranularLayer (lf, lp, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
+                                              voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
             if (chain.textureOn)
                 morph += renderMorphTextureLayer (lf, lp, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
                                                   voice.noiseSeed);

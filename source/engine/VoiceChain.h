@@ -37,7 +37,7 @@ struct VoiceChainCall
     float wobbleDepth = 0.0f; // slow level wobble of the voice (the morph engine adds internal motion per voice)
     float textureRateExtra = 0.0f;
 
-    std::array<int, 3> engineModes{};  // 0..4
+    std::array<int, 3> engineModes{};   // 0..4
     std::array<float, 3> engineMixes{}; // patch mixes 0..1
     // Generator settings from the call's macros: the wavetable's pitch factor
     // and level, the inharmonic sines' and the detuned sine's levels, the
@@ -49,19 +49,18 @@ struct VoiceChainCall
     double saverPitchRatio = 1.0;  // the saver sine sits at oscillator 1's coarse pitch
 
     float removalLevel = 0.00035f, removalEnvelope = 0.00025f; // a released voice below both is freed
-    double releaseLimit = 0.0;     // savers: a release longer than this is cut (0 = none)
-    float attackCoefficient = 1.0f, fallCoefficient = 1.0f; // level follower towards the amplitude goal
-    float layerSmoothing = 1.0f;   // the morph engine smooths the layer sum over about 10 ms
-    float onsetStep = 1.0f;        // the onset ramp rises over 3.5 ms
+    double releaseLimit = 0.0;                                 // savers: a release longer than this is cut (0 = none)
+    float attackCoefficient = 1.0f, fallCoefficient = 1.0f;    // level follower towards the amplitude goal
+    float layerSmoothing = 1.0f; // the morph engine smooths the layer sum over about 10 ms
+    float onsetStep = 1.0f;      // the onset ramp rises over 3.5 ms
 };
 
 VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
                                    double sampleRate) noexcept;
 
-// The frame a voice's layers read: its own macros (after its routes) with the
-// call's glow, mist energy and engine switch. Without routes, the call's macros.
+// The frame values the layers read. A voice's layers get the frame with its
+// own macros (makeVoiceMacroFrame); the call's enables, the call's frame.
 MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept;
-MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame, const VoiceModulation& vm) noexcept;
 
 //==============================================================================
 // The three engines. Each has a mode 0..4 that mixes the generators: S (the

@@ -17,29 +17,15 @@ int unisonCopiesForMode (int performanceMode, int patchUnison) noexcept
 }
 
 //==============================================================================
-SparklePingSettings makeSparklePingSettings (const MacroFrame& frame, bool saver, double sampleRate) noexcept
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
+                              bool saver, bool sounding, float driftScaled) noexcept
 {
-    SparklePingSettings s;
-    s.sampleRate = sampleRate;
-    s.sparkle = frame.sparkle;
-    s.sway = frame.sway;
-    s.tide = frame.tide;
-    s.mist = frame.mist;
-    s.span = frame.span;
-    s.aura = frame.aura;
-    s.saver = saver;
-    return s;
-}
-
-StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const SparklePingSettings& settings,
-                              bool sounding, float driftScaled) noexcept
-{
-    const auto sr = settings.sampleRate;
-    const auto s = settings.sparkle;
+    const auto sr = sampleRate;
+    const auto s = frame.sparkle;
 
     // Nothing sounds (or a saver mode runs): a ringing ping dies away fast and
     // the next decision waits at least 0.1 s.
-    if (settings.saver || !sounding)
+    if (saver || !sounding)
     {
         ping.level = 0.0f;
         ping.output *= 0.9f;
@@ -57,7 +43,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Spar
     {
         const auto r1 = std::abs (nextBipolar (draws));
         const auto s3 = s * s * s;
-        const auto rate = 0.1f + 10.0f * s3 + 1.8f * s3 * settings.sway + 1.2f * s3 * settings.tide;
+        const auto rate = 0.1f + 10.0f * s3 + 1.8f * s3 * frame.sway + 1.2f * s3 * frame.tide;
         const auto longest = 3.6f - 1.2f * s;
         const auto seconds = longest + (0.62f - longest) * r1 * s;
         const auto countdown = (int) (seconds * sr / rate);
@@ -69,15 +55,15 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Spar
             const auto r3 = nextBipolar (draws);
             const auto r4 = nextBipolar (draws);
             const auto r5 = nextBipolar (draws);
-            ping.increment = (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * settings.mist)) * twoPi / sr;
+            ping.increment = (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * frame.mist)) * twoPi / sr;
             ping.phase = std::abs (r3) * twoPi;
             ping.peak = juce::jlimit (0.0f, 0.11f, (0.04f + 0.08f * std::abs (r4)) * s);
-            ping.pan = r5 * (0.3f + 0.68f * settings.span);
+            ping.pan = r5 * (0.3f + 0.68f * frame.span);
         }
     }
 
     ping.level += (ping.peak - ping.level) * 0.035f;
-    ping.peak *= juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f + 0.003f * settings.aura);
+    ping.peak *= juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f + 0.003f * frame.aura);
 
     if (ping.level <= 0.00001f && ping.output <= 0.00001f)
         return {};
@@ -89,7 +75,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Spar
     const auto overtones = additiveShape (0.503 * p + 1.1);
     const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * 0.18f;
 
-    ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * settings.aura);
+    ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura);
     ping.output = 0.998f * y;
     return {y * std::sqrt ((1.0f - ping.pan) * 0.5f), y * std::sqrt ((1.0f + ping.pan) * 0.5f)};
 }
@@ -174,7 +160,6 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
     call.modulation = beginModulationCall (frame, call.mode, call.chain.anyLayerOn);
 
-    const auto pings = makeSparklePingSettings (frame, call.saver, currentSampleRate);
     const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
 
     // Taking the write pointers also marks the buffer as holding sound.
@@ -193,7 +178,8 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             if (voice.active)
                 sum += renderVoiceSample (voice, call, shared, i, sounding);
 
-        const auto ping = stepSparklePing (sparklePings, pingState, pings, sounding, shared.driftScaled);
+        const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
+                                           shared.driftScaled);
 
         smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * 0.0015f;
         const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;

@@ -46,25 +46,17 @@ struct SparklePing
     int countdown = 0;   // samples to the next decision
 };
 
-struct SparklePingSettings
-{
-    double sampleRate = 44100.0;
-    float sparkle = 0.0f, sway = 0.0f, tide = 0.0f, mist = 0.0f, span = 0.0f, aura = 0.0f;
-    bool saver = false;
-};
-
-SparklePingSettings makeSparklePingSettings (const MacroFrame& frame, bool saver, double sampleRate) noexcept;
-
 struct StereoSample
 {
     float left = 0.0f, right = 0.0f;
 };
 
-// One sample of the pings. sounding: some voice is audible in this sample;
-// driftScaled bends the ping's pitch with the organic drift. Draws come from
-// `draws` (the shared ping generator).
-StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const SparklePingSettings& settings,
-                              bool sounding, float driftScaled) noexcept;
+// One sample of the pings, their amount and colour from the call's frame
+// (sparkle, sway, tide, mist, span, aura). The savers never ping. sounding:
+// some voice is audible in this sample; driftScaled bends the ping's pitch with
+// the organic drift. Draws come from `draws` (the shared ping generator).
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
+                              bool saver, bool sounding, float driftScaled) noexcept;
 
 //==============================================================================
 // Master stage: gain, soft clip, a guard against anything not finite, and a

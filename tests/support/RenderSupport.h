@@ -17,16 +17,15 @@ struct TimedMidi
 
 inline TimedMidi noteOnAt (int sample, int key, float velocity = 0.8f)
 {
-    return { sample, juce::MidiMessage::noteOn (1, key, velocity) };
+    return {sample, juce::MidiMessage::noteOn (1, key, velocity)};
 }
 
-inline TimedMidi noteOffAt (int sample, int key) { return { sample, juce::MidiMessage::noteOff (1, key) }; }
+inline TimedMidi noteOffAt (int sample, int key) { return {sample, juce::MidiMessage::noteOff (1, key)}; }
 
 // `length` samples through processBlock in blocks of `block`, with the events
 // placed at their positions; returns every output channel end to end.
 inline std::vector<std::vector<float>> renderThroughCallback (CorvessaAudioProcessor& p, int length, int block,
-                                                              const std::vector<TimedMidi>& events,
-                                                              int channels = 2)
+                                                              const std::vector<TimedMidi>& events, int channels = 2)
 {
     std::vector<std::vector<float>> out ((size_t) channels, std::vector<float> ((size_t) length));
     juce::AudioBuffer<float> buffer (channels, block);
@@ -69,7 +68,7 @@ inline double rmsOf (const std::vector<float>& x, size_t from = 0, size_t to = S
 inline bool allFinite (const std::vector<float>& x)
 {
     for (auto v : x)
-        if (! std::isfinite (v))
+        if (!std::isfinite (v))
             return false;
     return true;
 }
@@ -97,7 +96,7 @@ inline double measureFrequency (const std::vector<float>& x, double sampleRate, 
 // Every effect switched off, so the voices reach the output as they are.
 inline void switchEffectsOff (CorvessaAudioProcessor& p)
 {
-    for (const auto* id : { "chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled", "delayEnabled" })
+    for (const auto* id : {"chorus", "ensemble", "dimension", "reverb", "sparkleGlowEnabled", "delayEnabled"})
         setParameter (p, id, 0.0f);
 }
 

@@ -25,7 +25,7 @@ struct VoiceTestAccess
     {
         p.noiseState = seed;
         p.pingState = seed ^ 0x5555u;
-        p.randomSourceStates = { seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u };
+        p.randomSourceStates = {seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u};
         p.pinkState.fill (0.0f);
     }
 };

@@ -37,14 +37,14 @@ double gainDb (const std::function<float (float)>& process, double frequency, do
 juce::dsp::StateVariableTPTFilter<float> preparedFilter (double sampleRate)
 {
     juce::dsp::StateVariableTPTFilter<float> f;
-    f.prepare ({ sampleRate, 512, 1 });
+    f.prepare ({sampleRate, 512, 1});
     return f;
 }
 
 // White noise of amplitude 1 from a fixed seed.
 struct TestNoise
 {
-    juce::Random random { 1234 };
+    juce::Random random{1234};
     float next() { return 2.0f * random.nextFloat() - 1.0f; }
 };
 } // namespace
@@ -74,10 +74,14 @@ TEST (StateVariableFilter, CutoffsAboveTheLimitStayFinite)
     };
 
     const Case cases[] = {
-        { 22050.0, 20000.0f, 0.49f * 22050.0f }, { 22050.0, 11025.0f, 0.49f * 22050.0f },
-        { 32000.0, 20000.0f, 0.49f * 32000.0f }, { 22050.0, 1.0e9f, 0.49f * 22050.0f },
-        { 22050.0, 5.0f, 20.0f },                { 44100.0, 20000.0f, 20000.0f }, // unchanged where it fits
-        { 48000.0, 20000.0f, 20000.0f },         { 192000.0, 20000.0f, 20000.0f },
+        {22050.0, 20000.0f, 0.49f * 22050.0f},
+        {22050.0, 11025.0f, 0.49f * 22050.0f},
+        {32000.0, 20000.0f, 0.49f * 32000.0f},
+        {22050.0, 1.0e9f, 0.49f * 22050.0f},
+        {22050.0, 5.0f, 20.0f},
+        {44100.0, 20000.0f, 20000.0f}, // unchanged where it fits
+        {48000.0, 20000.0f, 20000.0f},
+        {192000.0, 20000.0f, 20000.0f},
     };
 
     for (const auto& c : cases)
@@ -109,12 +113,12 @@ TEST (Ladder, CoefficientsAndTheirCache)
     };
 
     const Case cases[] = {
-        { 44100.0, 1000.0f, 2.0f, 1000.0f, 2.56f },   // full resonance
-        { 44100.0, 1000.0f, 0.01f, 1000.0f, 0.0f },   // none
-        { 44100.0, 1000.0f, 5.0f, 1000.0f, 2.56f },   // resonance held to 2
-        { 44100.0, 30000.0f, 0.5f, 19500.0f, 2.56f * std::pow (0.49f / 1.99f, 1.15f) },
-        { 22050.0, 30000.0f, 0.5f, 9922.5f, 2.56f * std::pow (0.49f / 1.99f, 1.15f) },
-        { 44100.0, 5.0f, 0.5f, 20.0f, 2.56f * std::pow (0.49f / 1.99f, 1.15f) },
+        {44100.0, 1000.0f, 2.0f, 1000.0f, 2.56f}, // full resonance
+        {44100.0, 1000.0f, 0.01f, 1000.0f, 0.0f}, // none
+        {44100.0, 1000.0f, 5.0f, 1000.0f, 2.56f}, // resonance held to 2
+        {44100.0, 30000.0f, 0.5f, 19500.0f, 2.56f * std::pow (0.49f / 1.99f, 1.15f)},
+        {22050.0, 30000.0f, 0.5f, 9922.5f, 2.56f * std::pow (0.49f / 1.99f, 1.15f)},
+        {44100.0, 5.0f, 0.5f, 20.0f, 2.56f * std::pow (0.49f / 1.99f, 1.15f)},
     };
 
     for (const auto& c : cases)
@@ -145,10 +149,10 @@ TEST (Ladder, CoefficientsAndTheirCache)
 // never hit its runaway guard.
 TEST (Ladder, StaysBoundedAtHighResonanceEverywhere)
 {
-    for (const double sr : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
-        for (const float cutoff : { 200.0f, 2000.0f, 8000.0f, 12000.0f, 19500.0f, 30000.0f })
-            for (const float resonance : { 1.0f, 1.5f, 2.0f })
-                for (const bool noiseInput : { false, true })
+    for (const double sr : {22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (const float cutoff : {200.0f, 2000.0f, 8000.0f, 12000.0f, 19500.0f, 30000.0f})
+            for (const float resonance : {1.0f, 1.5f, 2.0f})
+                for (const bool noiseInput : {false, true})
                 {
                     PadVoice v;
                     TestNoise noise;
@@ -160,23 +164,23 @@ TEST (Ladder, StaysBoundedAtHighResonanceEverywhere)
                         ASSERT_TRUE (std::isfinite (y));
                         peak = std::max (peak, std::abs (y));
                     }
-                    EXPECT_LT (peak, noiseInput ? 5.0f : 1.5f)
-                        << cutoff << " Hz, resonance " << resonance << " at " << sr << (noiseInput ? ", noise" : ", sine");
+                    EXPECT_LT (peak, noiseInput ? 5.0f : 1.5f) << cutoff << " Hz, resonance " << resonance << " at "
+                                                               << sr << (noiseInput ? ", noise" : ", sine");
                 }
 }
 
 TEST (Ladder, ResetsItselfOnARunawayInput)
 {
     PadVoice v;
-    v.ladderStages = { 1.0e30f, 1.0e30f, 1.0e30f, 1.0e30f };
+    v.ladderStages = {1.0e30f, 1.0e30f, 1.0e30f, 1.0e30f};
     EXPECT_EQ (processTambrelLadderSample (v, std::numeric_limits<float>::infinity(), 1000.0f, 1.0f, 0, 48000.0), 0.0f);
-    EXPECT_EQ (v.ladderStages, (std::array<float, 4> {}));
+    EXPECT_EQ (v.ladderStages, (std::array<float, 4>{}));
     EXPECT_TRUE (std::isfinite (processTambrelLadderSample (v, 0.5f, 1000.0f, 1.0f, 0, 48000.0)));
 }
 
 TEST (RippleStage, OutputStaysWithinThree)
 {
-    std::array<float, 5> states {};
+    std::array<float, 5> states{};
     for (int i = 0; i < 2000; ++i)
     {
         const auto x = (i % 2 == 0 ? 1.0f : -1.0f) * 50.0f;
@@ -199,9 +203,9 @@ protected:
 
     void SetUp() override
     {
-        for (auto* f : { &voice.filterA, &voice.filterB })
+        for (auto* f : {&voice.filterA, &voice.filterB})
         {
-            f->prepare ({ sr, 512, 1 });
+            f->prepare ({sr, 512, 1});
             f->setCutoffFrequency (500.0f);
         }
         voice.smoothedCutoff = 500.0f;
@@ -221,8 +225,8 @@ protected:
 TEST_F (FilterSectionTest, BypassLeavesOnlyTheDriveInFullAndNothingInTheSavers)
 {
     patch.filterBypass = true;
-    EXPECT_NEAR (gainAt5k (3), 0.0, 1.0e-6);      // saver: untouched
-    EXPECT_NEAR (gainAt5k (0), 0.0, 1.0e-6);      // Full, no drive: untouched
+    EXPECT_NEAR (gainAt5k (3), 0.0, 1.0e-6);        // saver: untouched
+    EXPECT_NEAR (gainAt5k (0), 0.0, 1.0e-6);        // Full, no drive: untouched
     EXPECT_GT (std::abs (gainAt5k (0, 1.0f)), 0.1); // Full with drive: shaped
 
     patch.filterBypass = false;
@@ -240,7 +244,7 @@ TEST_F (FilterSectionTest, EachMorphStageFiltersWhenOn)
     {
         int filter1, filter2, filter3;
     };
-    for (const auto& c : { Case { 1, 0, 0 }, Case { 2, 0, 0 }, Case { 0, 1, 0 }, Case { 0, 0, 2 } })
+    for (const auto& c : {Case{1, 0, 0}, Case{2, 0, 0}, Case{0, 1, 0}, Case{0, 0, 2}})
     {
         patch.filter1Mode = c.filter1;
         patch.filter2Mode = c.filter2;
@@ -281,7 +285,7 @@ protected:
 
 TEST_F (FilterTargetsTest, KeyTrackingFollowsTheNote)
 {
-    for (const float track : { 0.0f, 0.5f, 1.0f })
+    for (const float track : {0.0f, 0.5f, 1.0f})
     {
         vm.filterKeyTrack = track;
         EXPECT_NEAR (cutoffFor (72) / cutoffFor (60), std::exp2 (track), 1.0e-4) << track;
@@ -293,7 +297,7 @@ TEST_F (FilterTargetsTest, CutoffModulationIsHeldBetweenPointFortyFiveAndOnePoin
 {
     vm.cutoffModulation = 0.0f;
     const auto plain = cutoffFor (60);
-    for (const auto& [m, factor] : { std::pair { -1.0f, 0.45f }, std::pair { 1.0f, 1.85f }, std::pair { 0.5f, 1.425f } })
+    for (const auto& [m, factor] : {std::pair{-1.0f, 0.45f}, std::pair{1.0f, 1.85f}, std::pair{0.5f, 1.425f}})
     {
         vm.cutoffModulation = 0.85f * m;
         EXPECT_NEAR (cutoffFor (60) / plain, factor, 1.0e-5) << m;
@@ -304,10 +308,10 @@ TEST_F (FilterTargetsTest, CutoffModulationIsHeldBetweenPointFortyFiveAndOnePoin
 // filters still get one below 0.49 of the rate and stay finite.
 TEST_F (FilterTargetsTest, UpdateBlockKeepsTheVoiceFiltersBelowTheLimit)
 {
-    for (const double rate : { 22050.0, 32000.0, 44100.0 })
+    for (const double rate : {22050.0, 32000.0, 44100.0})
     {
-        for (auto* f : { &voice.filterA, &voice.filterB })
-            f->prepare ({ rate, 512, 1 });
+        for (auto* f : {&voice.filterA, &voice.filterB})
+            f->prepare ({rate, 512, 1});
 
         patch.cutoff = 20000.0f;
         patch.filterModel = 0;

@@ -33,15 +33,15 @@ TEST (Glide, CoefficientIsOneOverGlideTimeTimesRate)
     };
 
     const Case cases[] = {
-        { 0.0f, 48000.0, 1.0 },                         // no glide: jump
-        { 0.0001f, 48000.0, 1.0 },                      // 0.1 ms or less: jump
-        { -1.0f, 48000.0, 1.0 },                        // nonsense counts as none
-        { 0.001f, 48000.0, 1.0 / 48.0 },                //
-        { 0.5f, 44100.0, 1.0 / 22050.0 },               //
-        { 2.0f, 48000.0, 1.0 / 96000.0 },               // no floor: a long glide stays long
-        { 30.0f, 48000.0, 1.0 / 96000.0 },              // treated as 2 s
-        { 2.0f, 192000.0, 1.0 / 384000.0 },             //
-        { 0.00011f, 22050.0, 1.0 / (0.00011 * 22050.0) } // just above the jump
+        {0.0f, 48000.0, 1.0},                          // no glide: jump
+        {0.0001f, 48000.0, 1.0},                       // 0.1 ms or less: jump
+        {-1.0f, 48000.0, 1.0},                         // nonsense counts as none
+        {0.001f, 48000.0, 1.0 / 48.0},                 //
+        {0.5f, 44100.0, 1.0 / 22050.0},                //
+        {2.0f, 48000.0, 1.0 / 96000.0},                // no floor: a long glide stays long
+        {30.0f, 48000.0, 1.0 / 96000.0},               // treated as 2 s
+        {2.0f, 192000.0, 1.0 / 384000.0},              //
+        {0.00011f, 22050.0, 1.0 / (0.00011 * 22050.0)} // just above the jump
     };
 
     for (const auto& c : cases)
@@ -65,7 +65,7 @@ TEST (Glide, ATwoSecondGlideAt48kHzTakesTwoSeconds)
 
 TEST (Glide, ArrivesExactlyAndThenStopsWorking)
 {
-    for (const float glide : { 0.0f, 0.05f, 2.0f })
+    for (const float glide : {0.0f, 0.05f, 2.0f})
     {
         auto v = glidingVoice (440.0, 261.6255653, glide);
         int steps = 0;
@@ -89,9 +89,9 @@ TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
     };
 
     const Case cases[] = {
-        { 0.0f, 0.05, 440.0 },
-        { 2.0f, 0.5, 440.0 - 220.0 * std::exp (-0.25) },
-        { 2.0f, 1.5, 440.0 - 220.0 * std::exp (-0.75) },
+        {0.0f, 0.05, 440.0},
+        {2.0f, 0.5, 440.0 - 220.0 * std::exp (-0.25)},
+        {2.0f, 1.5, 440.0 - 220.0 * std::exp (-0.75)},
     };
 
     constexpr double sr = 48000.0;
@@ -106,8 +106,9 @@ TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
 
         // The first note is long gone when the second starts: it only leaves its pitch.
         const int second = (int) (1.0 * sr);
-        const auto out = renderThroughCallback (p, second + (int) ((c.at + 0.05) * sr), 256,
-                                                { noteOnAt (0, 57), noteOffAt ((int) (0.1 * sr), 57), noteOnAt (second, 69) });
+        const auto out =
+            renderThroughCallback (p, second + (int) ((c.at + 0.05) * sr), 256,
+                                   {noteOnAt (0, 57), noteOffAt ((int) (0.1 * sr), 57), noteOnAt (second, 69)});
 
         const auto centre = (size_t) (second + c.at * sr);
         const auto half = (size_t) (0.01 * sr);
@@ -127,7 +128,7 @@ TEST (VoicePitch, UpdateBlockSpreadsCopiesByTwelfthsOfACent)
     updateVoiceIncrements (v, 4, 0.0f, 1.5, 14.0f, sr);
 
     const auto centre = 440.0 * juce::MathConstants<double>::twoPi / sr;
-    const double offsets[] = { -14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0 }; // spread / 1200 semitones
+    const double offsets[] = {-14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0}; // spread / 1200 semitones
     for (size_t j = 0; j < 4; ++j)
     {
         const auto semitones = std::log2 (v.phaseIncrements1[j] / centre) * 12.0;

@@ -186,7 +186,9 @@ TEST_F (ProcessorShellTest, ClearsStaleOutputAndConsumesTheMidi)
     processor.processBlock (buffer, midi);
 
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_EQ (buffer.getMagnitude (0, 128), 0.0f);
+    // The note plays from its first sample, barely audible so early in its
+    // attack; the 0.75 left in the buffer must not show.
+    EXPECT_LT (buffer.getMagnitude (0, 128), 0.01f);
 }
 
 TEST_F (ProcessorShellTest, SurvivesEmptyBuffers)
