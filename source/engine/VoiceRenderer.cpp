@@ -45,7 +45,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
         const auto s3 = s * s * s;
         const auto rate = 0.1f + 10.0f * s3 + 1.8f * s3 * frame.sway + 1.2f * s3 * frame.tide;
         const auto longest = 3.6f - 1.2f * s;
-        const auto seconds = longest + (0.62f - longest) * r1 * s;
+        const auto seconds = longest + (0.62f - longest) * r1;
         const auto countdown = (int) (seconds * sr / rate);
         ping.countdown = countdown < 65 ? 64 : countdown;
 
