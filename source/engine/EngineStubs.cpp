@@ -17,11 +17,5 @@ void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
 
-// Effect stages not built yet: each passes the signal through unchanged.
-void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
-void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
-void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
-void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
-
 // The voice record does not carry its envelope display levels yet.
 std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice&) { return {}; }

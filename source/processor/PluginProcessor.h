@@ -183,6 +183,7 @@ private:
     // Effects: the chain runs once per block on the rendered voices. Every buffer
     // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
     friend struct CorvessaEffectsTestAccess;
+    friend struct EffectStagesTestAccess; // the stage tests: a stage on a given buffer, its state
 
     // Puts every effect back to its starting state (tails, delay lines, reverb,
     // smoothers) without resizing anything; the panic and prepare call it.
