@@ -17,5 +17,5 @@ void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
 
-// The voice record does not carry its envelope display levels yet.
-std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice&) { return {}; }
+// The modulation estimate for the editor is not built yet: nothing shows as modulated.
+float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }

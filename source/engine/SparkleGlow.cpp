@@ -1,5 +1,6 @@
 #include "SparkleGlow.h"
 
+#include "Noise.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -17,15 +18,6 @@ constexpr float activePart = 0.00001f;
 // bloom envelope.
 constexpr size_t sparkleSplit = 0, sparkleFirst = 2, sparkleSecond = 4;
 constexpr size_t glowWarmth = 6, glowBloom = 8, glowEnvelope = 10;
-
-// One step of the 32-bit xorshift generator, as a value in -1..1.
-float nextBipolarDraw (juce::uint32& state) noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return (float) (state & 0xFFFFFFu) / 8388607.5f - 1.0f;
-}
 } // namespace
 
 SparkleGlowTargets makeSparkleGlowTargets (const PresetData& pad, const EffectFrame& frame) noexcept
@@ -112,7 +104,7 @@ bool processSparkleGlowBlock (SparkleGlowState& st, juce::uint32& noiseState, co
         if (st.sparkleMix > activePart || S > activePart)
         {
             // The noise breathes in opposite directions on the two sides.
-            const auto noise = 0.0022f * nextBipolarDraw (noiseState) * S * S;
+            const auto noise = 0.0022f * nextBipolar (noiseState) * S * S;
             const float signedNoise[] = {noise, -noise};
             const double phases[] = {st.phaseA, st.phaseB};
 

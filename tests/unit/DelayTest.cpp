@@ -1,4 +1,5 @@
 #include "engine/Delay.h"
+#include "engine/Noise.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -460,7 +461,7 @@ TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLen
         auto run = [&] (int hostBlock)
         {
             processor->prepareToPlay (c.sampleRate, blockSize);
-            EffectStagesTestAccess::sparkleNoise (*processor) = 0x13579BDFu;
+            EffectStagesTestAccess::sparkleNoise (*processor) = pingSeedConstant;
             for (auto* id : {"ensemble", "dimension", "ensembleAmount", "dimensionAmount"})
                 setParameter (id, 1.0f);
 

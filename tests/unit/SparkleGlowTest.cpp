@@ -1,4 +1,5 @@
 #include "engine/SparkleGlow.h"
+#include "engine/Noise.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace corvessa;
 
 namespace
 {
-constexpr juce::uint32 seed = 0x13579BDFu;
+constexpr juce::uint32 seed = pingSeedConstant;
 
 struct Stereo
 {
@@ -77,11 +78,7 @@ bool runBlocks (SparkleGlowState& state, juce::uint32& noise, const SparkleGlowT
 juce::uint32 stepsOf (juce::uint32 state, size_t steps)
 {
     for (size_t n = 0; n < steps; ++n)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-    }
+        nextXorshift (state);
     return state;
 }
 
