@@ -2,6 +2,7 @@
 
 #include "GeneratorMath.h"
 #include "LoudnessPolish.h"
+#include "engine/Reverb.h"
 #include "processor/PluginProcessor.h"
 
 namespace corvessa
@@ -17,9 +18,8 @@ using generator::wrapIndex;
 const std::array<int, 6> tambrelIntervals{-24, -12, -7, 0, 7, 12};
 const std::array<int, 3> tambrelUnisonChoices{4, 6, 8};
 
-constexpr int numDelayTypes = 6;
-constexpr int numReverbTypes = 6;
-constexpr int numAuraCharacters = 4;
+constexpr int delayTypeCount = 6;     // stereo, tape, ping pong, diffuse, dub, cloud
+constexpr int auraCharacterCount = 4; // octave, subharmonic, third, fifth
 
 bool happens (juce::Random& rng, float probability) { return rng.nextFloat() < probability; }
 
@@ -41,8 +41,7 @@ struct Nudge
     float hi;
 };
 
-template <size_t count>
-void applyNudges (PresetData& patch, juce::Random& rng, const std::array<Nudge, count>& nudges)
+template <size_t count> void applyNudges (PresetData& patch, juce::Random& rng, const Nudge (&nudges)[count])
 {
     for (const auto& n : nudges)
         patch.*(n.field) = nudged (rng, patch.*(n.field), n.amount, n.lo, n.hi);
@@ -53,24 +52,24 @@ using P = PresetData;
 // clang-format off
 // The classic engine has fewer settings to play with, so its macros and effect
 // amounts wander further; the morph engine's stay closer to the sound.
-const std::array<Nudge, 9> classicMacros { {
+const Nudge classicMacros[] {
     { &P::halvane, 0.14f, 0.16f, 0.96f }, { &P::drift, 0.16f, 0.14f, 0.96f },
     { &P::tone, 0.12f, 0.12f, 0.94f },    { &P::motion, 0.14f, 0.12f, 0.96f },
     { &P::depth, 0.12f, 0.24f, 0.98f },   { &P::width, 0.14f, 0.24f, 0.98f },
     { &P::space, 0.14f, 0.24f, 0.98f },   { &P::air, 0.12f, 0.1f, 0.98f },
     { &P::warmth, 0.12f, 0.1f, 0.94f },
-} };
+};
 
-const std::array<Nudge, 9> morphMacros { {
+const Nudge morphMacros[] {
     { &P::halvane, 0.1f, 0.18f, 0.94f },  { &P::drift, 0.12f, 0.18f, 0.92f },
     { &P::tone, 0.08f, 0.18f, 0.9f },     { &P::motion, 0.1f, 0.16f, 0.92f },
     { &P::depth, 0.09f, 0.3f, 0.96f },    { &P::width, 0.08f, 0.42f, 0.98f },
     { &P::space, 0.08f, 0.42f, 0.98f },   { &P::air, 0.08f, 0.14f, 0.96f },
     { &P::warmth, 0.08f, 0.14f, 0.9f },
-} };
+};
 
-// Oscillators, envelope, filter, unison and the modulated effects.
-const std::array<Nudge, 27> voiceAndChorusNudges { {
+// Oscillators, envelope, filter, unison, chorus, ensemble and dimension.
+const Nudge voiceAndChorusNudges[] {
     { &P::osc1Fine, 0.8f, -2.5f, 2.5f },        { &P::osc2Fine, 1.2f, -5.0f, 5.0f },
     { &P::oscMix, 0.14f, 0.28f, 0.78f },        { &P::gain, 0.04f, 0.6f, 1.65f },
     { &P::pulseWidth, 0.04f, 0.38f, 0.62f },
@@ -87,32 +86,32 @@ const std::array<Nudge, 27> voiceAndChorusNudges { {
     { &P::dimensionRate, 0.05f, 0.02f, 0.55f }, { &P::dimensionDepth, 0.1f, 0.2f, 0.92f },
     { &P::dimensionSpread, 0.1f, 0.3f, 1.0f },  { &P::dimensionTone, 0.1f, 0.2f, 1.0f },
     { &P::dimensionMix, 0.08f, 0.1f, 0.58f },
-} };
+};
 
-const std::array<Nudge, 6> sparkleGlowNudges { {
+const Nudge sparkleGlowNudges[] {
     { &P::sparkleColor, 0.1f, 0.16f, 1.0f },  { &P::sparkleMotion, 0.1f, 0.0f, 0.82f },
     { &P::sparkleMix, 0.08f, 0.06f, 0.46f },  { &P::glowWarmth, 0.1f, 0.18f, 1.0f },
     { &P::glowBloom, 0.1f, 0.04f, 0.78f },    { &P::glowMix, 0.08f, 0.06f, 0.48f },
-} };
+};
 
-const std::array<Nudge, 2> reverbNudges { {
+const Nudge reverbNudges[] {
     { &P::reverbSize, 0.08f, 0.58f, 0.95f }, { &P::reverbMix, 0.09f, 0.16f, 0.62f },
-} };
+};
 
-const std::array<Nudge, 6> classicEffectAmounts { {
+const Nudge classicEffectAmounts[] {
     { &P::chorusAmount, 0.14f, 0.3f, 0.92f },   { &P::ensembleAmount, 0.14f, 0.0f, 0.72f },
     { &P::dimensionAmount, 0.14f, 0.0f, 0.72f }, { &P::reverbAmount, 0.14f, 0.34f, 0.96f },
     { &P::sparkleAmount, 0.12f, 0.0f, 0.78f },  { &P::glowAmount, 0.12f, 0.0f, 0.86f },
-} };
+};
 
-const std::array<Nudge, 6> morphEffectAmounts { {
+const Nudge morphEffectAmounts[] {
     { &P::chorusAmount, 0.1f, 0.38f, 0.92f },   { &P::ensembleAmount, 0.12f, 0.0f, 0.78f },
     { &P::dimensionAmount, 0.12f, 0.0f, 0.76f }, { &P::reverbAmount, 0.1f, 0.42f, 0.96f },
     { &P::sparkleAmount, 0.14f, 0.0f, 0.86f },  { &P::glowAmount, 0.12f, 0.06f, 0.92f },
-} };
+};
 
 // LFOs, random sources, engine mixes and the filter and morph envelopes.
-const std::array<Nudge, 33> modulationNudges { {
+const Nudge modulationNudges[] {
     { &P::lfo1Rate, 0.04f, 0.025f, 0.28f },  { &P::lfo1Depth, 0.04f, 0.045f, 0.2f },
     { &P::lfo3Rate, 0.08f, 0.05f, 0.6f },    { &P::lfo3Depth, 0.1f, 0.02f, 0.72f },
     { &P::lfo3Phase, 0.18f, 0.0f, 1.0f },    { &P::lfo3Smooth, 0.08f, 0.0f, 0.55f },
@@ -129,10 +128,10 @@ const std::array<Nudge, 33> modulationNudges { {
     { &P::env2Sustain, 0.08f, 0.2f, 1.0f },  { &P::env2Release, 0.35f, 0.1f, 6.0f },
     { &P::env3Attack, 0.35f, 0.08f, 7.0f },  { &P::env3Decay, 0.3f, 0.08f, 5.0f },
     { &P::env3Sustain, 0.08f, 0.2f, 1.0f },  { &P::env3Release, 0.45f, 0.2f, 8.0f },
-} };
+};
 
 // The morph engine's hidden layers.
-const std::array<Nudge, 16> hiddenLayerNudges { {
+const Nudge hiddenLayerNudges[] {
     { &P::auraAmount, 0.08f, 0.06f, 0.52f },        { &P::auraMorph, 0.08f, 0.04f, 0.54f },
     { &P::auraRate, 0.025f, 0.008f, 0.22f },        { &P::harmonicGlowAmount, 0.07f, 0.02f, 0.44f },
     { &P::harmonicTilt, 0.1f, 0.18f, 0.9f },        { &P::airTextureAmount, 0.08f, 0.02f, 0.42f },
@@ -141,13 +140,13 @@ const std::array<Nudge, 16> hiddenLayerNudges { {
     { &P::env3Rate, 0.1f, 0.04f, 0.82f },           { &P::internalMotion1, 0.14f, 0.02f, 0.72f },
     { &P::internalMotion2, 0.14f, 0.02f, 0.68f },   { &P::internalMotion3, 0.14f, 0.02f, 0.68f },
     { &P::slowDriftAmount, 0.08f, 0.02f, 0.42f },   { &P::voiceVariation, 0.08f, 0.02f, 0.4f },
-} };
+};
 // clang-format on
 
 // A different value of a choice with `count` entries: one of the others, each as likely.
-int anotherChoice (juce::Random& rng, int value, int offsets, int count)
+int anotherChoice (juce::Random& rng, int value, int count)
 {
-    return wrapIndex (value + rng.nextInt (offsets) + 1, count);
+    return wrapIndex (value + rng.nextInt (count - 1) + 1, count);
 }
 
 void varyLfoShapes (PresetData& patch, juce::Random& rng, float probability)
@@ -169,12 +168,12 @@ void evolveCommon (PresetData& patch, bool classic, juce::Random& rng)
     applyNudges (patch, rng, sparkleGlowNudges);
 
     if (happens (rng, 0.14f))
-        patch.delayType = anotherChoice (rng, patch.delayType, numDelayTypes - 1, numDelayTypes);
+        patch.delayType = anotherChoice (rng, patch.delayType, delayTypeCount);
 
     applyNudges (patch, rng, reverbNudges);
 
     if (happens (rng, 0.14f))
-        patch.reverbType = anotherChoice (rng, patch.reverbType, numReverbTypes - 1, numReverbTypes);
+        patch.reverbType = anotherChoice (rng, patch.reverbType, numReverbTypes);
 
     applyNudges (patch, rng, classic ? classicEffectAmounts : morphEffectAmounts);
     applyNudges (patch, rng, modulationNudges);
@@ -245,7 +244,7 @@ void evolveMorph (PresetData& patch, juce::Random& rng)
     if (happens (rng, 0.16f))
         patch.dimension = !patch.dimension;
     if (happens (rng, 0.12f))
-        patch.auraCharacter = anotherChoice (rng, patch.auraCharacter, numAuraCharacters - 1, numAuraCharacters);
+        patch.auraCharacter = anotherChoice (rng, patch.auraCharacter, auraCharacterCount);
 
     patch.chorus = true;
     patch.reverb = true;
@@ -279,7 +278,8 @@ PresetData evolvePreset (const PresetData& current, bool classicMode, juce::Rand
     PresetData patch = current;
     patch.seed = rng.nextInt64();
 
-    const bool showsEverything = patch.category.isEmpty() || patch.category == "All Presets" || patch.category == "All Pads";
+    const bool showsEverything =
+        patch.category.isEmpty() || patch.category == "All Presets" || patch.category == "All Pads";
     const juce::String category = showsEverything ? juce::String ("Pads") : patch.category;
     patch.category = category;
 

@@ -190,7 +190,7 @@ void drawSpatialEffects (PresetData& patch, juce::Random& rng)
     patch.breathe = false;
 }
 
-struct Range
+struct DrawRange
 {
     float lo;
     float hi;
@@ -204,14 +204,14 @@ struct Archetype
     int waveType;
     int osc2WaveType;
     int osc2Coarse;
-    Range cutoff;
-    Range resonance;
-    Range attack;
-    Range release;
-    float unisonChance;   // below it: unisonIfChosen copies, else unisonOtherwise
+    DrawRange cutoff;
+    DrawRange resonance;
+    DrawRange attack;
+    DrawRange release;
+    float unisonChance; // below it: unisonIfChosen copies, else unisonOtherwise
     int unisonIfChosen;
     int unisonOtherwise;
-    Range unisonSpread;
+    DrawRange unisonSpread;
 };
 
 // clang-format off
@@ -224,7 +224,7 @@ const std::array<Archetype, numArchetypes> archetypes{ {
 } };
 // clang-format on
 
-float draw (juce::Random& rng, Range range) { return uniform (rng, range.lo, range.hi); }
+float draw (juce::Random& rng, DrawRange range) { return uniform (rng, range.lo, range.hi); }
 
 // Pushes the patch towards one of five characters; the category it names is
 // only a working label that the final category replaces.
@@ -316,7 +316,8 @@ void deriveFinalMacros (PresetData& patch)
     patch.depth = clamp01 (mapRange ((float) patch.unisonVoices, 4.0f, 8.0f, 0.52f, 0.92f));
     patch.width = clamp01 (mapRange (patch.unisonSpread, 10.0f, 32.0f, 0.42f, 0.98f));
     patch.halvane = clamp01 (mapRange (patch.cutoff, 800.0f, 6200.0f, 0.16f, 0.92f));
-    patch.drift = clamp01 (patch.lfo1Depth * 2.9f + patch.slowDriftAmount * 0.75f + (patch.delayEnabled ? 0.16f : 0.0f));
+    patch.drift =
+        clamp01 (patch.lfo1Depth * 2.9f + patch.slowDriftAmount * 0.75f + (patch.delayEnabled ? 0.16f : 0.0f));
     patch.chorusAmount = clamp01 (patch.chorusMix * 0.85f + 0.4f);
     patch.reverbAmount = clamp01 (patch.reverbMix * 0.85f + 0.42f);
     patch.sparkleAmount = clamp01 (patch.sparkleAmount + 0.12f * patch.air + 0.08f * patch.motion);
@@ -351,7 +352,8 @@ PresetData createInspiredPreset (juce::int64 seed, const juce::String& categoryB
     PresetData patch;
     patch.seed = seed;
     patch.name = names[(size_t) rng.nextInt ((int) names.size())];
-    patch.category = categoryChosen ? categoryBoxText : juce::String (categories[(size_t) rng.nextInt ((int) categories.size())]);
+    patch.category =
+        categoryChosen ? categoryBoxText : juce::String (categories[(size_t) rng.nextInt ((int) categories.size())]);
 
     drawVoiceAndEffects (patch, rng);
     deriveFirstMacros (patch);
@@ -360,9 +362,9 @@ PresetData createInspiredPreset (juce::int64 seed, const juce::String& categoryB
     applyArchetype (patch, archetype, rng);
     deriveFinalMacros (patch);
 
-    const juce::String category = categoryChosen
-                                      ? categoryBoxText
-                                      : juce::String (getFactoryBanks()[(size_t) rng.nextInt (numFactoryBanks)].category);
+    const juce::String category =
+        categoryChosen ? categoryBoxText
+                       : juce::String (getFactoryBanks()[(size_t) rng.nextInt (numFactoryBanks)].category);
     patch.category = category;
 
     const int identity = rng.nextInt (numSoundIdentities);

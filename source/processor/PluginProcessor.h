@@ -145,7 +145,6 @@ public:
     PresetData evolveCurrentPadPreset();
 
 private:
-
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
     std::atomic<float>* outputParameter = nullptr;

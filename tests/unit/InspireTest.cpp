@@ -129,10 +129,8 @@ TEST (InspireDraws, CategoryAndIdentityAreTheLastDraws)
         float gain;           // the category's level floor lifts the drawn 0.82..1
     };
     const Case cases[] = {
-        {20240611, "", "Organic", 12, 1.26f},
-        {777, "User", "Drones", 19, 1.26f},
-        {2249, "Favourites", "Drones", 17, 1.26f},
-        {424242, "Pads", "Pads", 4, 1.26f},
+        {20240611, "", "Organic", 12, 1.26f},           {777, "User", "Drones", 19, 1.26f},
+        {2249, "Favourites", "Drones", 17, 1.26f},      {424242, "Pads", "Pads", 4, 1.26f},
         {31337, "Warm Bloom", "Warm Bloom", 13, 1.38f},
     };
 
