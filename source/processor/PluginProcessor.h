@@ -185,6 +185,14 @@ private:
     // Builds the 280 generated factory presets on first use; a cache, hence const.
     void ensureFactoryPresetsBuilt() const;
 
+public:
+    // New patches for the INSPIRE and EVOLVE buttons: each only builds the patch
+    // (the caller installs it with applyPresetData) and numbers its name from
+    // generatedNameCounter, which both share. Message thread only.
+    PresetData createRandomPadPreset (const juce::String& category);
+    PresetData evolveCurrentPadPreset();
+
+private:
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
     std::atomic<float>* outputParameter = nullptr;
