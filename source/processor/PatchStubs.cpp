@@ -1,8 +1,6 @@
 // Patch and preset operations not built yet: each is replaced by its own source file.
 #include "PluginProcessor.h"
 
-void CorvessaAudioProcessor::loadPresetFavouritesFromDisk() {}
-void CorvessaAudioProcessor::reloadUserPresetsFromDisk() {}
 void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() {}
 void CorvessaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
 void CorvessaAudioProcessor::setStateInformation (const void*, int) {}
