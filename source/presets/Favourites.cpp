@@ -6,10 +6,7 @@
 namespace corvessa
 {
 
-juce::String makeFavouriteId (const juce::String& name, bool isFactory)
-{
-    return (isFactory ? "F:" : "U:") + name;
-}
+juce::String makeFavouriteId (const juce::String& name, bool isFactory) { return (isFactory ? "F:" : "U:") + name; }
 
 juce::StringArray parseFavouritesText (const juce::String& text)
 {
@@ -25,10 +22,7 @@ juce::StringArray parseFavouritesText (const juce::String& text)
     return result;
 }
 
-juce::String formatFavouritesText (const juce::StringArray& favourites)
-{
-    return favourites.joinIntoString ("\r\n");
-}
+juce::String formatFavouritesText (const juce::StringArray& favourites) { return favourites.joinIntoString ("\r\n"); }
 
 bool toggleFavouriteId (juce::StringArray& favourites, const juce::String& id)
 {

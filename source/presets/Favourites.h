@@ -25,9 +25,9 @@ bool toggleFavouriteId (juce::StringArray& favourites, const juce::String& id);
 
 enum class FavouritesFileRead
 {
-    missing,    // no such file: nothing was stored yet
-    read,       // `favourites` holds the file's identifiers
-    unreadable  // the file exists but could not be read: leave it alone
+    missing,   // no such file: nothing was stored yet
+    read,      // `favourites` holds the file's identifiers
+    unreadable // the file exists but could not be read: leave it alone
 };
 
 FavouritesFileRead readFavouritesFile (const juce::File& file, juce::StringArray& favourites);

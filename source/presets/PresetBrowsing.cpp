@@ -6,8 +6,7 @@
 namespace corvessa
 {
 
-bool presetPassesFilter (const juce::String& filter, const juce::String& category, bool isFactory,
-                         bool isFavourite)
+bool presetPassesFilter (const juce::String& filter, const juce::String& category, bool isFactory, bool isFavourite)
 {
     if (filter == allPresetsFilter || filter == allPadsFilter)
         return true;
@@ -45,12 +44,11 @@ std::vector<int> orderPresetList (const std::vector<PresetData>& factory, const 
     return marked;
 }
 
-juce::StringArray collectPresetCategories (const std::vector<PresetData>& factory,
-                                           const std::vector<PresetData>& user)
+juce::StringArray collectPresetCategories (const std::vector<PresetData>& factory, const std::vector<PresetData>& user)
 {
-    juce::StringArray categories { allPresetsFilter, favouritesFilter, userFilter };
+    juce::StringArray categories{allPresetsFilter, favouritesFilter, userFilter};
 
-    for (const auto* presets : { &factory, &user })
+    for (const auto* presets : {&factory, &user})
         for (const auto& preset : *presets)
             categories.addIfNotAlreadyThere (preset.category);
 
@@ -83,10 +81,7 @@ std::vector<int> CorvessaAudioProcessor::listPresetIndices (const juce::String& 
     return corvessa::orderPresetList (getFactoryPresetList(), userPresets, favourites, filter);
 }
 
-int CorvessaAudioProcessor::getBuiltInFactoryPresetCount() const
-{
-    return (int) getFactoryPresetList().size();
-}
+int CorvessaAudioProcessor::getBuiltInFactoryPresetCount() const { return (int) getFactoryPresetList().size(); }
 
 CorvessaAudioProcessor::PresetData CorvessaAudioProcessor::getPresetData (int index) const
 {

@@ -22,8 +22,7 @@ inline constexpr const char* userFilter = "User";
 // every preset; "User" every user preset and any preset of category "User";
 // "Favourites" the presets marked as favourites of their own kind; any other
 // text the presets whose category equals it exactly.
-bool presetPassesFilter (const juce::String& filter, const juce::String& category, bool isFactory,
-                         bool isFavourite);
+bool presetPassesFilter (const juce::String& filter, const juce::String& category, bool isFactory, bool isFavourite);
 
 // The browser's list for a filter as combined indices: the passing favourites
 // first, then the other passing presets, each part factory before user and in
@@ -35,7 +34,6 @@ std::vector<int> orderPresetList (const std::vector<PresetData>& factory, const 
 // The category menu: "All Presets", "Favourites", "User", then every category
 // of the factory presets and then of the user presets, each once, in order of
 // first appearance.
-juce::StringArray collectPresetCategories (const std::vector<PresetData>& factory,
-                                           const std::vector<PresetData>& user);
+juce::StringArray collectPresetCategories (const std::vector<PresetData>& factory, const std::vector<PresetData>& user);
 
 } // namespace corvessa

@@ -68,8 +68,8 @@ bool replaceFileContent (const juce::File& target, const void* data, std::size_t
     // A short write is not always reported by the stream: check what landed.
     juce::MemoryBlock written;
 
-    if (!readFileWithLimit (sibling.getFile(), numBytes, written) || written.getSize() != numBytes
-        || (numBytes > 0 && std::memcmp (written.getData(), data, numBytes) != 0))
+    if (!readFileWithLimit (sibling.getFile(), numBytes, written) || written.getSize() != numBytes ||
+        (numBytes > 0 && std::memcmp (written.getData(), data, numBytes) != 0))
         return false;
 
     return sibling.overwriteTargetFileWithTemporary();

@@ -17,8 +17,8 @@ void CorvessaAudioProcessor::reloadUserPresetsFromDisk()
 
     // Every file is listed and its extension compared without regard to case:
     // the framework's wildcard is case-sensitive here.
-    const auto files = getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*",
-                                                                juce::File::FollowSymlinks::yes);
+    const auto files =
+        getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes);
 
     for (const auto& file : files)
     {

@@ -11,16 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
-template <typename>
-struct PresetLibraryTestAccess;
+template <typename> struct PresetLibraryTestAccess;
 
 namespace
 {
 struct UserPresetTests;
 }
 
-template <>
-struct PresetLibraryTestAccess<UserPresetTests>
+template <> struct PresetLibraryTestAccess<UserPresetTests>
 {
     using P = CorvessaAudioProcessor;
     static const std::vector<P::PresetData>& userPresets (const P& p) { return p.userPresets; }
@@ -120,7 +118,8 @@ PresetData makeDistinctPatch (const CorvessaAudioProcessor& processor)
         auto value = range.snapToLegalValue (range.convertFrom0to1 (0.2f + 0.6f * (float) ((n++ * 37) % 100) / 100.0f));
 
         if (value == defaultValue)
-            value = range.snapToLegalValue (range.convertFrom0to1 (defaultValue < range.convertFrom0to1 (0.5f) ? 0.95f : 0.05f));
+            value = range.snapToLegalValue (
+                range.convertFrom0to1 (defaultValue < range.convertFrom0to1 (0.5f) ? 0.95f : 0.05f));
 
         switch (f.kind)
         {
@@ -162,7 +161,7 @@ struct FileSizeLimit
         std::signal (SIGXFSZ, previousHandler);
     }
 
-    rlimit saved {};
+    rlimit saved{};
     void (*previousHandler) (int) = nullptr;
 };
 } // namespace
@@ -207,8 +206,8 @@ TEST_F (UserPresetFiles, SavedFileLoadsBackWithEveryField)
     const PresetData defaults;
     int differing = 0;
     for (const auto& f : corvessa::getPresetFields())
-        if (f.mirrorsParameter()
-            && corvessa::getPresetFieldParameterValue (saved, f) != corvessa::getPresetFieldParameterValue (defaults, f))
+        if (f.mirrorsParameter() &&
+            corvessa::getPresetFieldParameterValue (saved, f) != corvessa::getPresetFieldParameterValue (defaults, f))
             ++differing;
     EXPECT_GT (differing, 170);
 
@@ -230,17 +229,15 @@ TEST (UserPresetFileNames, SaveTargetKeepsOrGetsThePresetExtension)
         const char* chosen;
         const char* written;
     } cases[] = {
-        { "Dark Choir.xml", "Dark Choir.kvpreset" },
-        { "Dark Choir", "Dark Choir.kvpreset" },
-        { "Dark Choir.kvpreset", "Dark Choir.kvpreset" },
-        { "Dark Choir.KVPRESET", "Dark Choir.KVPRESET" },
-        { "Dark Choir.KvPreset", "Dark Choir.KvPreset" },
-        { "Dark.Choir.txt", "Dark.Choir.kvpreset" },
+        {"Dark Choir.xml", "Dark Choir.kvpreset"},      {"Dark Choir", "Dark Choir.kvpreset"},
+        {"Dark Choir.kvpreset", "Dark Choir.kvpreset"}, {"Dark Choir.KVPRESET", "Dark Choir.KVPRESET"},
+        {"Dark Choir.KvPreset", "Dark Choir.KvPreset"}, {"Dark.Choir.txt", "Dark.Choir.kvpreset"},
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (corvessa::presetFileForSaving (dir.getChildFile (c.chosen)), dir.getChildFile (c.written)) << c.chosen;
+        EXPECT_EQ (corvessa::presetFileForSaving (dir.getChildFile (c.chosen)), dir.getChildFile (c.written))
+            << c.chosen;
         EXPECT_TRUE (corvessa::hasPresetFileExtension (dir.getChildFile (c.written))) << c.written;
     }
 
@@ -278,7 +275,8 @@ TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
     ASSERT_TRUE (processor->saveCurrentPresetToFile (folder.getChildFile ("Second.kvpreset"), "User Drift", "Pads"));
     EXPECT_EQ ((int) Access::userPresets (*processor).size(), startUserCount + 2);
     EXPECT_EQ (Access::currentIndex (*processor), firstIndex + 1);
-    EXPECT_EQ (corvessa::presetToXmlText (processor->getPresetData (firstIndex)), corvessa::presetToXmlText (firstPatch));
+    EXPECT_EQ (corvessa::presetToXmlText (processor->getPresetData (firstIndex)),
+               corvessa::presetToXmlText (firstPatch));
     EXPECT_EQ (processor->getPresetData (firstIndex + 1).category, "Pads");
 }
 
@@ -300,10 +298,10 @@ TEST_F (UserPresetFiles, FailedSaveChangesNothing)
         juce::File target;
         rlim_t sizeLimit; // 0: none
     } cases[] = {
-        { "missing folder", folder.getChildFile ("No Such Folder/Pad.kvpreset"), 0 },
-        { "target is a folder", folder.getChildFile ("A Folder.kvpreset"), 0 },
+        {"missing folder", folder.getChildFile ("No Such Folder/Pad.kvpreset"), 0},
+        {"target is a folder", folder.getChildFile ("A Folder.kvpreset"), 0},
         // The disk fills up part way: the old file must stay whole, not cut short.
-        { "write cut short", keep, 64 },
+        {"write cut short", keep, 64},
     };
 
     for (const auto& c : cases)
@@ -329,7 +327,7 @@ TEST_F (UserPresetFiles, FailedSaveChangesNothing)
     for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         left.add (f.getFileName());
     left.sort (false);
-    EXPECT_EQ (left, juce::StringArray ({ "A Folder.kvpreset", "Keep.kvpreset" }));
+    EXPECT_EQ (left.joinIntoString (" | "), "A Folder.kvpreset | Keep.kvpreset");
 }
 
 TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
@@ -342,21 +340,24 @@ TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
     writePresetFile ("Broken.kvpreset", good.substring (0, good.length() / 2));
     writePresetFile ("Empty.kvpreset", {});
     folder.getChildFile ("Folder.kvpreset").createDirectory();
-    ASSERT_EQ (symlink ("/nonexistent/target.kvpreset", folder.getChildFile ("Dangling.kvpreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink ("/nonexistent/target.kvpreset",
+                        folder.getChildFile ("Dangling.kvpreset").getFullPathName().toRawUTF8()),
+               0);
 
     // Size: a file of exactly the limit is read, one byte more is not.
     const auto padded = [] (const juce::String& text, size_t size)
     { return text + juce::String::repeatedString (" ", (int) (size - (size_t) text.getNumBytesAsUTF8())); };
     writePresetFile ("At Limit.kvpreset", padded (presetText ("At Limit", "Pads"), corvessa::maxPresetFileBytes));
-    const auto huge = writePresetFile ("Huge.kvpreset", padded (presetText ("Huge", "Pads"), corvessa::maxPresetFileBytes + 1));
+    const auto huge =
+        writePresetFile ("Huge.kvpreset", padded (presetText ("Huge", "Pads"), corvessa::maxPresetFileBytes + 1));
     ASSERT_EQ (huge.getSize(), (juce::int64) corvessa::maxPresetFileBytes + 1);
 
     // A document type naming a file elsewhere: that file must never be read.
     const auto outside = home.getChildFile ("outside.dtd");
     outside.replaceWithText ("<!ENTITY secret \"LEAKED\">");
     const auto external = writePresetFile ("External.kvpreset",
-                                           "<?xml version=\"1.0\"?>\n<!DOCTYPE CORVESSA_PRESET SYSTEM \""
-                                               + outside.getFullPathName() + "\">\n<CORVESSA_PRESET name=\"&secret;\"/>");
+                                           "<?xml version=\"1.0\"?>\n<!DOCTYPE CORVESSA_PRESET SYSTEM \"" +
+                                               outside.getFullPathName() + "\">\n<CORVESSA_PRESET name=\"&secret;\"/>");
 
     // The fixture is a real hazard: the framework's own file parser opens it.
     const auto leaked = juce::parseXML (external);
@@ -369,19 +370,17 @@ TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
 
     auto names = namesOf (Access::userPresets (*processor));
     names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ({ "At Limit", "Good One", "Nameless", "Shout" }));
+    EXPECT_EQ (names.joinIntoString (" | "), "At Limit | Good One | Nameless | Shout");
 
     for (const auto& p : Access::userPresets (*processor))
-    {
-        if (p.name == "Nameless")
-            EXPECT_EQ (p.category, "User");
-    }
+        EXPECT_EQ (p.category, p.name == "Nameless" ? "User" : p.name == "Shout" ? "Leads" : "Pads") << p.name;
 
     // Scanning installs nothing.
     EXPECT_EQ (processor->getCurrentPresetName(), nameBefore);
 
     // The same files are refused when loaded one by one.
-    for (const auto* name : { "External.kvpreset", "Huge.kvpreset", "Broken.kvpreset", "Empty.kvpreset", "Dangling.kvpreset" })
+    for (const auto* name :
+         {"External.kvpreset", "Huge.kvpreset", "Broken.kvpreset", "Empty.kvpreset", "Dangling.kvpreset"})
     {
         EXPECT_FALSE (processor->loadUserPresetFromFile (folder.getChildFile (name))) << name;
     }
@@ -398,13 +397,14 @@ TEST_F (UserPresetFiles, LoadingFilesFromAnywhere)
         const char* name;
         const char* category;
     } cases[] = {
-        { "Dusk.kvpreset", "<CORVESSA_PRESET name=\"\" category=\"Pads\"/>", true, "Dusk", "Pads" },
-        { "Unnamed.kvpreset", "<CORVESSA_PRESET category=\"Pads\"/>", true, "Ethereal Horizons", "Pads" },
+        {"Dusk.kvpreset", "<CORVESSA_PRESET name=\"\" category=\"Pads\"/>", true, "Dusk", "Pads"},
+        {"Unnamed.kvpreset", "<CORVESSA_PRESET category=\"Pads\"/>", true, "Ethereal Horizons", "Pads"},
         // Neither the root's name nor the extension matters.
-        { "other.xml", "<SOMETHING_ELSE/>", true, "Ethereal Horizons", "User" },
-        { "Text.kvpreset", "not xml at all", false, "", "" },
-        { "Entities.kvpreset",
-          "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><CORVESSA_PRESET name=\"&b;\"/>", false, "", "" },
+        {"other.xml", "<SOMETHING_ELSE/>", true, "Ethereal Horizons", "User"},
+        {"Text.kvpreset", "not xml at all", false, "", ""},
+        {"Entities.kvpreset",
+         "<!DOCTYPE x [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><CORVESSA_PRESET name=\"&b;\"/>", false,
+         "", ""},
     };
 
     const auto elsewhere = home.getChildFile ("Downloads");
@@ -447,7 +447,8 @@ TEST_F (UserPresetFiles, LoadingFilesFromAnywhere)
     EXPECT_EQ (Access::userPresets (*processor).size(), countBefore);
     EXPECT_EQ (Access::currentIndex (*processor), factoryCount);
 
-    elsewhere.getChildFile ("Dusk Copy.kvpreset").replaceWithText ("<CORVESSA_PRESET name=\"Dusk\" category=\"Leads\"/>");
+    elsewhere.getChildFile ("Dusk Copy.kvpreset")
+        .replaceWithText ("<CORVESSA_PRESET name=\"Dusk\" category=\"Leads\"/>");
     ASSERT_TRUE (processor->loadUserPresetFromFile (elsewhere.getChildFile ("Dusk Copy.kvpreset")));
     EXPECT_EQ (Access::userPresets (*processor).size(), countBefore + 1);
     EXPECT_EQ (processor->getPresetData (factoryCount).category, "Pads");
