@@ -23,5 +23,5 @@ void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>&, const 
 void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>&, const corvessa::EffectFrame&) {}
 
-// The voice record does not carry its envelope display levels yet.
-std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice&) { return {}; }
+// The modulation estimate for the editor is not built yet: nothing shows as modulated.
+float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }

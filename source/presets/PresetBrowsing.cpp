@@ -71,7 +71,7 @@ const corvessa::PresetData& presetAt (const std::vector<corvessa::PresetData>& f
 //==============================================================================
 const std::vector<CorvessaAudioProcessor::PresetData>& CorvessaAudioProcessor::getFactoryPresetList() const
 {
-    // Built at construction already; a query never sees it half made.
+    // Built at construction, so asking again returns at once.
     const_cast<CorvessaAudioProcessor*> (this)->ensureFactoryPresetsBuilt();
     return factoryPresets;
 }

@@ -108,11 +108,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     randomSourceTargets.fill (0.0f);
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
-    {
-        static constexpr juce::uint32 constants[3] = { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
-        for (size_t i = 0; i < 3; ++i)
-            randomSourceStates[i] = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), constants[i]);
-    }
+    reseedRandomSources();
 
     lfoOutputs.fill (0.0f);
     classicSwitchSeen = false;
@@ -201,6 +197,12 @@ void CorvessaAudioProcessor::releaseResources()
     fadeGain = 1.0f;
     effectiveUnisonCount = 1;
     engineRamp = 1.0f;
+}
+
+CorvessaAudioProcessor::EffectBufferSizes CorvessaAudioProcessor::getEffectBufferSizes() const noexcept
+{
+    return { ensemble.bufferL.size(), ensemble.bufferR.size(), dimension.bufferA.size(),
+             dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size() };
 }
 
 //==============================================================================

@@ -2,6 +2,9 @@
 
 #include "engine/EffectMath.h"
 #include "engine/EffectState.h"
+#include "engine/MacroFrame.h"
+#include "engine/Modulation.h"
+#include "engine/Noise.h"
 #include "engine/PadVoice.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
@@ -80,6 +83,13 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    // Sizes of the effect delay buffers as last prepared or released, for checks.
+    struct EffectBufferSizes
+    {
+        size_t ensembleL = 0, ensembleR = 0, dimensionA = 0, dimensionB = 0, preDelayL = 0, preDelayR = 0;
+    };
+    EffectBufferSizes getEffectBufferSizes() const noexcept;
+
     //==============================================================================
     // Patch model: install, capture, XML form, parameter helpers
     void applyPresetData (const PresetData& preset);
@@ -127,6 +137,11 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    //==============================================================================
+    // Editor queries (message thread): how strongly a parameter is being
+    // modulated right now, -0.85..0.85, for the knobs' live modulation arcs.
+    float getModulationLedAmountForParameter (const juce::String& parameterId) const;
+
 private:
     //==============================================================================
     // Classic-engine refresh after a patch change (chorus, reverb, voice filters)
@@ -140,6 +155,27 @@ private:
     void renderPadVoices (juce::AudioBuffer<float>& buffer);
     void processPadEffects (juce::AudioBuffer<float>& buffer);
     void publishEnvelopeTelemetry();
+
+    //==============================================================================
+    // Macro frame: the shaped, morph-pulled macros and their derived control
+    // values, built once per render call and once per note-on.
+    corvessa::MacroFrame buildMacroFrame() const;
+
+    // Modulation: the per-call route lists and settings, then one step of the
+    // LFOs, drift and random sources per sample (voices step with
+    // corvessa::stepVoiceModulation). Publishes the RND telemetry.
+    corvessa::ModulationCall beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled) const;
+    corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame, int sampleIndex);
+
+    // Noise generators: shared white and pink voice noise from noiseState;
+    // a panic reseeds all five generator states, prepare the three RND ones.
+    float getNextWhiteNoiseSample() noexcept;
+    float getNextPinkNoiseSample() noexcept;
+    void reseedNoiseGenerators();
+    void reseedRandomSources();
+
+    // Unit tests reach the engine's modulation and noise state through this.
+    friend struct EngineTestAccess;
 
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
@@ -187,7 +223,8 @@ private:
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
-    void ensureFactoryPresetsBuilt();
+    // Builds the 280 generated factory presets on first use; a cache, hence const.
+    void ensureFactoryPresetsBuilt() const;
 
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
@@ -195,6 +232,8 @@ private:
     std::atomic<float>* tambrelModeParameter = nullptr;
     std::atomic<float>* performanceModeParameter = nullptr;
     std::atomic<float>* cpuSaverParameter = nullptr;
+    // The macro frame's fourteen parameters (apvts is built before this).
+    corvessa::MacroParameterPointers macroParameters = corvessa::MacroParameterPointers::resolve (apvts);
 
     //==============================================================================
     // Preset identity and lists
@@ -211,7 +250,7 @@ private:
     std::atomic<bool> patchResetPending { false };
     juce::int64 pendingSeed = 1;
 
-    std::vector<PresetData> factoryPresets;
+    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
@@ -283,9 +322,9 @@ private:
     corvessa::SparklePingState sparklePings;
     std::array<float, 2> slewState {};
 
-    juce::uint32 noiseState = 0x2468ACE1u;
-    juce::uint32 pingState = 0x13579BDFu;
-    std::array<juce::uint32, 3> randomSourceStates { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
+    juce::uint32 noiseState = corvessa::noiseSeedConstant;
+    juce::uint32 pingState = corvessa::pingSeedConstant;
+    std::array<juce::uint32, 3> randomSourceStates = corvessa::randomSourceSeedConstants;
     std::array<float, 3> pinkState {};
     std::array<float, 3> randomSourceValues {};
     std::array<float, 3> randomSourceTargets {};
