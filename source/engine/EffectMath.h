@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ModulationSources.h"
 #include "processor/MatrixTables.h"
 #include "processor/PresetData.h"
 
@@ -146,25 +147,6 @@ struct EffectVoiceSources
     std::array<float, 5> levels{}; // amp, filter, morph, brightness, aura
 };
 
-// The bare shape of an LFO at phase p (radians): sine, triangle, saw, 16-step.
-inline float lfoShapeAtPhase (int shape, double phase) noexcept
-{
-    const auto cycles = phase / juce::MathConstants<double>::twoPi;
-    const auto fraction = cycles - std::floor (cycles);
-
-    switch (juce::jlimit (0, 3, shape))
-    {
-        case 1:
-            return (float) (1.0 - 4.0 * std::abs (fraction - 0.5));
-        case 2:
-            return (float) (2.0 * cycles - 1.0);
-        case 3:
-            return (float) std::sin (juce::MathConstants<double>::twoPi * std::floor (16.0 * fraction) / 16.0);
-        default:
-            return (float) std::sin (phase);
-    }
-}
-
 // A random source's value with its bias: bias 0.5 is neutral, 0 and 1 shift it
 // by -0.625 and +0.625, a negative bias by -0.625.
 inline float randomSourceWithBias (float value, float bias) noexcept
@@ -182,9 +164,9 @@ inline std::array<float, numMatrixSources> computeEffectSourceValues (const Pres
 {
     std::array<float, numMatrixSources> s{};
 
-    s[1] = lfoShapeAtPhase (pad.lfo1Shape, lfoPhases[0]);
-    s[2] = lfoShapeAtPhase (pad.lfo2Shape, lfoPhases[1]);
-    s[3] = lfoShapeAtPhase (pad.lfo3Shape, lfoPhases[2]);
+    s[1] = lfoShapeAt (pad.lfo1Shape, lfoPhases[0]);
+    s[2] = lfoShapeAt (pad.lfo2Shape, lfoPhases[1]);
+    s[3] = lfoShapeAt (pad.lfo3Shape, lfoPhases[2]);
     s[4] = randomSourceWithBias (randomValues[0], pad.rnd1Bias);
     s[5] = randomSourceWithBias (randomValues[1], pad.rnd2Bias);
     s[6] = randomSourceWithBias (randomValues[2], pad.rnd3Bias);

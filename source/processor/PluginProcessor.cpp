@@ -215,7 +215,28 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
     reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
     reverb.setParameters (reverbParameters);
 
-    // Voice filters are refreshed by the engine once it exists.
+    // The ladder model runs its own low-pass stage, so its voice filters stay
+    // low-pass whatever the mode.
+    using FilterType = juce::dsp::StateVariableTPTFilterType;
+    const auto svf = currentPad.filterModel == 0;
+    const auto type = currentPad.filterMode == 1 && svf   ? FilterType::bandpass
+                      : currentPad.filterMode == 2 && svf ? FilterType::highpass
+                                                          : FilterType::lowpass;
+    const auto cutoff = juce::jlimit (20.0f, (float) (0.49 * currentSampleRate), currentPad.cutoff);
+    const auto resonance = juce::jmax (currentPad.resonance, 0.01f);
+
+    for (auto& voice : voices)
+    {
+        for (auto* filter : { &voice.filterA, &voice.filterB })
+        {
+            filter->setType (type);
+            filter->setCutoffFrequency (cutoff);
+            filter->setResonance (resonance);
+        }
+
+        if (voice.active)
+            updateVoicePhaseDelta (voice);
+    }
 }
 
 //==============================================================================

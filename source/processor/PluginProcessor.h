@@ -156,6 +156,18 @@ private:
     void processPadEffects (juce::AudioBuffer<float>& buffer);
     void publishEnvelopeTelemetry();
 
+    // Voice allocation: phase increments of one voice's 16 + 16 unison copies.
+    void updateVoicePhaseDelta (PadVoice& voice);
+
+    // The two oscillator kinds: one sample of oscillator 1 or 2 summed over the
+    // voice's unison copies. The two unnamed floats are unused by both.
+    float renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod);
+    float renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness, float warmthTone,
+                                   float morphFlux, float pulseMod);
+
+    // Unit tests reach the voices and the note state through this.
+    friend struct VoiceTestAccess;
+
     //==============================================================================
     // Macro frame: the shaped, morph-pulled macros and their derived control
     // values, built once per render call and once per note-on.
