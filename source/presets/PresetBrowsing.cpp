@@ -72,7 +72,7 @@ const corvessa::PresetData& presetAt (const std::vector<corvessa::PresetData>& f
 const std::vector<CorvessaAudioProcessor::PresetData>& CorvessaAudioProcessor::getFactoryPresetList() const
 {
     // Built at construction, so asking again returns at once.
-    const_cast<CorvessaAudioProcessor*> (this)->ensureFactoryPresetsBuilt();
+    ensureFactoryPresetsBuilt();
     return factoryPresets;
 }
 
