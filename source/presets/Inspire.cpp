@@ -159,22 +159,7 @@ void deriveFirstMacros (PresetData& patch)
 // glow a little brighter than the factory's.
 void drawSpatialEffects (PresetData& patch, juce::Random& rng)
 {
-    // Eight unison copies always get the ensemble; fewer get it now and then.
-    patch.ensemble = patch.unisonVoices < 8 ? chance (rng) < 0.36f : true;
-    patch.ensembleAmount = patch.ensemble ? uniform (rng, 0.3f, 0.72f) : 0.0f;
-    patch.ensembleRate = uniform (rng, 0.05f, 0.34f);
-    patch.ensembleDepth = patch.ensemble ? uniform (rng, 0.38f, 0.82f) : uniform (rng, 0.28f, 0.6f);
-    patch.ensembleSpread = patch.ensemble ? uniform (rng, 0.52f, 0.96f) : uniform (rng, 0.38f, 0.76f);
-    patch.ensembleMix = patch.ensemble ? uniform (rng, 0.22f, 0.52f) : uniform (rng, 0.16f, 0.36f);
-
-    // A delayed or very wide patch always gets the dimension stage.
-    patch.dimension = (patch.delayEnabled || patch.width > 0.68f) ? true : chance (rng) < 0.24f;
-    patch.dimensionAmount = patch.dimension ? uniform (rng, 0.28f, 0.7f) : 0.0f;
-    patch.dimensionRate = uniform (rng, 0.06f, 0.38f);
-    patch.dimensionDepth = patch.dimension ? uniform (rng, 0.34f, 0.78f) : uniform (rng, 0.22f, 0.54f);
-    patch.dimensionSpread = patch.dimension ? uniform (rng, 0.58f, 0.96f) : uniform (rng, 0.42f, 0.74f);
-    patch.dimensionTone = uniform (rng, 0.42f, 0.88f);
-    patch.dimensionMix = patch.dimension ? uniform (rng, 0.18f, 0.46f) : uniform (rng, 0.1f, 0.26f);
+    drawEnsembleAndDimension (patch, rng);
 
     patch.sparkleGlowEnabled = chance (rng) < 0.84f;
     patch.sparkleAmount = clamp01 (uniform (rng, 0.1f, 0.48f) + 0.18f * patch.air + 0.08f * patch.space);
