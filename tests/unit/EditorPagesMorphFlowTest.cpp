@@ -21,9 +21,9 @@ TEST (MorphModeStatus, RawValuesRoundHalvesToEvenAndStayInRange)
         int index;
     };
 
-    for (const auto& c : {Case{0.0f, 0}, Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{3.49f, 3},
-                          Case{6.5f, 6}, Case{7.0f, 7}, Case{-3.0f, 0}, Case{12.0f, 7},
-                          Case{std::numeric_limits<float>::quiet_NaN(), 0}})
+    for (const auto& c :
+         {Case{0.0f, 0}, Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{3.49f, 3}, Case{6.5f, 6},
+          Case{7.0f, 7}, Case{-3.0f, 0}, Case{12.0f, 7}, Case{std::numeric_limits<float>::quiet_NaN(), 0}})
         EXPECT_EQ (morphModeIndexFromValue (c.raw), c.index) << c.raw;
 }
 
@@ -56,9 +56,9 @@ TEST (MorphFlowPhase, StepFollowsRateMotionAndDrift)
         float rate, motion, drift, step;
     };
 
-    for (const auto& c : {Case{0.0f, 0.0f, 0.0f, 0.012f}, Case{0.045f, 0.1f, 0.1f, 0.0321f},
-                          Case{0.22f, 1.0f, 1.0f, 0.1348f}, Case{0.1f, 0.0f, 0.0f, 0.046f},
-                          Case{0.0f, 1.0f, 0.0f, 0.042f}, Case{0.0f, 0.0f, 1.0f, 0.03f}})
+    for (const auto& c :
+         {Case{0.0f, 0.0f, 0.0f, 0.012f}, Case{0.045f, 0.1f, 0.1f, 0.0321f}, Case{0.22f, 1.0f, 1.0f, 0.1348f},
+          Case{0.1f, 0.0f, 0.0f, 0.046f}, Case{0.0f, 1.0f, 0.0f, 0.042f}, Case{0.0f, 0.0f, 1.0f, 0.03f}})
         EXPECT_NEAR (advanceFlowPhase (1.0f, c.rate, c.motion, c.drift) - 1.0f, c.step, 1.0e-6f)
             << c.rate << " " << c.motion << " " << c.drift;
 
@@ -74,7 +74,7 @@ TEST (MorphFlowPhase, WrapsToZeroOnlyPastSixtyFourPi)
     EXPECT_NEAR (flowPhaseWrap, 64.0 * juce::MathConstants<double>::pi, 1.0e-4);
     EXPECT_NEAR (advanceFlowPhase (201.04f, 0.0f, 0.0f, 0.0f), 201.052f, 1.0e-4f); // below: kept
     EXPECT_EQ (advanceFlowPhase (201.055f, 0.0f, 0.0f, 0.0f), 0.0f);               // 201.067: past, restarts
-    EXPECT_EQ (advanceFlowPhase (200.95f, 0.22f, 1.0f, 1.0f), 0.0f); // 201.085
+    EXPECT_EQ (advanceFlowPhase (200.95f, 0.22f, 1.0f, 1.0f), 0.0f);               // 201.085
 
     // Running at the fastest setting, the phase never leaves 0..64 pi.
     float phase = 0.0f, highest = 0.0f;

@@ -58,18 +58,15 @@ struct ComboSpec
 };
 
 constexpr ComboSpec comboSpecs[EnginePage::numComboBoxes] = {
-    {"waveType", "Waveform", false},   {"osc2WaveType", "Waveform", false}, {"engine1Mode", "Mode", true},
-    {"engine2Mode", "Mode", true},     {"engine3Mode", "Mode", true},       {"filter1Mode", "Stage 1", true},
-    {"filter2Mode", "Stage 2", true},  {"filter3Mode", "Stage 3", true},    {"filterModel", "Model", false},
-    {"filterMode", "Mode", false},     {"filterSlope", "Slope", false},
+    {"waveType", "Waveform", false},  {"osc2WaveType", "Waveform", false}, {"engine1Mode", "Mode", true},
+    {"engine2Mode", "Mode", true},    {"engine3Mode", "Mode", true},       {"filter1Mode", "Stage 1", true},
+    {"filter2Mode", "Stage 2", true}, {"filter3Mode", "Stage 3", true},    {"filterModel", "Model", false},
+    {"filterMode", "Mode", false},    {"filterSlope", "Slope", false},
 };
 
 constexpr int firstEngineModeBox = 2, firstFilterBox = 5;
 
-bool isMorphPathOnlyKnob (int index)
-{
-    return index >= firstEngineMixKnob && index < firstEngineMixKnob + 3;
-}
+bool isMorphPathOnlyKnob (int index) { return index >= firstEngineMixKnob && index < firstEngineMixKnob + 3; }
 
 // A choice parameter's own texts, in its order.
 juce::StringArray choiceItems (const char* parameterId)
@@ -187,11 +184,11 @@ void EnginePage::updateModeDependentVisibility()
 
     for (int i = 0; i < numComboBoxes; ++i)
         if (comboSpecs[i].morphPathOnly)
-            comboBoxes[(size_t) i].setEnabled (! classic);
+            comboBoxes[(size_t) i].setEnabled (!classic);
 
     for (int i = 0; i < numKnobs; ++i)
         if (isMorphPathOnlyKnob (i))
-            knobs[i]->setEnabled (! classic);
+            knobs[i]->setEnabled (!classic);
 
     if (classic != wasClassic)
         repaint();
@@ -207,7 +204,7 @@ void EnginePage::cyclePerformanceMode()
 
 void EnginePage::timerCallback()
 {
-    if (! isShowing())
+    if (!isShowing())
         return;
 
     updateModeDependentVisibility();

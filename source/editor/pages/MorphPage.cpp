@@ -131,12 +131,12 @@ void MorphPage::updateArchitectureStatus()
 
 void MorphPage::timerCallback()
 {
-    if (! isShowing())
+    if (!isShowing())
         return;
 
-    flowPhase = advanceFlowPhase (flowPhase, readRawParameter ("auraRate", 0.045f),
-                                  readRawParameter ("internalMotion2", 0.1f),
-                                  readRawParameter ("slowDriftAmount", 0.1f));
+    flowPhase =
+        advanceFlowPhase (flowPhase, readRawParameter ("auraRate", 0.045f), readRawParameter ("internalMotion2", 0.1f),
+                          readRawParameter ("slowDriftAmount", 0.1f));
     updateArchitectureStatus();
 
     for (int i = 0; i < numKnobs; ++i)
@@ -181,10 +181,9 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
     // Panel.
     g.setColour (juce::Colours::black.withAlpha (0.38f));
     g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 13.0f);
-    g.setGradientFill (diagonalGradient (r, cyan.withAlpha (0.08f + 0.05f * s.auraAmount),
-                                         juce::Colour (4, 10, 18).withAlpha (0.96f),
-                                         {{0.42, juce::Colour (8, 24, 32).withAlpha (0.94f)},
-                                          {0.76, green.withAlpha (0.04f + 0.05f * s.morphMotion)}}));
+    g.setGradientFill (diagonalGradient (
+        r, cyan.withAlpha (0.08f + 0.05f * s.auraAmount), juce::Colour (4, 10, 18).withAlpha (0.96f),
+        {{0.42, juce::Colour (8, 24, 32).withAlpha (0.94f)}, {0.76, green.withAlpha (0.04f + 0.05f * s.morphMotion)}}));
     g.fillRoundedRectangle (r, 13.0f);
     g.setColour (cyan.withAlpha (0.22f));
     g.drawRoundedRectangle ({r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
@@ -257,7 +256,8 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
     {
         const float theta = phi * (0.44f + 0.52f * s.spatialMotion) + twoPi * (float) i / 12.0f;
         const juce::Point<float> p (c.x + rx * std::cos (theta), c.y + ry * std::sin (theta));
-        const float size = 2.4f + (2.0f + 2.6f * s.airAmount) * (0.5f + 0.5f * std::sin (1.7f * theta + 3.0f * s.auraMorph));
+        const float size =
+            2.4f + (2.0f + 2.6f * s.airAmount) * (0.5f + 0.5f * std::sin (1.7f * theta + 3.0f * s.auraMorph));
         const auto colour = flowParticleColour (i, s.harmonicTilt);
 
         g.setColour (colour.withAlpha (0.12f + 0.18f * s.airAmount));

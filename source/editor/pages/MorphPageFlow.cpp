@@ -10,9 +10,9 @@ int morphModeIndexFromValue (float rawValue) noexcept { return juce::jlimit (0, 
 juce::String getMorphModeDescription (int index)
 {
     static const char* const descriptions[] = {
-        "STILL | STABLE MORPH FIELD",         "DRIFT | SLOW ORGANIC MOVEMENT",   "FLOW | CONTINUOUS FORWARD MOTION",
-        "BLOOM | EXPANDING HARMONIC FIELD",   "ORBIT | CYCLICAL SPATIAL MOTION", "RIPPLE | PHASED RESONANT MOVEMENT",
-        "SHIMMER | BRIGHT AIRY EVOLUTION",    "NEXUS | FULL MULTI-LAYER MORPH",
+        "STILL | STABLE MORPH FIELD",       "DRIFT | SLOW ORGANIC MOVEMENT",   "FLOW | CONTINUOUS FORWARD MOTION",
+        "BLOOM | EXPANDING HARMONIC FIELD", "ORBIT | CYCLICAL SPATIAL MOTION", "RIPPLE | PHASED RESONANT MOVEMENT",
+        "SHIMMER | BRIGHT AIRY EVOLUTION",  "NEXUS | FULL MULTI-LAYER MORPH",
     };
 
     return descriptions[juce::jlimit (0, 7, index)];
@@ -31,11 +31,11 @@ float flowWaveDisplacement (const FlowWave& wave, const FlowSettings& s, float p
     const float overtone = 2.0f * wave.frequency + 0.45f;
 
     // A slow drift swell, the main wave, and an overtone running against the flow.
-    const float v = wave.amplitude
-                    * (0.18f * d * std::sin (twoPi * t * 0.74f + (0.22f + 0.28f * d) * phase + o)
-                       + 0.68f * std::sin (twoPi * t * wave.frequency + phase + o)
-                       + (0.12f + 0.2f * s.auraMorph)
-                             * std::sin (twoPi * t * overtone - (0.42f + 0.36f * s.morphMotion) * phase + 1.6f * o));
+    const float v =
+        wave.amplitude * (0.18f * d * std::sin (twoPi * t * 0.74f + (0.22f + 0.28f * d) * phase + o) +
+                          0.68f * std::sin (twoPi * t * wave.frequency + phase + o) +
+                          (0.12f + 0.2f * s.auraMorph) *
+                              std::sin (twoPi * t * overtone - (0.42f + 0.36f * s.morphMotion) * phase + 1.6f * o));
 
     return v * std::sin (juce::MathConstants<float>::pi * t);
 }

@@ -36,8 +36,8 @@ struct FlowSettings
     float harmonicTilt = 0.5f;
     float airAmount = 0.14f;
     float airColour = 0.44f;
-    float coreMotion = 0.14f;   // internalMotion1
-    float morphMotion = 0.1f;   // internalMotion2
+    float coreMotion = 0.14f;    // internalMotion1
+    float morphMotion = 0.1f;    // internalMotion2
     float spatialMotion = 0.12f; // internalMotion3
     float slowDrift = 0.1f;
     float morphMode = 7.0f;
@@ -67,7 +67,8 @@ inline juce::Colour flowTiltWaveColour (float harmonicTilt)
 inline juce::Colour flowParticleColour (int index, float harmonicTilt)
 {
     const float u = (float) index / 12.0f;
-    return flowColours::cyan.interpolatedWith (flowColours::lime, juce::jlimit (0.0f, 1.0f, 0.28f * u + 0.72f * harmonicTilt));
+    return flowColours::cyan.interpolatedWith (flowColours::lime,
+                                               juce::jlimit (0.0f, 1.0f, 0.28f * u + 0.72f * harmonicTilt));
 }
 
 } // namespace corvessa
