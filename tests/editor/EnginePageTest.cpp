@@ -237,6 +237,8 @@ struct CycleCase
     const char* shownAfter;
 };
 
+void PrintTo (const CycleCase& c, std::ostream* os) { *os << "mode " << c.mode << ", flag " << c.legacy; }
+
 class EnginePerformanceButton : public EnginePageTest, public ::testing::WithParamInterface<CycleCase>
 {
 };

@@ -98,6 +98,12 @@ struct CycleCase
     std::vector<std::string> written; // what one cycling click sends to the host
 };
 
+void PrintTo (const CycleCase& c, std::ostream* os)
+{
+    *os << (c.withMode ? "mode " + std::to_string ((int) c.modeValue) : std::string ("no mode")) << ", "
+        << (c.withLegacy ? "flag " + std::to_string ((int) c.legacyValue) : std::string ("no flag"));
+}
+
 class PerformanceModeCycle : public ::testing::TestWithParam<CycleCase>
 {
 protected:
