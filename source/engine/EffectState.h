@@ -44,6 +44,7 @@ struct DelayState
 {
     bool wasOn = false; // the delay ran in the previous block
     double wowPhase = 0.0;
+    double glideSamples = 0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
     std::array<float, 16> state {};
 };
 

@@ -118,6 +118,7 @@ void CorvessaAudioProcessor::clearDelayState()
         line.reset();
 
     delayState.wowPhase = 0.0;
+    delayState.glideSamples = 0.0;
     delayState.state.fill (0.0f);
 }
 

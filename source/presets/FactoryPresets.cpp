@@ -113,22 +113,7 @@ void deriveMacros (PresetData& patch)
 // Ensemble, dimension, sparkle and glow, breathe and infinite.
 void drawSpatialEffects (PresetData& patch, juce::Random& rng)
 {
-    // Eight unison copies always get the ensemble; fewer get it now and then.
-    patch.ensemble = patch.unisonVoices < 8 ? rng.nextFloat() < 0.36f : true;
-    patch.ensembleAmount = patch.ensemble ? uniform (rng, 0.3f, 0.72f) : 0.0f;
-    patch.ensembleRate = uniform (rng, 0.05f, 0.34f);
-    patch.ensembleDepth = patch.ensemble ? uniform (rng, 0.38f, 0.82f) : uniform (rng, 0.28f, 0.6f);
-    patch.ensembleSpread = patch.ensemble ? uniform (rng, 0.52f, 0.96f) : uniform (rng, 0.38f, 0.76f);
-    patch.ensembleMix = patch.ensemble ? uniform (rng, 0.22f, 0.52f) : uniform (rng, 0.16f, 0.36f);
-
-    // A delayed or very wide patch always gets the dimension stage.
-    patch.dimension = (patch.delayEnabled || patch.width > 0.68f) ? true : rng.nextFloat() < 0.24f;
-    patch.dimensionAmount = patch.dimension ? uniform (rng, 0.28f, 0.7f) : 0.0f;
-    patch.dimensionRate = uniform (rng, 0.06f, 0.38f);
-    patch.dimensionDepth = patch.dimension ? uniform (rng, 0.34f, 0.78f) : uniform (rng, 0.22f, 0.54f);
-    patch.dimensionSpread = patch.dimension ? uniform (rng, 0.58f, 0.96f) : uniform (rng, 0.42f, 0.74f);
-    patch.dimensionTone = uniform (rng, 0.42f, 0.88f);
-    patch.dimensionMix = patch.dimension ? uniform (rng, 0.18f, 0.46f) : uniform (rng, 0.1f, 0.26f);
+    drawEnsembleAndDimension (patch, rng);
 
     patch.sparkleAmount = generator::clamp01 (uniform (rng, 0.1f, 0.46f) + 0.18f * patch.air + 0.08f * patch.space);
     patch.glowAmount = generator::clamp01 (uniform (rng, 0.14f, 0.42f) + 0.24f * patch.halvane + 0.12f * patch.air);
@@ -281,6 +266,26 @@ PresetData makeFactoryPreset (int bank, int identity)
         patch.gain = juce::jmax (bank == bassBank ? identityZeroBassGainFloor : identityZeroGainFloor, patch.gain);
 
     return patch;
+}
+
+void drawEnsembleAndDimension (PresetData& patch, juce::Random& rng)
+{
+    // Eight unison copies always get the ensemble; fewer get it now and then.
+    patch.ensemble = patch.unisonVoices < 8 ? rng.nextFloat() < 0.36f : true;
+    patch.ensembleAmount = patch.ensemble ? uniform (rng, 0.3f, 0.72f) : 0.0f;
+    patch.ensembleRate = uniform (rng, 0.05f, 0.34f);
+    patch.ensembleDepth = patch.ensemble ? uniform (rng, 0.38f, 0.82f) : uniform (rng, 0.28f, 0.6f);
+    patch.ensembleSpread = patch.ensemble ? uniform (rng, 0.52f, 0.96f) : uniform (rng, 0.38f, 0.76f);
+    patch.ensembleMix = patch.ensemble ? uniform (rng, 0.22f, 0.52f) : uniform (rng, 0.16f, 0.36f);
+
+    // A delayed or very wide patch always gets the dimension stage.
+    patch.dimension = (patch.delayEnabled || patch.width > 0.68f) ? true : rng.nextFloat() < 0.24f;
+    patch.dimensionAmount = patch.dimension ? uniform (rng, 0.28f, 0.7f) : 0.0f;
+    patch.dimensionRate = uniform (rng, 0.06f, 0.38f);
+    patch.dimensionDepth = patch.dimension ? uniform (rng, 0.34f, 0.78f) : uniform (rng, 0.22f, 0.54f);
+    patch.dimensionSpread = patch.dimension ? uniform (rng, 0.58f, 0.96f) : uniform (rng, 0.42f, 0.74f);
+    patch.dimensionTone = uniform (rng, 0.42f, 0.88f);
+    patch.dimensionMix = patch.dimension ? uniform (rng, 0.18f, 0.46f) : uniform (rng, 0.1f, 0.26f);
 }
 
 std::vector<PresetData> generateFactoryPresets()

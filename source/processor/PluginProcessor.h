@@ -103,6 +103,39 @@ public:
     void setFloatParameter (const juce::String& id, float value);
     void setBoolParameter (const juce::String& id, bool value);
 
+    //==============================================================================
+    // Preset library (message thread). One combined list: the factory presets
+    // (indices 0..F-1), then the user presets; -1 names no entry. Filters are
+    // "All Presets", "All Pads", "Favourites", "User" or a category. Nothing
+    // here notifies the editor: it queries again after every action.
+    juce::File getUserPresetDirectory() const;
+    bool saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+    bool loadUserPresetFromFile (const juce::File& file);
+
+    juce::File getPresetFavouritesFile() const;
+    void savePresetFavouritesToDisk() const;
+    juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;
+    bool isPresetFavourite (const juce::String& name, bool isFactory) const;
+    bool isCurrentPresetFavourite() const;
+    bool toggleCurrentPresetFavourite();
+
+    int getBuiltInFactoryPresetCount() const;
+    PresetData getPresetData (int index) const;
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& filter) const;
+    int findFactoryPresetIndex (const juce::String& filter, const juce::String& name) const;
+
+    // The preset behind entry `entry` of getFactoryPresetNames (filter): its
+    // combined index, or -1 outside the list. The way from a list row to its
+    // preset; unlike a look-up by name it stays right when names repeat.
+    int getPresetListEntryIndex (const juce::String& filter, int entry) const;
+
+    void loadFactoryPreset (int index);
+
+    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetCategory() const;
+    bool isCurrentPresetFactory() const;
+
     juce::AudioProcessorValueTreeState apvts;
 
     //==============================================================================
@@ -187,12 +220,40 @@ private:
     friend struct PatchTestAccess;
 
     //==============================================================================
+    // Preset library internals
+
+    // The file each user preset was read from or saved to, parallel to
+    // userPresets: saving or loading a file replaces that file's entry only.
+    std::vector<juce::File> userPresetFiles;
+    int storeUserPreset (const PresetData& patch, const juce::File& file);
+
+    // Installs a list entry and records it as the current preset, all under the
+    // callback lock, so a host saving its state never sees a half-made change.
+    void installPresetListEntry (const PresetData& patch, int index, bool isFactory);
+
+    // The factory list, built first if need be; every browsing query reads it so.
+    const std::vector<PresetData>& getFactoryPresetList() const;
+    std::vector<int> listPresetIndices (const juce::String& filter) const;
+
+    // Unit tests build small preset lists through this, one Tag per test file.
+    template <typename Tag>
+    friend struct PresetLibraryTestAccess;
+
+    //==============================================================================
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
     // Builds the 280 generated factory presets on first use; a cache, hence const.
     void ensureFactoryPresetsBuilt() const;
 
+public:
+    // New patches for the INSPIRE and EVOLVE buttons: each only builds the patch
+    // (the caller installs it with applyPresetData) and numbers its name from
+    // generatedNameCounter, which both share. Message thread only.
+    PresetData createRandomPadPreset (const juce::String& category);
+    PresetData evolveCurrentPadPreset();
+
+private:
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
     std::atomic<float>* outputParameter = nullptr;
@@ -242,6 +303,7 @@ private:
     // Effects: the chain runs once per block on the rendered voices. Every buffer
     // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
     friend struct CorvessaEffectsTestAccess;
+    friend struct EffectStagesTestAccess; // the stage tests: a stage on a given buffer, its state
 
     // Puts every effect back to its starting state (tails, delay lines, reverb,
     // smoothers) without resizing anything; the panic and prepare call it.

@@ -44,10 +44,12 @@ void expectSounding (const juce::AudioBuffer<float>& audio)
     }
 }
 
+// Silent but for the sparkle stage's faint designed noise floor (far below
+// -80 dBFS), which it adds whether or not anything plays.
 void expectSilent (const juce::AudioBuffer<float>& audio)
 {
     for (const auto& level : host::measureChannels (audio))
-        EXPECT_EQ (level.peak, 0.0f);
+        EXPECT_LT (level.peak, 1.0e-4f);
 }
 
 //==============================================================================

@@ -187,7 +187,8 @@ TEST_F (ProcessorShellTest, ClearsStaleOutputAndConsumesTheMidi)
 
     EXPECT_TRUE (midi.isEmpty());
     // The note plays from its first sample, barely audible so early in its
-    // attack; the 0.75 left in the buffer must not show.
+    // attack, with the sparkle stage's faint breath of noise; the 0.75 left in
+    // the buffer must not show.
     EXPECT_LT (buffer.getMagnitude (0, 128), 0.01f);
 }
 
