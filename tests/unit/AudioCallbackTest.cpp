@@ -33,6 +33,7 @@ TEST (AudioCallback, ANoteStartsOnItsSampleWhateverTheBlockSize)
         auto& p = *h.processor;
         setParameter (p, "performanceMode", 0.0f);
         setParameter (p, "attack", 0.001f);
+        switchEffectsOff (p); // the sparkle stage's noise floor would hide the silence before the note
         h.prepare (sr, block);
 
         const auto out = renderThroughCallback (p, 2048, block, {noteOnAt (noteAt, 60, 1.0f)});
