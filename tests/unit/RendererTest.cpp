@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 using namespace corvessa;
 using namespace corvessa::test;
@@ -301,4 +303,62 @@ TEST (Renderer, FiniteSoundAtEveryRateModeAndEngine)
                         EXPECT_GT (peakOf (channel, channel.size() / 2), 1.0e-3f) << what;
                     }
                 }
+}
+
+//==============================================================================
+// The renderer runs on the audio thread: no heap allocation, whatever it plays.
+// The unit-test binary's global operator new is replaced here (once for the
+// whole binary); it counts only on a thread that asks it to.
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local int allocationCount = 0;
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations)
+        ++allocationCount;
+    if (void* p = std::malloc (size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+TEST (Renderer, AllocatesNothing)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        for (const bool classic : {false, true})
+        {
+            ProcessorHarness h;
+            auto& p = *h.processor;
+            setParameter (p, "performanceMode", (float) mode);
+            setParameter (p, "tambrelMode", classic ? 1.0f : 0.0f);
+            setParameter (p, "glideTime", 0.3f);
+            h.prepare (48000.0, 256);
+
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            p.processBlock (buffer, midi); // the first block settles the classic switch
+
+            for (const int key : {48, 55, 60, 64, 67, 71})
+                midi.addEvent (juce::MidiMessage::noteOn (1, key, 0.8f), key);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 55), 200);
+
+            countingAllocations = true;
+            allocationCount = 0;
+            p.processBlock (buffer, midi);
+            for (int b = 0; b < 40; ++b)
+            {
+                juce::MidiBuffer none;
+                p.processBlock (buffer, none);
+            }
+            countingAllocations = false;
+
+            EXPECT_EQ (allocationCount, 0) << "mode " << mode << (classic ? ", classic" : "");
+        }
+    }
 }
