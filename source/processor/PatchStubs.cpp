@@ -4,5 +4,3 @@
 void CorvessaAudioProcessor::loadPresetFavouritesFromDisk() {}
 void CorvessaAudioProcessor::reloadUserPresetsFromDisk() {}
 void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() {}
-void CorvessaAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void CorvessaAudioProcessor::setStateInformation (const void*, int) {}

@@ -123,7 +123,7 @@ juce::String presetToXmlText (const PresetData& preset);
 PresetData presetFromXml (const juce::XmlElement& element);
 
 // Parses XML text holding one patch element. False (and `result` untouched)
-// when the text is not an XML document; otherwise `result` is the patch read
+// when the text is not an XML document or not safe to parse (SafeXml.h); otherwise `result` is the patch read
 // from its root element.
 bool presetFromXmlText (const juce::String& text, PresetData& result);
 
