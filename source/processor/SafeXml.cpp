@@ -273,11 +273,6 @@ private:
                 if (!skipMarkup (9, "]]>"))
                     return false;
             }
-            else if (p[1] == '?')
-            {
-                if (!skipMarkup (2, "?>"))
-                    return false;
-            }
             else if (p[1] == '/')
             {
                 // The parser ends the element at the next '>', whatever the name says.
@@ -290,7 +285,7 @@ private:
                 return true;
             }
             else if (!isNameChar (p[1]) || !element (depth + 1))
-                return false;
+                return false; // also a processing instruction: one among text sends the parser round in circles
         }
     }
 };

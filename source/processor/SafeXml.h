@@ -14,9 +14,10 @@ namespace corvessa
 // every element and attribute name, so a hostile document can overflow the
 // stack or take minutes. The text is therefore checked first against a plain
 // shape that the framework parses in the same way: no DOCTYPE or other
-// declarations, only the five named entities and numeric character
-// references, bounded size, nesting and counts. What fails the check is not
-// parsed at all.
+// declarations, no processing instructions inside elements (one followed by
+// text makes the parser loop for ever), only the five named entities and
+// numeric character references, bounded size, nesting and counts. What fails
+// the check is not parsed at all.
 
 // Far above any state or preset this system writes (about 15 kB, nesting 2,
 // some 200 elements and 600 attributes).

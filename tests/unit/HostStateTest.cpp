@@ -691,6 +691,7 @@ TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
         {"self-referencing entity",
          blobOfText (stateWith ("<!DOCTYPE Parameters [<!ENTITY a \"&a;&a;\">]>", "<X v=\"&a;\"/>"))},
         {"undeclared entity", blobOfText (stateWith ("", "<PARAM id=\"cutoff\" value=\"&cut;\"/>"))},
+        {"processing instruction before text", blobOfText (stateWith ("", "<?x?>text"))},
         {"deep nesting", blobOfText (stateWith ("", deep))},
         {"a megabyte of attributes", blobOfText ("<Parameters" + attributes + ">" + param + "</Parameters>")},
         {"thousands of distinct element names", blobOfText (stateWith ("", wideNames))},

@@ -57,7 +57,7 @@ TEST (HostStateXml, PlainDocumentsParseAsTheFrameworkParsesThem)
         stateText(),
         corvessa::presetToXmlText (corvessa::PresetData()).toStdString(), // a preset file: CR LF, wrapped attributes
         "<?xml version=\"1.0\"?>\n<!-- note --><?pi x?>\n<a b='1' c = \"x&amp;y&lt;&gt;&quot;&apos;&#10;&#x41;\">"
-        "<!-- in --><![CDATA[<raw & data>]]>text &amp; more<b/><?pi?></a>anything after <<<",
+        "<!-- in --><![CDATA[<raw & data>]]>text &amp; more<b/></a>anything after <<<",
         "<a\tb=\"\r\n\"\n/>",
         nested (corvessa::maxSafeXmlDepth),
         withChildren (corvessa::maxSafeXmlNodes - 1),
@@ -99,7 +99,8 @@ TEST (HostStateXml, DeclarationsUnknownReferencesAndOversizeDocumentsAreRefused)
         {"too long", "<r v=\"" + std::string (corvessa::maxSafeXmlBytes, 'v') + "\"/>"},
         {"unterminated comment", "<a><!-- x</a>"},
         {"unterminated CDATA", "<a><![CDATA[ x</a>"},
-        {"unterminated instruction", "<a><?x </a>"},
+        {"instruction inside an element", "<a><?x?></a>"},
+        {"instruction before text", "<a><?x?>text</a>"}, // the framework's parser never returns
         {"unquoted value", "<a b=1/>"},
         {"attribute without value", "<a b/>"},
         {"unterminated value", "<a b=\"1/>"},
