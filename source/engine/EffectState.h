@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace corvessa
@@ -16,6 +17,7 @@ struct EnsembleState
     double phaseA = 0.0, phaseB = 0.0;
     double extra = 0.0;
     float smoothedRate = 0.11f, smoothedDepth = 0.58f, smoothedSpread = 0.72f;
+    float smoothedMix = 0.0f;
     std::array<float, 8> state {};
 };
 
@@ -25,6 +27,7 @@ struct DimensionState
     int writeIndex = 0;
     double phaseA = 0.0, phaseB = 0.0;
     float smoothedRate = 0.18f, smoothedDepth = 0.44f, smoothedSpread = 0.72f, smoothedTone = 0.62f;
+    float smoothedMix = 0.0f;
     std::array<float, 8> state {};
 };
 
@@ -32,21 +35,41 @@ struct SparkleGlowState
 {
     float sparkleAmount = 0.22f, sparkleColor = 0.62f, sparkleMotion = 0.28f;
     float glowAmount = 0.28f, glowWarmth = 0.6f, glowBloom = 0.38f;
+    float sparkleMix = 0.0f, glowMix = 0.0f; // smoothed mixes
     double phaseA = 0.0, phaseB = 0.0;
     std::array<float, 16> state {};
 };
 
 struct DelayState
 {
+    bool wasOn = false; // the delay ran in the previous block
+    double wowPhase = 0.0;
+    double glideSamples = 0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
     std::array<float, 16> state {};
 };
 
-// The reverb stage's own pre-delay lines and filter state.
+// The reverb stage's own pre-delay lines and band limit. The Ultra Saver
+// substitute keeps its two states in `lowPass`.
 struct PreReverbState
 {
     std::vector<float> bufferL, bufferR;
     int writeIndex = 0;
-    std::array<float, 16> state {};
+    double modulationPhase = 0.0;
+    std::array<float, 2> highPass {}, lowPass {};
+    bool fullReverbRan = false; // the full reverb ran in the previous block
+};
+
+// The effect parameters read raw every block, resolved once.
+struct EffectParameterPointers
+{
+    std::atomic<float>* chorusAmount = nullptr;
+    std::atomic<float>* ensembleAmount = nullptr;
+    std::atomic<float>* dimensionAmount = nullptr;
+    std::atomic<float>* reverbAmount = nullptr;
+    std::atomic<float>* chorus = nullptr;
+    std::atomic<float>* ensemble = nullptr;
+    std::atomic<float>* dimension = nullptr;
+    std::atomic<float>* reverb = nullptr;
 };
 
 // The master stage's sparkle pings.

@@ -1,19 +1,8 @@
 // Engine operations not built yet: each is replaced by its own source file.
 #include "processor/PluginProcessor.h"
 
-void CorvessaAudioProcessor::panicPadVoices()
-{
-    heldNoteCounts.fill (0);
-    sustainedNotes.fill (false);
-    sustainPedalDown = false;
-    lastNoteFrequency = 0.0;
-
-    for (auto& voice : voices)
-        voice.reset();
-}
-
-void CorvessaAudioProcessor::startPadVoice (int, float) {}
-void CorvessaAudioProcessor::releasePadVoice (int) {}
 void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}
-void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>&) {}
 void CorvessaAudioProcessor::publishEnvelopeTelemetry() {}
+
+// The modulation estimate for the editor is not built yet: nothing shows as modulated.
+float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String&) const { return 0.0f; }

@@ -5,31 +5,108 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 namespace corvessa
 {
 
 // One voice of the 32. A plain record: the processor keeps all of them by
-// value and the engine's member functions drive them.
+// value and the engine's member functions drive them. Everything a note needs
+// from its start to its last sample lives here, so starting a voice never
+// allocates.
 struct PadVoice
 {
     static constexpr int maxUnison = 16;
+    static constexpr int numLayerPhases = 12;
 
-    int note = -1;
-    float velocity = 0.0f;
+    int note = -1;         // MIDI key, -1 = free
+    float velocity = 0.0f; // 0..1
+    float velocityToAmp = 0.0f;
+    float velocityToFilter = 0.0f;
+    float glideTime = 0.0f; // seconds, 0..2
     bool active = false;
-    bool releasing = false;
-    bool gate = false;
-    float level = 0.0f;
+    bool releasing = false;  // note-off received
+    bool gate = false;       // the key (or pedal) still holds the note
+    double age = 0.0;        // seconds since start
+    double releaseAge = 0.0; // seconds since release began
+    double noteFrequency = 440.0;
+    double currentFrequency = 440.0; // glides toward targetFrequency
+    double targetFrequency = 440.0;
 
-    juce::ADSR ampEnvelope, filterEnvelope, morphEnvelope;
-    juce::ADSR::Parameters ampParameters { 0.1f, 0.1f, 1.0f, 0.1f };
-    juce::ADSR::Parameters filterParameters { 0.1f, 0.1f, 1.0f, 0.1f };
-    juce::ADSR::Parameters morphParameters { 0.1f, 0.1f, 1.0f, 0.1f };
+    std::array<double, numLayerPhases> layerPhases{}; // radians; [0] is also the saver sine
+    std::array<double, maxUnison> oscPhases1{};       // radians, per unison copy
+    std::array<double, maxUnison> phaseIncrements1{}; // radians per sample
+    std::array<double, maxUnison> oscPhases2{};
+    std::array<double, maxUnison> phaseIncrements2{};
+    std::array<float, maxUnison> unisonOffsets{}; // -1..1 per copy
+
+    juce::uint32 noiseSeed = 1; // the voice's own xorshift state, never 0
+
+    std::array<double, 2> auxPhases{}; // layer motion phases
+    // One-pole states: [0] slow texture noise, [1] voice-noise low-pass,
+    // [2]..[7] the air-texture, texture and air layers.
+    std::array<float, 8> auxState{};
+    double auxPhase3 = 0.0;            // texture-layer phase
+    double auxPosition = 0.0;          // grain position 0..1
+    std::array<float, 2> auxRandom{};  // grain offsets
+    std::array<float, 2> fluxSpread{}; // grain table positions (0.2, 0.7 after reset)
+    // Random walks: [0] value / [1] target, [2] value / [3] target, and a
+    // fixed random phase offset in [4].
+    std::array<float, 5> randomWalks{};
+
+    float pulseWidth = 0.5f;
+    float smoothedCutoff = 2000.0f; // Hz
+    float smoothedResonance = 0.7f;
+    float slowDrift = 0.0f, slowDriftTarget = 0.0f;
+
+    // Per-voice variation drawn at start, scaled by the patch's voice variation.
+    float detuneCents = 0.0f;
+    float variationB = 0.0f; // cutoff factor 1 + variationB
+    float attackScale = 1.0f, releaseScale = 1.0f;
+    float variationC = 0.0f, variationD = 0.0f; // morph layer phase / level and aura rate offsets
+
+    float brightnessFollower = 0.0f, auraFollower = 0.0f;
+    float smoothedMorphEnvelope = 0.0f;
+    std::array<float, 3> envelopeLevels{}; // last amp, filter, morph values
+
+    float level = 0.0f;      // smoothed amplitude, used for reclaim and stealing
+    float onsetGain = 0.0f;  // onset ramp rising to 1
+    float stealCarry = 0.0f; // last output of a stolen note, decayed into the new one
+    float smoothedLayerSum = 0.0f;
+    float dcInput = 0.0f, lastOutput = 0.0f; // DC blocker
+
+    std::array<float, 4> ladderStages{};
+    // Cutoff of set 0 and set 1, then resonance of set 0 and set 1; -1 = none yet.
+    std::array<float, 4> ladderCacheKeys{-1.0f, -1.0f, -1.0f, -1.0f};
+    // Pole gain of set 0 and set 1, then feedback gain of set 0 and set 1.
+    std::array<float, 4> ladderCoefficients{};
+    std::array<int, 2> ladderCountdowns{};
+    std::array<float, 5> stageStates{}; // ripple and allpass stages; a restarted voice keeps them
+
+    juce::ADSR ampEnvelope;
+    juce::ADSR::Parameters ampParameters{0.1f, 0.1f, 1.0f, 0.1f};
+    juce::ADSR filterEnvelope;
+    juce::ADSR::Parameters filterParameters{0.1f, 0.1f, 1.0f, 0.1f};
+    juce::ADSR morphEnvelope;
+    juce::ADSR::Parameters morphParameters{0.1f, 0.1f, 1.0f, 0.1f};
 
     juce::dsp::StateVariableTPTFilter<float> filterA, filterB;
 
+    // Makes the voice free. Envelopes go idle at level 0 and keep their parameters.
     void reset();
+
+    // Begins a note. The caller has stored the note's three envelope records in
+    // ampParameters / filterParameters / morphParameters; every per-voice random
+    // value is drawn from `random` in a fixed order, so a patch seed gives the same
+    // voices on every build.
+    void start (int noteNumber, float noteVelocity, double sampleRate, juce::Random& random, const PresetData& patch);
+
+    // Note-off: every running envelope releases from its present level.
     void release();
 };
+
+// What a voice shows of its envelopes: the last amp, filter and morph envelope
+// values and the brightness and aura followers, each held to 0..1.
+std::array<float, 5> voiceDisplayLevels (const PadVoice& voice) noexcept;
 
 } // namespace corvessa

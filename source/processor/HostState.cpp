@@ -174,10 +174,7 @@ void CorvessaAudioProcessor::setStateInformation (const void* data, int sizeInBy
         ensureFactoryPresetsBuilt();
 
         if (isListIndex (index))
-        {
-            const auto i = (size_t) index;
-            currentPad = i < factoryPresets.size() ? factoryPresets[i] : userPresets[i - factoryPresets.size()];
-        }
+            currentPad = getPresetData (index);
         else
         {
             currentPad = PresetData();

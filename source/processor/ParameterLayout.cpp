@@ -7,13 +7,29 @@ namespace
 {
 using namespace corvessa;
 
-// Host-entered text is parsed leniently, but a text that is not a finite
-// number never becomes a value: it gives the parameter's default.
+// True when the text opens with a number: an optional sign, then a digit or
+// a point followed by a digit.
+bool startsWithNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    if (*p == '.')
+        ++p;
+
+    return juce::CharacterFunctions::isDigit (*p);
+}
+
+// Host-entered text gives its leading number, but a text that does not open
+// with a finite number ("nan", "inf", "1e999", "", a word) never becomes a
+// value: it gives the parameter's default.
 float parseFiniteOr (const juce::String& text, float fallback)
 {
     const auto trimmed = text.trim();
 
-    if (trimmed.isEmpty() || trimmed.containsIgnoreCase ("nan") || trimmed.containsIgnoreCase ("inf"))
+    if (! startsWithNumber (trimmed))
         return fallback;
 
     const auto value = trimmed.getFloatValue();

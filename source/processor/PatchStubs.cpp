@@ -1,6 +1,2 @@
 // Patch and preset operations not built yet: each is replaced by its own source file.
 #include "PluginProcessor.h"
-
-void CorvessaAudioProcessor::loadPresetFavouritesFromDisk() {}
-void CorvessaAudioProcessor::reloadUserPresetsFromDisk() {}
-void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() {}

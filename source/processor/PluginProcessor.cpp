@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "engine/Noise.h"
+#include "engine/Reverb.h"
 
 #include <cmath>
 
@@ -107,11 +108,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     randomSourceTargets.fill (0.0f);
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
-    {
-        static constexpr juce::uint32 constants[3] = { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
-        for (size_t i = 0; i < 3; ++i)
-            randomSourceStates[i] = corvessa::seedXorshiftState (juce::Time::getMillisecondCounter(), constants[i]);
-    }
+    reseedRandomSources();
 
     lfoOutputs.fill (0.0f);
     classicSwitchSeen = false;
@@ -134,74 +131,36 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         voice.filterB.prepare (voiceSpec);
     }
 
+    // Effect buffers: at least four blocks each, resized (and so zero-filled) only
+    // when their length changes.
     const auto ensembleSize = (size_t) juce::jmax ((int) (0.08 * currentSampleRate) + 8, 4 * preparedBlock);
-    if (ensemble.bufferL.size() != ensembleSize || ensemble.bufferR.size() != ensembleSize)
-    {
-        resizeZeroed (ensemble.bufferL, ensembleSize);
-        resizeZeroed (ensemble.bufferR, ensembleSize);
-        ensemble.writeIndex = 0;
-    }
+    resizeZeroed (ensemble.bufferL, ensembleSize);
+    resizeZeroed (ensemble.bufferR, ensembleSize);
 
     const auto dimensionSize = (size_t) juce::jmax ((int) (0.09 * currentSampleRate) + 8, 4 * preparedBlock);
-    if (dimension.bufferA.size() != dimensionSize || dimension.bufferB.size() != dimensionSize)
-    {
-        resizeZeroed (dimension.bufferA, dimensionSize);
-        resizeZeroed (dimension.bufferB, dimensionSize);
-        dimension.writeIndex = 0;
-    }
+    resizeZeroed (dimension.bufferA, dimensionSize);
+    resizeZeroed (dimension.bufferB, dimensionSize);
 
     const auto preDelaySize = (size_t) juce::jmax ((int) (1.2 * currentSampleRate), 4 * preparedBlock);
-    if (preReverb.bufferL.size() != preDelaySize)
-    {
-        resizeZeroed (preReverb.bufferL, preDelaySize);
-        resizeZeroed (preReverb.bufferR, preDelaySize);
-        preReverb.writeIndex = 0;
-    }
+    resizeZeroed (preReverb.bufferL, preDelaySize);
+    resizeZeroed (preReverb.bufferR, preDelaySize);
+
+    // The chorus only ever processes the two-channel scratch, so it is prepared
+    // for two channels whatever the output layout.
+    effectScratch.setSize (2, preparedBlock, false, false, true);
+    chorus.prepare ({ currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) effectScratch.getNumChannels() });
 
     const juce::dsp::ProcessSpec effectSpec { currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) numChannels };
-    chorus.prepare (effectSpec);
-    chorus.reset();
-
-    ensemble.writeIndex = 0;
-    ensemble.phaseA = 0.0;
-    ensemble.phaseB = 0.37 * juce::MathConstants<double>::pi;
-    ensemble.extra = 0.0;
-    ensemble.smoothedRate = currentPad.ensembleRate;
-    ensemble.smoothedDepth = currentPad.ensembleDepth;
-    ensemble.smoothedSpread = currentPad.ensembleSpread;
-    ensemble.state.fill (0.0f);
-
-    dimension.writeIndex = 0;
-    dimension.phaseA = 0.0;
-    dimension.phaseB = 0.61 * juce::MathConstants<double>::pi;
-    dimension.state.fill (0.0f);
-    dimension.smoothedRate = currentPad.dimensionRate;
-    dimension.smoothedDepth = currentPad.dimensionDepth;
-    dimension.smoothedSpread = currentPad.dimensionSpread;
-    dimension.smoothedTone = currentPad.dimensionTone;
-
-    sparkleGlow.state.fill (0.0f);
-    sparkleGlow.phaseA = 0.0;
-    sparkleGlow.phaseB = 0.29 * juce::MathConstants<double>::pi;
-    sparkleGlow.sparkleAmount = currentPad.sparkleAmount;
-    sparkleGlow.sparkleColor = currentPad.sparkleColor;
-    sparkleGlow.sparkleMotion = currentPad.sparkleMotion;
-    sparkleGlow.glowAmount = currentPad.glowAmount;
-    sparkleGlow.glowWarmth = currentPad.glowWarmth;
-    sparkleGlow.glowBloom = currentPad.glowBloom;
-
     for (auto& line : delayLines)
-    {
         line.prepare (effectSpec);
-        line.reset();
-    }
-    delayState = {};
 
-    effectScratch.setSize (2, preparedBlock, false, false, true);
-
-    preReverb.state.fill (0.0f);
-    reverb.reset();
+    // The reverb gets its settings before the sample rate, which snaps its
+    // internal smoothers onto them: otherwise its first 10 ms would still fade
+    // out the framework's default dry signal inside the wet path.
+    reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
+    reverb.setParameters (reverbParameters);
     reverb.setSampleRate (currentSampleRate);
+    resetEffectState();
 
     syncTambrelEngineFromPad();
 }
@@ -223,43 +182,27 @@ void CorvessaAudioProcessor::releaseResources()
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
 
-    chorus.reset();
-
+    // Every effect back to its start, then the buffers emptied (their memory
+    // stays for the next prepare); the stages treat empty buffers as absent.
+    resetEffectState();
     ensemble.bufferL.clear();
     ensemble.bufferR.clear();
-    ensemble.writeIndex = 0;
-    ensemble.phaseA = ensemble.phaseB = 0.0;
-    ensemble.extra = 0.0;
-    ensemble.state.fill (0.0f);
-    ensemble.smoothedRate = currentPad.ensembleRate;
-    ensemble.smoothedDepth = currentPad.ensembleDepth;
-    ensemble.smoothedSpread = currentPad.ensembleSpread;
-
     dimension.bufferA.clear();
     dimension.bufferB.clear();
-    dimension.writeIndex = 0;
-    dimension.phaseA = dimension.phaseB = 0.0;
-    dimension.state.fill (0.0f);
-    dimension.smoothedRate = currentPad.dimensionRate;
-    dimension.smoothedDepth = currentPad.dimensionDepth;
-    dimension.smoothedSpread = currentPad.dimensionSpread;
-    dimension.smoothedTone = currentPad.dimensionTone;
-
-    for (auto& line : delayLines)
-        line.reset();
-    delayState = {};
-
-    reverb.reset();
-    preReverb.state.fill (0.0f);
     preReverb.bufferL.clear();
     preReverb.bufferR.clear();
-    preReverb.writeIndex = 0;
 
     classicSwitchSeen = false;
     muteCountdown = 0;
     fadeGain = 1.0f;
     effectiveUnisonCount = 1;
     engineRamp = 1.0f;
+}
+
+CorvessaAudioProcessor::EffectBufferSizes CorvessaAudioProcessor::getEffectBufferSizes() const noexcept
+{
+    return { ensemble.bufferL.size(), ensemble.bufferR.size(), dimension.bufferA.size(),
+             dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size() };
 }
 
 //==============================================================================
@@ -269,7 +212,31 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
     chorus.setDepth (currentPad.chorusDepth);
     chorus.setMix (1.0f);
 
-    // Voice filters and reverb are refreshed by the engine once it exists.
+    reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
+    reverb.setParameters (reverbParameters);
+
+    // The ladder model runs its own low-pass stage, so its voice filters stay
+    // low-pass whatever the mode.
+    using FilterType = juce::dsp::StateVariableTPTFilterType;
+    const auto svf = currentPad.filterModel == 0;
+    const auto type = currentPad.filterMode == 1 && svf   ? FilterType::bandpass
+                      : currentPad.filterMode == 2 && svf ? FilterType::highpass
+                                                          : FilterType::lowpass;
+    const auto cutoff = juce::jlimit (20.0f, (float) (0.49 * currentSampleRate), currentPad.cutoff);
+    const auto resonance = juce::jmax (currentPad.resonance, 0.01f);
+
+    for (auto& voice : voices)
+    {
+        for (auto* filter : { &voice.filterA, &voice.filterB })
+        {
+            filter->setType (type);
+            filter->setCutoffFrequency (cutoff);
+            filter->setResonance (resonance);
+        }
+
+        if (voice.active)
+            updateVoicePhaseDelta (voice);
+    }
 }
 
 //==============================================================================

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/EffectMath.h"
 #include "engine/EffectState.h"
+#include "engine/MacroFrame.h"
+#include "engine/Modulation.h"
+#include "engine/Noise.h"
 #include "engine/PadVoice.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
@@ -81,6 +85,13 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    // Sizes of the effect delay buffers as last prepared or released, for checks.
+    struct EffectBufferSizes
+    {
+        size_t ensembleL = 0, ensembleR = 0, dimensionA = 0, dimensionB = 0, preDelayL = 0, preDelayR = 0;
+    };
+    EffectBufferSizes getEffectBufferSizes() const noexcept;
+
     //==============================================================================
     // Patch model: install, capture, XML form, parameter helpers
     void applyPresetData (const PresetData& preset);
@@ -93,7 +104,45 @@ public:
     void setFloatParameter (const juce::String& id, float value);
     void setBoolParameter (const juce::String& id, bool value);
 
+    //==============================================================================
+    // Preset library (message thread). One combined list: the factory presets
+    // (indices 0..F-1), then the user presets; -1 names no entry. Filters are
+    // "All Presets", "All Pads", "Favourites", "User" or a category. Nothing
+    // here notifies the editor: it queries again after every action.
+    juce::File getUserPresetDirectory() const;
+    bool saveCurrentPresetToFile (const juce::File& file, const juce::String& name, const juce::String& category);
+    bool loadUserPresetFromFile (const juce::File& file);
+
+    juce::File getPresetFavouritesFile() const;
+    void savePresetFavouritesToDisk() const;
+    juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;
+    bool isPresetFavourite (const juce::String& name, bool isFactory) const;
+    bool isCurrentPresetFavourite() const;
+    bool toggleCurrentPresetFavourite();
+
+    int getBuiltInFactoryPresetCount() const;
+    PresetData getPresetData (int index) const;
+    juce::StringArray getFactoryCategories() const;
+    juce::StringArray getFactoryPresetNames (const juce::String& filter) const;
+    int findFactoryPresetIndex (const juce::String& filter, const juce::String& name) const;
+
+    // The preset behind entry `entry` of getFactoryPresetNames (filter): its
+    // combined index, or -1 outside the list. The way from a list row to its
+    // preset; unlike a look-up by name it stays right when names repeat.
+    int getPresetListEntryIndex (const juce::String& filter, int entry) const;
+
+    void loadFactoryPreset (int index);
+
+    juce::String getCurrentPresetName() const;
+    juce::String getCurrentPresetCategory() const;
+    bool isCurrentPresetFactory() const;
+
     juce::AudioProcessorValueTreeState apvts;
+
+    //==============================================================================
+    // Editor queries (message thread): how strongly a parameter is being
+    // modulated right now, -0.85..0.85, for the knobs' live modulation arcs.
+    float getModulationLedAmountForParameter (const juce::String& parameterId) const;
 
 private:
     //==============================================================================
@@ -108,6 +157,39 @@ private:
     void renderPadVoices (juce::AudioBuffer<float>& buffer);
     void processPadEffects (juce::AudioBuffer<float>& buffer);
     void publishEnvelopeTelemetry();
+
+    // Voice allocation: phase increments of one voice's 16 + 16 unison copies.
+    void updateVoicePhaseDelta (PadVoice& voice);
+
+    // The two oscillator kinds: one sample of oscillator 1 or 2 summed over the
+    // voice's unison copies. The two unnamed floats are unused by both.
+    float renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod);
+    float renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness, float warmthTone,
+                                   float morphFlux, float pulseMod);
+
+    // Unit tests reach the voices and the note state through this.
+    friend struct VoiceTestAccess;
+
+    //==============================================================================
+    // Macro frame: the shaped, morph-pulled macros and their derived control
+    // values, built once per render call and once per note-on.
+    corvessa::MacroFrame buildMacroFrame() const;
+
+    // Modulation: the per-call route lists and settings, then one step of the
+    // LFOs, drift and random sources per sample (voices step with
+    // corvessa::stepVoiceModulation). Publishes the RND telemetry.
+    corvessa::ModulationCall beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled) const;
+    corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame, int sampleIndex);
+
+    // Noise generators: shared white and pink voice noise from noiseState;
+    // a panic reseeds all five generator states, prepare the three RND ones.
+    float getNextWhiteNoiseSample() noexcept;
+    float getNextPinkNoiseSample() noexcept;
+    void reseedNoiseGenerators();
+    void reseedRandomSources();
+
+    // Unit tests reach the engine's modulation and noise state through this.
+    friend struct EngineTestAccess;
 
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
@@ -132,17 +214,48 @@ private:
     friend struct PatchTestAccess;
 
     //==============================================================================
+    // Preset library internals
+
+    // The file each user preset was read from or saved to, parallel to
+    // userPresets: saving or loading a file replaces that file's entry only.
+    std::vector<juce::File> userPresetFiles;
+    int storeUserPreset (const PresetData& patch, const juce::File& file);
+
+    // Installs a list entry and records it as the current preset, all under the
+    // callback lock, so a host saving its state never sees a half-made change.
+    void installPresetListEntry (const PresetData& patch, int index, bool isFactory);
+
+    // The factory list, built first if need be; every browsing query reads it so.
+    const std::vector<PresetData>& getFactoryPresetList() const;
+    std::vector<int> listPresetIndices (const juce::String& filter) const;
+
+    // Unit tests build small preset lists through this, one Tag per test file.
+    template <typename Tag>
+    friend struct PresetLibraryTestAccess;
+
+    //==============================================================================
     // Preset library entry points used at construction
     void loadPresetFavouritesFromDisk();
     void reloadUserPresetsFromDisk();
-    void ensureFactoryPresetsBuilt();
+    // Builds the 280 generated factory presets on first use; a cache, hence const.
+    void ensureFactoryPresetsBuilt() const;
 
+public:
+    // New patches for the INSPIRE and EVOLVE buttons: each only builds the patch
+    // (the caller installs it with applyPresetData) and numbers its name from
+    // generatedNameCounter, which both share. Message thread only.
+    PresetData createRandomPadPreset (const juce::String& category);
+    PresetData evolveCurrentPadPreset();
+
+private:
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
     std::atomic<float>* outputParameter = nullptr;
     std::atomic<float>* tambrelModeParameter = nullptr;
     std::atomic<float>* performanceModeParameter = nullptr;
     std::atomic<float>* cpuSaverParameter = nullptr;
+    // The macro frame's fourteen parameters (apvts is built before this).
+    corvessa::MacroParameterPointers macroParameters = corvessa::MacroParameterPointers::resolve (apvts);
 
     //==============================================================================
     // Preset identity and lists
@@ -159,7 +272,7 @@ private:
     std::atomic<bool> patchResetPending { false };
     juce::int64 pendingSeed = 1;
 
-    std::vector<PresetData> factoryPresets;
+    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
 
@@ -181,7 +294,35 @@ private:
     float lastOutputGain = 1.0f;
 
     //==============================================================================
-    // Effects
+    // Effects: the chain runs once per block on the rendered voices. Every buffer
+    // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
+    friend struct CorvessaEffectsTestAccess;
+    friend struct EffectStagesTestAccess; // the stage tests: a stage on a given buffer, its state
+
+    // Puts every effect back to its starting state (tails, delay lines, reverb,
+    // smoothers) without resizing anything; the panic and prepare call it.
+    void resetEffectState();
+
+    static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
+    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
+    void applyEffectSaturation (juce::AudioBuffer<float>& buffer);
+    void processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
+    void resetSaverEffectState();
+    void clearDelayState();
+
+    // The envelope display levels of a voice (amp, filter, morph, brightness,
+    // aura), each 0..1: the matrix sources 7..11 of the effects chain.
+    static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
+
+    // Samples the scratch holds per stretch, 0 before the first prepare.
+    int getEffectScratchLength() const noexcept { return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0; }
+
+    corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
@@ -204,9 +345,9 @@ private:
     corvessa::SparklePingState sparklePings;
     std::array<float, 2> slewState {};
 
-    juce::uint32 noiseState = 0x2468ACE1u;
-    juce::uint32 pingState = 0x13579BDFu;
-    std::array<juce::uint32, 3> randomSourceStates { 0x1F2E3D4Cu, 0x5A697887u, 0x1234ABCDu };
+    juce::uint32 noiseState = corvessa::noiseSeedConstant;
+    juce::uint32 pingState = corvessa::pingSeedConstant;
+    std::array<juce::uint32, 3> randomSourceStates = corvessa::randomSourceSeedConstants;
     std::array<float, 3> pinkState {};
     std::array<float, 3> randomSourceValues {};
     std::array<float, 3> randomSourceTargets {};

@@ -27,17 +27,16 @@ struct HostStateTestAccess
     static bool resetPending (const P& p) { return p.patchResetPending.load(); }
     static void clearResetPending (P& p) { p.patchResetPending.store (false); }
     static int heldNoteCount (const P& p, int key) { return p.heldNoteCounts[(size_t) key]; }
-    static std::vector<P::PresetData>& factoryList (P& p) { return p.factoryPresets; }
-    static std::vector<P::PresetData>& userList (P& p) { return p.userPresets; }
+    static const std::vector<P::PresetData>& factoryList (P& p) { return p.factoryPresets; }
+    static void addUserPreset (P& p, const P::PresetData& patch, const juce::File& file)
+    {
+        p.storeUserPreset (patch, file);
+    }
 
     // What loading entry `index` of the combined list does.
     static void loadListEntry (P& p, int index)
     {
-        const auto f = p.factoryPresets.size();
-        const auto i = (size_t) index;
-        p.applyPresetData (i < f ? p.factoryPresets[i] : p.userPresets[i - f]);
-        p.currentPresetIndex = index;
-        p.currentPresetIsFactory = i < f;
+        p.installPresetListEntry (p.getPresetData (index), index, (size_t) index < p.factoryPresets.size());
     }
 };
 
@@ -126,35 +125,20 @@ protected:
         home.deleteRecursively();
     }
 
-    // A processor with a factory list (a stand-in of a dozen distinct patches
-    // while the generated list is not built) and one user preset, showing the
-    // first factory preset as after construction.
+    // A processor showing the first factory preset, as after construction,
+    // with one user preset after the factory list.
     static std::unique_ptr<CorvessaAudioProcessor> makeProcessor()
     {
         auto p = std::make_unique<CorvessaAudioProcessor>();
-        auto& factory = Access::factoryList (*p);
-
-        if (factory.empty())
-        {
-            for (int i = 0; i < 12; ++i)
-            {
-                PresetData patch;
-                patch.name = "Bank Pad " + juce::String (i);
-                patch.category = i < 6 ? "Bank A" : "Bank B";
-                patch.seed = 1000 + 7919 * i;
-                patch.cutoff = 400.0f + 250.0f * (float) i;
-                factory.push_back (patch);
-            }
-
-            Access::loadListEntry (*p, 0);
-        }
 
         PresetData user;
         user.name = "Dusk Choir";
         user.category = "Choirs";
         user.seed = -1234567890123456789LL;
         user.halvane = 0.9f;
-        Access::userList (*p).push_back (user);
+        Access::addUserPreset (*p, user,
+                               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                   .getChildFile ("Dusk Choir.xml"));
         return p;
     }
 
@@ -514,11 +498,6 @@ TEST_F (HostState, MissingPatchIsTakenFromTheListByIndex)
 
     processor->setFloatParameter ("cutoff", 777.0f);
     const auto saved = savedState (*processor);
-    const auto combined = [this] (int i)
-    {
-        auto& f = Access::factoryList (*processor);
-        return (size_t) i < f.size() ? f[(size_t) i] : Access::userList (*processor)[(size_t) i - f.size()];
-    };
 
     for (const auto& c : cases)
     {
@@ -538,7 +517,7 @@ TEST_F (HostState, MissingPatchIsTakenFromTheListByIndex)
         if (c.fromList)
         {
             const int index = juce::String (c.index).getIntValue();
-            const auto entry = combined (index);
+            const auto entry = processor->getPresetData (index);
             EXPECT_EQ (Access::presetName (*other), entry.name);
             EXPECT_EQ (Access::presetCategory (*other), entry.category);
             EXPECT_EQ (Access::pendingSeed (*other), entry.seed);

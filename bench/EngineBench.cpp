@@ -1,0 +1,121 @@
+// Real-time factor of the engine on fixed scenarios: seconds of audio rendered
+// per second of CPU, at 48 kHz in 256-sample blocks, default patch, effects as
+// the patch has them.
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int warmupBlocks = 200;   // let attacks reach their sustain
+constexpr int measuredBlocks = 375; // two seconds of audio per iteration
+
+const char* const modeNames[] = { "Full", "Optimal", "CpuSaver", "UltraSaver" };
+
+struct Scenario
+{
+    const char* name;
+    int notes; // 0 = as many as the mode holds
+};
+
+const Scenario scenarios[] = { { "OneNote", 1 }, { "Chord8", 8 }, { "ModeLimit", 0 } };
+const int heldLimit[] = { 16, 8, 5, 3 };
+
+void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
+{
+    if (auto* param = p.apvts.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void renderScenario (benchmark::State& state)
+{
+    const auto mode = (int) state.range (0);
+    const auto& scenario = scenarios[state.range (1)];
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    CorvessaAudioProcessor processor;
+    setParameter (processor, "performanceMode", (float) mode);
+    setParameter (processor, "unisonVoices", 16.0f);
+    processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi, empty;
+
+    // In Full mode at its limit, 16 more notes are played and released first so
+    // that 32 voices sound: 16 held and 16 release tails.
+    const auto notes = scenario.notes > 0 ? scenario.notes : heldLimit[mode];
+    if (scenario.notes == 0 && mode == 0)
+    {
+        for (int i = 0; i < 16; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 30 + i, 0.8f), 0);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        for (int i = 0; i < 16; ++i)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 30 + i), 0);
+        processor.processBlock (buffer, midi);
+        midi.clear();
+    }
+
+    for (int i = 0; i < notes; ++i)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (i * 7) % 40, 0.8f), 0);
+
+    processor.processBlock (buffer, midi);
+    for (int b = 0; b < warmupBlocks; ++b)
+        processor.processBlock (buffer, empty);
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < measuredBlocks; ++b)
+        {
+            processor.processBlock (buffer, empty);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    }
+
+    const auto audioSeconds = (double) measuredBlocks * blockSize / sampleRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
+                                                       benchmark::Counter::kIsRate);
+    state.counters["cpu_share"] = benchmark::Counter (1.0 / (audioSeconds * (double) state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel (std::string (modeNames[mode]) + "/" + scenario.name);
+}
+
+void registerScenarios()
+{
+    for (int mode = 0; mode < 4; ++mode)
+        for (int s = 0; s < 3; ++s)
+            benchmark::RegisterBenchmark ((std::string ("Engine/") + modeNames[mode] + "/" + scenarios[s].name).c_str(),
+                                          renderScenario)
+                ->Args ({ mode, s })
+                ->Unit (benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime (0.5);
+}
+
+void factoryGeneration (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (auto _ : state)
+    {
+        CorvessaAudioProcessor processor;
+        benchmark::DoNotOptimize (&processor);
+    }
+}
+BENCHMARK (factoryGeneration)->Unit (benchmark::kMillisecond)->Name ("Startup/ConstructProcessor");
+} // namespace
+
+int main (int argc, char** argv)
+{
+    registerScenarios();
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

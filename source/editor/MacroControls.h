@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvessa
+{
+
+// A large macro control of the main page, turned by pointing: the value follows
+// the angle of the mouse around the orb's centre. Its slider only carries the
+// value for the parameter attachment; it draws nothing and takes no mouse events.
+class MacroOrb : public juce::Component
+{
+public:
+    MacroOrb (const juce::String& name, juce::Colour accent);
+    ~MacroOrb() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+    void setModulationAmount (float amount);
+    float getModulationAmount() const noexcept { return modulationAmount; }
+
+    // Where the orb is drawn, from the slider's bounds.
+    struct Geometry
+    {
+        juce::Point<float> centre;
+        float coreRadius;       // k
+        float tickInnerRadius;  // k + 36
+        float tickOuterRadius;  // k + 48
+        float tickMiddleRadius; // k + 42
+    };
+    Geometry getGeometry() const noexcept;
+
+private:
+    void updateValueFromMouse (juce::Point<float> position);
+    void drawName (juce::Graphics& g, juce::Point<float> centre, float innerDiameter) const;
+
+    juce::String name;
+    juce::Colour accent;
+    juce::Slider slider;
+    float modulationAmount = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroOrb)
+};
+
+// A small rotary macro knob of the main page: a full-circle scale from the
+// bottom, dragged through its slider, with a caption above.
+class SmallMacroKnob : public juce::Component
+{
+public:
+    SmallMacroKnob (const juce::String& name, juce::Colour accent);
+    ~SmallMacroKnob() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+    void setModulationAmount (float amount);
+    float getModulationAmount() const noexcept { return modulationAmount; }
+
+private:
+    juce::String name;
+    juce::Colour accent;
+    juce::Slider slider;
+    juce::Label nameLabel;
+    float modulationAmount = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SmallMacroKnob)
+};
+
+} // namespace corvessa

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CorvessaAudioProcessor;
+
+namespace corvessa
+{
+
+// The morph-mode dial, the main page's animated centrepiece: a swirling core
+// coloured by the sound's macro and effect settings, ringed by the eight morph
+// modes. Pointing at a mark selects its mode; the slider carries the selection
+// for the `morphMode` attachment. A 30 Hz timer turns the swirl while shown.
+class VisionCore : public juce::Component, public juce::Timer
+{
+public:
+    explicit VisionCore (CorvessaAudioProcessor& processor);
+    ~VisionCore() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    static juce::String getModeName (int index);
+    static juce::Colour getModeColour (int index);
+
+    juce::Slider& getSlider() noexcept { return slider; }
+
+    // The selected mode from the slider, 0..7.
+    int getSelectedMode() const;
+    juce::String getModeLabelText() const { return modeLabel.getText(); }
+    float getAnimationPhase() const noexcept { return animationPhase; }
+
+    void updateModeLabel();
+    void updateValueFromMouse (juce::Point<float> position);
+
+    // Centre and core radius from the component's size.
+    juce::Point<float> getDialCentre() const noexcept;
+    float getCoreRadius() const noexcept;
+
+private:
+    CorvessaAudioProcessor& processor;
+    float animationPhase = 0.0f;
+    juce::Slider slider;
+    juce::Label captionLabel;
+    juce::Label modeLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
+};
+
+} // namespace corvessa

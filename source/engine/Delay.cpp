@@ -1,0 +1,114 @@
+#include "Delay.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace corvessa
+{
+
+namespace
+{
+// Stereo, Tape, Ping Pong, Diffuse, Dub, Cloud. Tape and Dub darken and drive
+// their repeats; Diffuse and Cloud smear them across the lines and wander in time.
+constexpr std::array<DelayType, numDelayTypes> delayTypes{{
+    {0.97f, 1.0f, 0.62f, 0.0f, 0.1f, 20.0f, 20000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+    {0.995f, 0.96f, 0.70f, 0.04f, 0.04f, 55.0f, 7200.0f, 1.35f, 0.0022f, 0.18f, 0.92f, 0.98f},
+    {1.0f, 1.0f, 0.68f, 1.0f, 0.0f, 30.0f, 16000.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f},
+    {0.82f, 0.93f, 0.70f, 0.36f, 0.06f, 70.0f, 8500.0f, 1.12f, 0.0013f, 0.11f, 1.18f, 0.98f},
+    {0.75f, 1.08f, 0.78f, 0.22f, 0.08f, 140.0f, 4200.0f, 1.65f, 0.0006f, 0.08f, 0.92f, 0.94f},
+    {0.93f, 1.0f, 0.76f, 0.46f, 0.05f, 80.0f, 12500.0f, 1.16f, 0.0065f, 0.07f, 1.28f, 1.02f},
+}};
+
+// A change of delay time glides over roughly 50 ms instead of jumping: the read
+// position sweeps (a brief tape-like pitch bend) rather than skipping.
+constexpr double delayGlideHz = 3.0;
+
+constexpr size_t highPassA = 0, highPassB = 1, lowPassA = 2, lowPassB = 3; // slots in DelayState::state
+} // namespace
+
+const DelayType& getDelayType (int typeIndex) noexcept
+{
+    return delayTypes[(size_t) juce::jlimit (0, numDelayTypes - 1, typeIndex)];
+}
+
+DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame, double sampleRate) noexcept
+{
+    namespace E = EffectTarget;
+    const auto& m = frame.modulation;
+
+    DelaySettings s;
+    s.type = getDelayType (pad.delayType);
+    s.delaySamples = (double) modulateDelayTime (pad.delayTime, m[E::delayTime]) * sampleRate;
+    s.feedback = juce::jlimit (0.0f, s.type.feedbackCeiling,
+                               modulateSetting (pad.delayFeedback, m[E::delayFeedback]) * s.type.feedbackScale);
+    s.highPass = onePoleCoefficient (s.type.highPassHz, sampleRate);
+    s.lowPass = onePoleCoefficient (s.type.lowPassHz, sampleRate);
+    s.wowAmplitude = (float) (sampleRate * s.type.wowDepthSeconds);
+    s.wowIncrement = juce::MathConstants<double>::twoPi * s.type.wowRateHz / juce::jmax (sampleRate, 1.0);
+    s.pingPongInput = pad.delayType == DelayTypeIndex::pingPong;
+    s.wet = frame.delayWet;
+    s.glide = onePoleCoefficient (delayGlideHz, sampleRate);
+    return s;
+}
+
+void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state, const DelaySettings& settings,
+                        float* left, float* right, int numSamples) noexcept
+{
+    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    constexpr auto longest = (float) (maxEffectDelaySamples - 1);
+    const auto& type = settings.type;
+    const auto p = type.crossFeedback;
+    const auto outputGain = type.level * settings.wet;
+    const auto driveDivisor = juce::jmax (type.drive, 1.0f);
+    auto& f = state.state;
+
+    if (state.glideSamples <= 0.0)
+        state.glideSamples = settings.delaySamples;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
+
+        const auto wow = (float) std::sin (state.wowPhase) * settings.wowAmplitude;
+        state.wowPhase += settings.wowIncrement;
+        if (state.wowPhase >= twoPi)
+            state.wowPhase -= twoPi;
+
+        const auto time = (float) state.glideSamples;
+        const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longest, time + wow));
+        const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longest, type.timeRatio * time - 0.73f * wow));
+
+        // Cross-feed the echoes, then band-limit each line's feedback.
+        const auto fA = (1.0f - p) * yA + p * yB;
+        const auto fB = (1.0f - p) * yB + p * yA;
+        f[highPassA] += (fA - f[highPassA]) * settings.highPass;
+        f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
+        f[highPassB] += (fB - f[highPassB]) * settings.highPass;
+        f[lowPassB] += ((fB - f[highPassB]) - f[lowPassB]) * settings.lowPass;
+
+        const auto inL = left[n];
+        const auto inR = right != nullptr ? right[n] : inL;
+        const auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
+        const auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
+
+        lines[0].pushSample (0, std::tanh ((f[lowPassA] * settings.feedback + inputA) * type.drive) / driveDivisor);
+        lines[1].pushSample (0, std::tanh ((f[lowPassB] * settings.feedback + inputB) * type.drive) / driveDivisor);
+
+        const auto mid = (yA + yB) * 0.5f;
+        const auto side = (yA - yB) * 0.5f * type.width;
+        left[n] = inL + (mid + side) * outputGain;
+        if (right != nullptr)
+            right[n] = inR + (mid - side) * outputGain;
+    }
+}
+
+} // namespace corvessa
+
+void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
+{
+    const auto settings = corvessa::makeDelaySettings (currentPad, frame, currentSampleRate);
+    corvessa::processDelayBlock (delayLines, delayState, settings, buffer.getWritePointer (0),
+                                 buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
+                                 buffer.getNumSamples());
+}

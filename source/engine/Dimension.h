@@ -1,0 +1,29 @@
+#pragma once
+
+#include "EffectMath.h"
+#include "EffectState.h"
+
+namespace corvessa
+{
+
+// The dimension: a micro-delay widener. Four short taps, swept together, are
+// band-limited (the spread sets the low edge, the tone the high one) and added
+// mostly as side signal, so the image opens without a chorus wobble.
+struct DimensionTargets
+{
+    float rate = 0.0f, depth = 0.0f, spread = 0.0f, tone = 0.0f, mix = 0.0f;
+    float amount = 0.0f; // the stage's effective amount; at 0.01 or less a finished tail clears the lines
+};
+
+DimensionTargets makeDimensionTargets (const PresetData& pad, const EffectFrame& frame) noexcept;
+
+// Runs the dimension in place on one stretch of stereo audio while its mix
+// target or its fading smoothed mix is audible; false when it sat out (lines
+// unusable or nothing to hear), leaving audio and state untouched.
+bool processDimensionBlock (DimensionState& state, const DimensionTargets& targets, float* left, float* right,
+                            int numSamples, double sampleRate) noexcept;
+
+// Empties the lines and the band filters; phases and smoothed settings stay.
+void clearDimensionTail (DimensionState& state) noexcept;
+
+} // namespace corvessa

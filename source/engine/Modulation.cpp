@@ -1,0 +1,332 @@
+#include "Modulation.h"
+
+#include "Noise.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace corvessa
+{
+
+namespace
+{
+// Where each LFO's and RND's settings sit in the target table, per source.
+constexpr int lfoRateTargets[3] = {matrixTarget::lfo1Rate, matrixTarget::lfo2Rate, matrixTarget::lfo3Rate};
+constexpr int lfoDepthTargets[3] = {matrixTarget::lfo1Depth, matrixTarget::lfo2Depth, matrixTarget::lfo3Depth};
+constexpr int lfoPhaseTargets[3] = {matrixTarget::lfo1Phase, matrixTarget::lfo2Phase, matrixTarget::lfo3Phase};
+constexpr int lfoSmoothTargets[3] = {matrixTarget::lfo1Smooth, matrixTarget::lfo2Smooth, matrixTarget::lfo3Smooth};
+constexpr int lfoBendTargets[3] = {matrixTarget::lfo1Bend, matrixTarget::lfo2Bend, matrixTarget::lfo3Bend};
+constexpr int lfoBiasTargets[3] = {matrixTarget::lfo1Bias, matrixTarget::lfo2Bias, matrixTarget::lfo3Bias};
+constexpr int randomRateTargets[3] = {matrixTarget::rnd1Rate, matrixTarget::rnd2Rate, matrixTarget::rnd3Rate};
+constexpr int randomDepthTargets[3] = {matrixTarget::rnd1Depth, matrixTarget::rnd2Depth, matrixTarget::rnd3Depth};
+constexpr int randomSmoothTargets[3] = {matrixTarget::rnd1Smooth, matrixTarget::rnd2Smooth, matrixTarget::rnd3Smooth};
+constexpr int randomBiasTargets[3] = {matrixTarget::rnd1Bias, matrixTarget::rnd2Bias, matrixTarget::rnd3Bias};
+
+constexpr float negligibleRouteAmount = 0.0001f;
+
+struct LfoPatchSettings
+{
+    LfoSettings settings;
+    float depth;
+    int shape;
+};
+
+LfoPatchSettings lfoFromPatch (const PresetData& p, size_t k) noexcept
+{
+    switch (k)
+    {
+        case 0:
+            return {{p.lfo1Rate, p.lfo1Phase, p.lfo1Smooth, p.lfo1Bend, p.lfo1Bias}, p.lfo1Depth, p.lfo1Shape};
+        case 1:
+            return {{p.lfo2Rate, p.lfo2Phase, p.lfo2Smooth, p.lfo2Bend, p.lfo2Bias}, p.lfo2Depth, p.lfo2Shape};
+        default:
+            return {{p.lfo3Rate, p.lfo3Phase, p.lfo3Smooth, p.lfo3Bend, p.lfo3Bias}, p.lfo3Depth, p.lfo3Shape};
+    }
+}
+
+// Sources 17..25: the frame's macro as a centred value.
+float macroSourceValue (int source, const MacroFrame& f) noexcept
+{
+    const float macros[] = {f.flux, f.tide, f.hue, f.sway, f.dive, f.span, f.aura, f.mist, f.heat};
+    return 2.0f * macros[source - matrixSource::macroFlux] - 1.0f;
+}
+
+// Source values for the routes to LFO and RND settings: only the global
+// sources exist there, read before this sample's step.
+float parameterSourceValue (int source, const ModulationCall& call, const ModulationSourceState& state,
+                            const PresetData& patch, const MacroFrame& frame) noexcept
+{
+    using namespace matrixSource;
+
+    switch (source)
+    {
+        case lfo1:
+        case lfo2:
+        case lfo3:
+        {
+            const auto k = (size_t) (source - lfo1);
+            return lfoShapeAt (lfoFromPatch (patch, k).shape, state.lfoPhases[k]);
+        }
+        case rnd1:
+        case rnd2:
+        case rnd3:
+        {
+            const auto k = (size_t) (source - rnd1);
+            return randomSourceOutput (state.randomValues[k], call.randomBias[k]);
+        }
+        case organicDrift:
+            return (float) std::sin (state.driftPhase);
+        case macroSparkle:
+            return 2.0f * frame.sparkle - 1.0f;
+        case macroGlow:
+            return 2.0f * frame.glow - 1.0f;
+        default:
+            return source >= macroFlux && source <= macroHeat ? macroSourceValue (source, frame) : 0.0f;
+    }
+}
+
+// Whether some route with a non-negligible amount matches (source, target),
+// on the stored indices.
+template <typename Matches> bool anyLiveRoute (const PresetData& p, Matches&& matches) noexcept
+{
+    for (size_t r = 0; r < (size_t) numMatrixRoutes; ++r)
+        if (std::abs (p.matrixAmount[r]) > negligibleRouteAmount && matches (p.matrixSource[r], p.matrixTarget[r]))
+            return true;
+
+    return false;
+}
+} // namespace
+
+ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame, double sampleRate,
+                                    int performanceMode, bool anyLayerEnabled) noexcept
+{
+    ModulationCall call;
+    call.routes = collectMatrixRoutes (p);
+    call.parameterSumMask = performanceMode <= 0 ? 7 : (performanceMode == 1 ? 15 : 31);
+    call.sampleRate = sampleRate;
+
+    const float rates[] = {p.rnd1Rate, p.rnd2Rate, p.rnd3Rate};
+    const float depths[] = {p.rnd1Depth, p.rnd2Depth, p.rnd3Depth};
+    const float smooths[] = {p.rnd1Smooth, p.rnd2Smooth, p.rnd3Smooth};
+    const float biases[] = {p.rnd1Bias, p.rnd2Bias, p.rnd3Bias};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        call.randomRate[k] = juce::jlimit (0.001f, 1.0f, rates[k]);
+        call.randomDepth[k] = juce::jlimit (0.0f, 1.0f, depths[k]);
+        call.randomSmooth[k] = juce::jlimit (0.0f, 1.0f, smooths[k]);
+        call.randomBias[k] = juce::jlimit (0.0f, 1.0f, biases[k]);
+    }
+
+    // Followers: brightness rises over about 2 to 3.4 s (tide and the
+    // brightness rate shorten it), aura over up to 3.7 s; both fall slower.
+    const auto brightnessTime = ((1.2 * frame.tideBase + 2.2) * (1.0 - p.env2Rate) + 0.18);
+    const auto auraTime = (3.4 * (1.0 - p.env3Rate) + 0.3);
+    call.brightnessCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * brightnessTime));
+    call.auraCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * auraTime));
+
+    call.tideShaped = shapedTide (frame.tide);
+    call.swayShaped = shapedSway (frame.sway);
+    call.walkStep = 0.0014f * call.swayShaped + 0.00055f;
+
+    call.slowDriftOn =
+        p.slowDriftAmount > 0.0005f || anyLayerEnabled ||
+        anyLiveRoute (p, [] (int source, int target)
+                      { return source == matrixSource::slowOrganicDrift || target == matrixTarget::slowDriftAmount; });
+    call.slowDriftStep =
+        p.slowDriftAmount < 0.0f ? 0.00004f : 0.00032f * juce::jmin (1.0f, p.slowDriftAmount) + 0.00004f;
+    call.noiseFilterModulated =
+        anyLiveRoute (p, [] (int, int target)
+                      { return target == matrixTarget::noiseColor || target == matrixTarget::noiseFilterCutoff; });
+
+    call.drift = organicDriftFor (frame);
+    call.unmodulated = applyVoiceRouteSums (MatrixTargetSums{}, p, frame);
+    return call;
+}
+
+SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceState& state, const PresetData& patch,
+                                        const MacroFrame& frame, int sampleIndex) noexcept
+{
+    if (!call.routes.sourceParameter.empty() && (sampleIndex & call.parameterSumMask) == 0)
+        evaluateRouteSums (call.routes.sourceParameter, call.parameterSums,
+                           [&] (int source) { return parameterSourceValue (source, call, state, patch, frame); });
+
+    const auto& m = call.parameterSums;
+    const auto sr = call.sampleRate;
+    SharedModulation out;
+
+    // Effective LFO settings: rates move by up to 1.5 octaves, the others
+    // linearly; a zero sum leaves the patch value exactly.
+    std::array<LfoPatchSettings, 3> lfo{};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        lfo[k] = lfoFromPatch (patch, k);
+        auto& s = lfo[k].settings;
+        const auto rateSum = m[lfoRateTargets[k]];
+        s.rate = juce::jlimit (0.001f, 20.0f, rateSum != 0.0f ? s.rate * std::exp2 (1.5f * rateSum) : s.rate);
+        s.phase += 0.5f * m[lfoPhaseTargets[k]];
+        s.smooth += 0.45f * m[lfoSmoothTargets[k]];
+        s.bend += 0.45f * m[lfoBendTargets[k]];
+        s.bias += 0.35f * m[lfoBiasTargets[k]];
+        out.lfoDepth[k] = lfo[k].depth + 0.35f * m[lfoDepthTargets[k]];
+    }
+
+    // Effective RND settings: rates move by up to 16 semitones' worth.
+    std::array<float, 3> randomRate{}, randomSmooth{}, randomBias{};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto rateSum = m[randomRateTargets[k]];
+        randomRate[k] = juce::jlimit (0.001f, 1.0f,
+                                      rateSum != 0.0f ? call.randomRate[k] * std::exp2 (16.0f * rateSum / 12.0f)
+                                                      : call.randomRate[k]);
+        out.randomDepth[k] = juce::jlimit (0.0f, 1.0f, call.randomDepth[k] + 0.35f * m[randomDepthTargets[k]]);
+        randomSmooth[k] = call.randomSmooth[k] + 0.55f * m[randomSmoothTargets[k]];
+        randomBias[k] = juce::jlimit (0.0f, 1.0f, call.randomBias[k] + 0.5f * m[randomBiasTargets[k]]);
+    }
+
+    out.lfo[0] = stepLfo (state.lfoPhases[0], state.lfoOutputs[0], lfo[0].shape, lfo[0].settings, sr);
+    out.lfo[1] = stepLfo (state.lfoPhases[1], state.lfoOutputs[1], lfo[1].shape, lfo[1].settings, sr);
+    out.drift = stepOrganicDrift (state.driftPhase, call.drift.rate, sr);
+    out.lfo[2] = stepLfo (state.lfoPhases[2], state.lfoOutputs[2], lfo[2].shape, lfo[2].settings, sr);
+
+    for (size_t k = 0; k < 3; ++k)
+        out.random[k] = stepRandomSource ((int) k, state.randomValues[k], state.randomTargets[k], state.randomStates[k],
+                                          randomRate[k], randomSmooth[k], randomBias[k]);
+
+    // Shared derived values: the depth-scaled sources and the small wobbles
+    // of pitch, cutoff and resonance that keep a held chord alive.
+    out.dLfo1 = juce::jlimit (0.0f, 1.0f, out.lfoDepth[0]) * out.lfo[0];
+    out.dLfo2 = juce::jlimit (0.0f, 1.0f, out.lfoDepth[1]) * out.lfo[1];
+    const auto d3 = out.lfoDepth[2];
+    out.lfo3Motion =
+        (0.12f * patch.internalMotion3 + (d3 < 0.0f ? 0.55f : 0.55f + 0.45f * juce::jmin (1.0f, d3))) * out.lfo[2];
+    for (size_t k = 0; k < 3; ++k)
+        out.dRandom[k] = out.randomDepth[k] * out.random[k];
+
+    out.driftScaled = out.drift * call.drift.depth;
+    out.pitchWobble = juce::jlimit (-0.24f, 0.24f,
+                                    out.driftScaled * (0.045f + 0.055f * frame.engineSway) +
+                                        out.lfo3Motion * (0.005f + 0.007f * frame.fluxBase + 0.004f * call.swayShaped));
+    out.cutoffWobble = out.driftScaled * (0.18f + 0.24f * frame.engineSway);
+    out.resonanceWobble = 0.03f * out.driftScaled;
+    out.positionMotion =
+        0.62f * frame.fluxBase + (0.14f + 0.08f * call.swayShaped) * out.lfo3Motion + 0.11f * out.dLfo1;
+    out.allpassCoefficient = juce::jlimit (-0.98f, 0.98f, 0.42f + 0.1f * out.lfo3Motion);
+    return out;
+}
+
+float voiceSourceValue (int source, const PadVoice& voice, const SharedModulation& shared, const PresetData& patch,
+                        const MacroFrame& frame) noexcept
+{
+    using namespace matrixSource;
+
+    switch (source)
+    {
+        case lfo1:
+        case lfo2:
+        case lfo3:
+            return shared.lfo[(size_t) (source - lfo1)];
+        case rnd1:
+        case rnd2:
+        case rnd3:
+            return shared.random[(size_t) (source - rnd1)];
+        case ampEnvelope:
+            return voice.envelopeLevels[0];
+        case filterEnvelope:
+            return voice.envelopeLevels[1];
+        case morphEnvelope:
+            return juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
+        case brightnessEnvelope:
+            return voice.brightnessFollower;
+        case auraEnvelope:
+            return voice.auraFollower;
+        case velocity:
+            return voice.velocity;
+        case keyTrack:
+            return juce::jlimit (-1.0f, 1.0f, (float) (voice.note - 60) / 48.0f);
+        case noteNumber:
+            return juce::jlimit (-1.0f, 1.0f, 2.0f * (float) voice.note / 127.0f - 1.0f);
+        case organicDrift:
+            return shared.drift;
+        case slowOrganicDrift:
+            return voice.slowDrift;
+        // The voice routes follow the patch's own sparkle knob, not the
+        // frame's shaped value.
+        case macroSparkle:
+            return 2.0f * patch.sparkleAmount - 1.0f;
+        case macroGlow:
+            return 2.0f * frame.glow - 1.0f;
+        default:
+            return source >= macroFlux && source <= macroHeat ? macroSourceValue (source, frame) : 0.0f;
+    }
+}
+
+VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+                                     const PresetData& patch, const MacroFrame& frame) noexcept
+{
+    if (call.slowDriftOn)
+    {
+        if (std::abs (voice.slowDriftTarget - voice.slowDrift) < 0.015f)
+            voice.slowDriftTarget = nextBipolar (voice.noiseSeed);
+        voice.slowDrift += (voice.slowDriftTarget - voice.slowDrift) * call.slowDriftStep;
+    }
+
+    // The followers rise while the key is held and fall several times slower.
+    const auto held = voice.gate ? 1.0f : 0.0f;
+    const auto aB = call.brightnessCoefficient, aA = call.auraCoefficient;
+    voice.brightnessFollower += (held - voice.brightnessFollower) * (voice.gate ? aB : 0.22f * aB);
+    voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? aA : 0.16f * aA);
+
+    voice.envelopeLevels[0] = voice.ampEnvelope.getNextSample();
+    voice.envelopeLevels[1] = voice.filterEnvelope.getNextSample();
+    voice.envelopeLevels[2] = voice.morphEnvelope.getNextSample();
+
+    const auto e = voice.envelopeLevels[2];
+    voice.smoothedMorphEnvelope +=
+        (e - voice.smoothedMorphEnvelope) * (e >= voice.smoothedMorphEnvelope ? 0.0036f : 0.0018f);
+
+    for (size_t pair = 0; pair < 4; pair += 2)
+    {
+        auto& value = voice.randomWalks[pair];
+        auto& target = voice.randomWalks[pair + 1];
+        if (std::abs (target - value) < 0.02f)
+            target = nextBipolar (voice.noiseSeed);
+        value += (target - value) * call.walkStep;
+    }
+
+    if (call.routes.voice.empty())
+        return call.unmodulated;
+
+    evaluateRouteSums (call.routes.voice, call.voiceSums,
+                       [&] (int source) { return voiceSourceValue (source, voice, shared, patch, frame); });
+    return applyVoiceRouteSums (call.voiceSums, patch, frame);
+}
+
+} // namespace corvessa
+
+//==============================================================================
+corvessa::ModulationCall CorvessaAudioProcessor::beginModulationCall (const corvessa::MacroFrame& frame,
+                                                                      int performanceMode, bool anyLayerEnabled) const
+{
+    return corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled);
+}
+
+corvessa::SharedModulation CorvessaAudioProcessor::stepModulationSources (corvessa::ModulationCall& call,
+                                                                          const corvessa::MacroFrame& frame,
+                                                                          int sampleIndex)
+{
+    corvessa::ModulationSourceState state{lfoPhases,          lfoOutputs,          driftPhase,
+                                          randomSourceValues, randomSourceTargets, randomSourceStates};
+    const auto shared = corvessa::stepModulationSources (call, state, currentPad, frame, sampleIndex);
+
+    // The editor's view of the random sources, refreshed every 32 samples.
+    if ((sampleIndex & 31) == 0)
+        for (size_t k = 0; k < 3; ++k)
+            randomSourceTelemetry[k].store (shared.random[k], std::memory_order_relaxed);
+
+    return shared;
+}
+
+std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice& voice)
+{
+    return corvessa::voiceDisplayLevels (voice);
+}

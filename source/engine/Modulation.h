@@ -1,0 +1,95 @@
+#pragma once
+
+#include "MacroFrame.h"
+#include "ModulationRoutes.h"
+#include "ModulationSources.h"
+#include "PadVoice.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+// The running state of the global modulation sources. The processor keeps
+// these as its own members; this view lets the per-sample step work on them
+// (and on a test's copies) without a processor.
+struct ModulationSourceState
+{
+    std::array<double, 3>& lfoPhases;    // radians, 0..2pi
+    std::array<float, 3>& lfoOutputs;    // smoothed LFO values
+    double& driftPhase;                  // radians
+    std::array<float, 3>& randomValues;  // RND values V
+    std::array<float, 3>& randomTargets; // RND targets T
+    std::array<juce::uint32, 3>& randomStates;
+};
+
+// Everything the modulation needs that is fixed for one render call: the
+// classified routes, the held source-parameter sums, the clamped RND settings
+// and the per-call coefficients. A renderer local, built by
+// beginModulationCall and carried through the call's samples.
+struct ModulationCall
+{
+    MatrixRouteLists routes;
+    MatrixTargetSums parameterSums; // held between evaluations
+    MatrixTargetSums voiceSums;     // scratch of the voice step
+    int parameterSumMask = 7;       // evaluate when (i & mask) == 0
+
+    double sampleRate = 44100.0;
+    std::array<float, 3> randomRate{}, randomDepth{}, randomSmooth{}, randomBias{};
+
+    float brightnessCoefficient = 1.0f; // follower step while gated
+    float auraCoefficient = 1.0f;
+    float walkStep = 0.00055f;
+    bool slowDriftOn = false;
+    float slowDriftStep = 0.00004f;
+    bool noiseFilterModulated = false; // some route reaches noise colour or noise cutoff
+
+    OrganicDrift drift;
+    float tideShaped = 0.0f, swayShaped = 0.0f;
+
+    VoiceModulation unmodulated; // what a voice gets when no route reaches it
+};
+
+// mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
+// tells whether a hidden layer runs this call (layers need the slow drift).
+ModulationCall beginModulationCall (const PresetData& patch, const MacroFrame& frame, double sampleRate,
+                                    int performanceMode, bool anyLayerEnabled) noexcept;
+
+// The global modulation of one output sample, shared by all voices.
+struct SharedModulation
+{
+    std::array<float, 3> lfo{};         // LFO outputs of this sample
+    std::array<float, 3> lfoDepth{};    // effective depths (not clamped)
+    std::array<float, 3> random{};      // RND outputs of this sample, -1..1
+    std::array<float, 3> randomDepth{}; // effective depths, 0..1
+    float drift = 0.0f;                 // organic drift of this sample
+    float driftScaled = 0.0f;           // drift x the call's depth factor
+
+    float dLfo1 = 0.0f, dLfo2 = 0.0f; // depth-scaled LFO 1 and 2
+    float lfo3Motion = 0.0f;          // LFO 3 as the engine's spatial motion
+    std::array<float, 3> dRandom{};   // depth-scaled RND 1..3
+
+    float pitchWobble = 0.0f; // semitones, -0.24..0.24
+    float cutoffWobble = 0.0f;
+    float resonanceWobble = 0.0f;
+    float positionMotion = 0.0f; // wavetable position movement
+    float allpassCoefficient = 0.42f;
+};
+
+// One sample of the global sources, in order: the source-parameter route sums
+// (when due), the effective LFO and RND settings, LFO 1, LFO 2, the organic
+// drift, LFO 3, RND 1..3 and the shared derived values.
+SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceState& state, const PresetData& patch,
+                                        const MacroFrame& frame, int sampleIndex) noexcept;
+
+// One sample of a voice's own modulation (slow drift, followers, the three
+// envelopes, the smoothed morph envelope, the random walks), then its route
+// sums and what they do. Voice draws come from voice.noiseSeed.
+VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+                                     const PresetData& patch, const MacroFrame& frame) noexcept;
+
+// Value of a source for the per-voice routes, after the voice's step.
+float voiceSourceValue (int source, const PadVoice& voice, const SharedModulation& shared, const PresetData& patch,
+                        const MacroFrame& frame) noexcept;
+
+} // namespace corvessa

@@ -1,0 +1,96 @@
+#include "Oscillators.h"
+#include "processor/PluginProcessor.h"
+
+namespace corvessa
+{
+
+float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
+{
+    const auto x = (float) (phase / twoPi);
+
+    switch (waveType)
+    {
+        case 0: return std::sin ((float) phase);
+        case 1: return std::sin ((float) phase) >= 0.0f ? 1.0f : -1.0f;
+        case 2: return 1.0f - 2.0f * std::abs (2.0f * x - 1.0f);
+        case 3: return 2.0f * x - 1.0f;
+        case 4: return pulseWidth > x ? 1.0f : -1.0f;
+        default: return 0.0f;
+    }
+}
+
+float shapedPulseValue (double p, float pulseWidth, float brightness, float morphFlux) noexcept
+{
+    const auto sinP = std::sin ((float) p);
+    const auto shifted = std::sin (pulseWidth * juce::MathConstants<float>::pi + (float) p);
+    return std::tanh ((sinP - 0.42f * shifted) * 1.7f) * (0.62f + 0.12f * brightness + 0.12f * morphFlux);
+}
+
+} // namespace corvessa
+
+//==============================================================================
+namespace
+{
+int oscillatorCopyCount (int effectiveUnisonCount, int patchUnison) noexcept
+{
+    const auto n = effectiveUnisonCount > 0 ? effectiveUnisonCount : patchUnison;
+    return juce::jlimit (1, CorvessaAudioProcessor::PadVoice::maxUnison, n);
+}
+} // namespace
+
+float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod)
+{
+    const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
+    const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;
+    auto& phases = second ? voice.oscPhases2 : voice.oscPhases1;
+    const auto& increments = second ? voice.phaseIncrements2 : voice.phaseIncrements1;
+    const auto target = corvessa::pulseWidthTarget (currentPad.pulseWidth, pulseMod);
+
+    float sum = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto p = corvessa::wrapPhase (phases[(size_t) i]);
+
+        if (waveType == 4)
+            voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+
+        sum += corvessa::classicWaveValue (waveType, p, juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
+        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
+    }
+
+    return sum / std::sqrt ((float) n);
+}
+
+float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness,
+                                                      float warmthTone, float morphFlux, float pulseMod)
+{
+    const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
+    const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;
+    auto& phases = second ? voice.oscPhases2 : voice.oscPhases1;
+    const auto& increments = second ? voice.phaseIncrements2 : voice.phaseIncrements1;
+    const auto isPulse = waveType == 4;
+    const auto shapeIndex = corvessa::shapedIndexForWaveType (waveType);
+    const auto target = corvessa::pulseWidthTarget (currentPad.pulseWidth, pulseMod);
+
+    float sum = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto p = corvessa::wrapPhase (phases[(size_t) i]);
+
+        if (isPulse)
+        {
+            voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+            sum += corvessa::shapedPulseValue (p, voice.pulseWidth, brightness, morphFlux);
+        }
+        else
+        {
+            sum += corvessa::waveByType (shapeIndex < 0 ? 4 : shapeIndex, p, brightness, warmthTone, morphFlux);
+        }
+
+        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
+    }
+
+    return sum / std::sqrt ((float) n);
+}

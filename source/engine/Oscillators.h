@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/MorphBank.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace corvessa
+{
+
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// Brings a phase in radians into [0, 2 pi) whatever its size or sign; phases
+// already in range are returned unchanged.
+inline double wrapPhase (double p) noexcept
+{
+    if (p >= 0.0 && p < twoPi)
+        return p;
+
+    const auto wrapped = p - twoPi * std::floor (p / twoPi);
+    return wrapped < twoPi ? wrapped : 0.0;
+}
+
+// frac(y) = y - floor(y), also for negative y.
+inline float fracf (float y) noexcept { return y - std::floor (y); }
+
+// The classic shapes by wave choice (0 Morph, 1 Square, 2 Tri, 3 Saw, 4 Pulse),
+// for a phase in [0, 2 pi); `pulseWidth` is already clamped to 0.05..0.95.
+float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept;
+
+// Shaped oscillator value of the Pulse choice.
+float shapedPulseValue (double phase, float pulseWidth, float brightness, float morphFlux) noexcept;
+
+// Internal shape index of a wave choice for the shaped oscillator (Pulse has
+// its own path and gives -1).
+inline int shapedIndexForWaveType (int waveType) noexcept
+{
+    switch (waveType)
+    {
+        case 0: return 0;
+        case 1: return 3;
+        case 2: return 2;
+        case 3: return 1;
+        default: return -1;
+    }
+}
+
+// Target pulse width from the patch's width and the summed pulse modulation.
+inline float pulseWidthTarget (float patchWidth, float pulseMod) noexcept
+{
+    return juce::jlimit (0.05f, 0.95f, patchWidth + 0.35f * pulseMod);
+}
+
+} // namespace corvessa

@@ -1,0 +1,296 @@
+#include "processor/PluginProcessor.h"
+
+#include "engine/EffectMath.h"
+#include "engine/ModulationSources.h"
+#include "engine/Noise.h"
+#include "engine/Oscillators.h"
+
+#include <cmath>
+
+namespace
+{
+struct ModeLimits
+{
+    int held;
+    int total;
+    int unison;
+    float quietTail;
+};
+
+constexpr ModeLimits modeLimits[4] = {
+    { 16, 32, 16, 0.00045f },
+    { 8, 12, 5, 0.00045f },
+    { 5, 7, 3, 0.0035f },
+    { 3, 4, 1, 0.0035f },
+};
+
+struct ReleaseCaps
+{
+    float amp, filter, morph;
+};
+
+// Note-on route targets: what a route to them changes before the voice starts.
+enum NoteOnTarget
+{
+    unisonPhaseWidthTarget = 20,
+    glideTimeTarget = 21,
+    voiceVariationTarget = 22,
+    ampAttackTarget = 25,
+    ampDecayTarget = 26,
+    ampSustainTarget = 27,
+    ampReleaseTarget = 28,
+    velocityToAmpTarget = 29,
+    filterAttackTarget = 30,
+    filterDecayTarget = 31,
+    filterSustainTarget = 32,
+    filterReleaseTarget = 33,
+    velocityToFilterTarget = 34,
+    morphAttackTarget = 37,
+    morphDecayTarget = 38,
+    morphSustainTarget = 39,
+    morphReleaseTarget = 40
+};
+
+bool isNoteOnTarget (int target) noexcept
+{
+    return (target >= 20 && target <= 22) || (target >= 25 && target <= 34) || (target >= 37 && target <= 40);
+}
+
+float timeScaled (float time, float m, float lo, float hi) noexcept
+{
+    return juce::jlimit (lo, hi, time * std::pow (2.0f, 1.35f * m));
+}
+
+float offsetClamped (float value, float m) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, value + 0.35f * m);
+}
+} // namespace
+
+
+void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
+{
+    key = juce::jlimit (0, numMidiKeys - 1, key);
+    velocity = juce::jlimit (0.0f, 1.0f, velocity);
+
+    const auto mode = getPerformanceMode();
+    const auto& limits = modeLimits[mode];
+
+    for (auto& voice : voices)
+        if (voice.active && (voice.releasing || ! voice.gate) && std::abs (voice.level) < limits.quietTail)
+            voice.reset();
+
+    int freeVoice = -1, releasingCandidate = -1, heldCandidate = -1;
+    int total = 0, held = 0;
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const auto& voice = voices[(size_t) i];
+
+        if (! voice.active)
+        {
+            if (freeVoice < 0)
+                freeVoice = i;
+            continue;
+        }
+
+        ++total;
+        const auto level = std::abs (voice.level);
+
+        if (voice.releasing || ! voice.gate)
+        {
+            if (releasingCandidate < 0 || level < std::abs (voices[(size_t) releasingCandidate].level))
+                releasingCandidate = i;
+        }
+        else
+        {
+            ++held;
+            if (heldCandidate < 0 || level < std::abs (voices[(size_t) heldCandidate].level))
+                heldCandidate = i;
+        }
+    }
+
+    int chosen;
+    if (held >= limits.held)
+        chosen = releasingCandidate >= 0 ? releasingCandidate : heldCandidate;
+    else if (total < limits.total && freeVoice >= 0)
+        chosen = freeVoice;
+    else
+        chosen = releasingCandidate;
+
+    if (chosen < 0)
+        return;
+
+    auto& voice = voices[(size_t) chosen];
+    const auto wasActive = voice.active;
+    const auto previousOutput = voice.lastOutput;
+
+    const auto frame = buildMacroFrame();
+
+    // Source values as the note-on routes see them.
+    std::array<float, corvessa::numMatrixSources> source {};
+    const int lfoShapes[3] = { currentPad.lfo1Shape, currentPad.lfo2Shape, currentPad.lfo3Shape };
+    const float rndBiases[3] = { currentPad.rnd1Bias, currentPad.rnd2Bias, currentPad.rnd3Bias };
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        source[1 + k] = corvessa::lfoShapeAt (lfoShapes[k], lfoPhases[k]);
+        source[4 + k] = corvessa::randomSourceWithBias (randomSourceValues[k], rndBiases[k]);
+    }
+
+    source[12] = velocity;
+    source[13] = juce::jlimit (-1.0f, 1.0f, (float) (key - 60) / 48.0f);
+    source[14] = juce::jlimit (-1.0f, 1.0f, (float) key / 127.0f * 2.0f - 1.0f);
+    source[15] = (float) std::sin (driftPhase);
+
+    const float macros[11] = { frame.flux, frame.tide, frame.hue, frame.sway, frame.dive, frame.span,
+                               frame.aura, frame.mist, frame.heat, frame.sparkle, frame.glow };
+    for (size_t i = 0; i < 11; ++i)
+        source[17 + i] = 2.0f * macros[i] - 1.0f;
+
+    std::array<float, corvessa::numMatrixTargets> sums {};
+
+    for (int r = 0; r < corvessa::numMatrixRoutes; ++r)
+    {
+        const auto amount = juce::jlimit (-1.0f, 1.0f, currentPad.matrixAmount[(size_t) r]);
+        const auto src = currentPad.matrixSource[(size_t) r];
+        const auto target = juce::jmin (currentPad.matrixTarget[(size_t) r], corvessa::numMatrixTargets - 1);
+
+        if (std::abs (amount) <= 0.0001f || src <= 0 || target <= 0)
+            continue;
+
+        if (isNoteOnTarget (target))
+            sums[(size_t) target] += amount * source[(size_t) corvessa::clampMatrixSource (src)];
+    }
+
+    auto m = [&sums] (int target) { return juce::jlimit (-1.0f, 1.0f, sums[(size_t) target]); };
+
+    juce::ADSR::Parameters amp { timeScaled (currentPad.attack, m (ampAttackTarget), 0.001f, 12.0f),
+                                 timeScaled (currentPad.decay, m (ampDecayTarget), 0.001f, 24.0f),
+                                 offsetClamped (currentPad.sustain, m (ampSustainTarget)),
+                                 timeScaled (currentPad.release, m (ampReleaseTarget), 0.001f, 30.0f) };
+    juce::ADSR::Parameters filter { timeScaled (currentPad.env2Attack, m (filterAttackTarget), 0.001f, 24.0f),
+                                    timeScaled (currentPad.env2Decay, m (filterDecayTarget), 0.001f, 24.0f),
+                                    offsetClamped (currentPad.env2Sustain, m (filterSustainTarget)),
+                                    timeScaled (currentPad.env2Release, m (filterReleaseTarget), 0.001f, 30.0f) };
+    juce::ADSR::Parameters morph { timeScaled (currentPad.env3Attack, m (morphAttackTarget), 0.02f, 24.0f),
+                                   timeScaled (currentPad.env3Decay, m (morphDecayTarget), 0.03f, 24.0f),
+                                   offsetClamped (currentPad.env3Sustain, m (morphSustainTarget)),
+                                   timeScaled (currentPad.env3Release, m (morphReleaseTarget), 0.08f, 30.0f) };
+
+    if (mode == performanceCpuSaver || mode == performanceUltraSaver)
+    {
+        const auto caps = mode == performanceCpuSaver ? ReleaseCaps { 1.1f, 0.8f, 1.0f } : ReleaseCaps { 0.55f, 0.42f, 0.5f };
+        amp.release = juce::jmin (amp.release, caps.amp);
+        filter.release = juce::jmin (filter.release, caps.filter);
+        morph.release = juce::jmin (morph.release, caps.morph);
+    }
+
+    voice.ampParameters = amp;
+    voice.filterParameters = filter;
+    voice.morphParameters = morph;
+
+    auto patch = currentPad;
+    patch.unisonPhaseWidth = offsetClamped (currentPad.unisonPhaseWidth, m (unisonPhaseWidthTarget));
+    patch.voiceVariation = offsetClamped (currentPad.voiceVariation, m (voiceVariationTarget));
+    patch.glideTime = juce::jlimit (0.0f, 2.0f, currentPad.glideTime + 0.6f * m (glideTimeTarget));
+
+    const auto glideFrom = lastNoteFrequency;
+    voice.start (key, velocity, currentSampleRate, engineRandom, patch);
+
+    voice.velocityToAmp = offsetClamped (currentPad.velocityToAmp, m (velocityToAmpTarget));
+    voice.velocityToFilter = offsetClamped (currentPad.velocityToFilter, m (velocityToFilterTarget));
+    voice.glideTime = patch.glideTime;
+
+    if (voice.glideTime > 0.0001f && glideFrom > 0.0)
+        voice.currentFrequency = glideFrom;
+
+    lastNoteFrequency = voice.targetFrequency;
+
+    if (wasActive)
+        voice.stealCarry = juce::jlimit (-0.08f, 0.08f, previousOutput);
+
+    voice.pulseWidth = currentPad.pulseWidth;
+    voice.smoothedCutoff = currentPad.cutoff;
+    voice.smoothedResonance = currentPad.resonance;
+
+    if (! currentPad.unisonRandomPhaseEnabled)
+    {
+        const auto n = juce::jlimit (1, limits.unison, currentPad.unisonVoices);
+        const auto width = (double) patch.unisonPhaseWidth;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const auto phase = n == 1 ? 0.0 : ((double) j / (double) (n - 1) - 0.5) * corvessa::twoPi * width;
+            voice.oscPhases1[(size_t) j] = phase;
+            voice.oscPhases2[(size_t) j] = 1.37 * phase;
+        }
+    }
+
+    updateVoicePhaseDelta (voice);
+}
+
+void CorvessaAudioProcessor::releasePadVoice (int key)
+{
+    for (auto& voice : voices)
+        if (voice.active && voice.note == key)
+            voice.release();
+}
+
+void CorvessaAudioProcessor::panicPadVoices()
+{
+    heldNoteCounts.fill (0);
+    lastNoteFrequency = 0.0;
+    sustainedNotes.fill (false);
+    sustainPedalDown = false;
+
+    for (auto& voice : voices)
+        voice.reset();
+
+    resetEffectState();
+
+    lfoPhases.fill (0.0);
+    lfoOutputs.fill (0.0f);
+    driftPhase = 0.0;
+    sparklePings = {};
+    slewState.fill (0.0f);
+
+    reseedNoiseGenerators();
+
+    smoothedPatchGain = currentPad.gain;
+    effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
+    engineRamp = 1.0f;
+}
+
+void CorvessaAudioProcessor::updateVoicePhaseDelta (PadVoice& voice)
+{
+    const auto n = juce::jlimit (1, PadVoice::maxUnison, effectiveUnisonCount >= 1 ? effectiveUnisonCount : currentPad.unisonVoices);
+
+    const auto ratio2 = std::pow (2.0, ((double) currentPad.osc2Fine / 100.0 + currentPad.osc2Coarse - currentPad.osc1Coarse) / 12.0);
+    const float base = (float) currentPad.osc1Coarse + currentPad.osc1Fine / 100.0f + voice.detuneCents / 100.0f;
+    const auto spread = (double) currentPad.unisonSpread;
+    const auto f = voice.currentFrequency;
+    const auto k = corvessa::twoPi / currentSampleRate;
+
+    for (int j = 0; j < PadVoice::maxUnison; ++j)
+    {
+        double increment = 0.0;
+
+        if (j < n)
+        {
+            if (n == 1)
+            {
+                increment = f * std::pow (2.0, (double) base / 12.0) * k;
+            }
+            else
+            {
+                const auto x = 2.0 * j / (double) (n - 1) - 1.0;
+                const auto semitones = (float) (x * spread / 100.0) + base;
+                increment = f * std::pow (2.0, (double) semitones / 12.0) * k;
+            }
+        }
+
+        voice.phaseIncrements1[(size_t) j] = increment;
+        voice.phaseIncrements2[(size_t) j] = increment * ratio2;
+    }
+}

@@ -1,0 +1,117 @@
+#include "Favourites.h"
+
+#include "PresetFolder.h"
+#include "processor/PluginProcessor.h"
+
+namespace corvessa
+{
+
+juce::String makeFavouriteId (const juce::String& name, bool isFactory) { return (isFactory ? "F:" : "U:") + name; }
+
+juce::StringArray parseFavouritesText (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    juce::StringArray result;
+
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty())
+            result.add (line.trim());
+
+    return result;
+}
+
+juce::String formatFavouritesText (const juce::StringArray& favourites) { return favourites.joinIntoString ("\r\n"); }
+
+bool toggleFavouriteId (juce::StringArray& favourites, const juce::String& id)
+{
+    if (favourites.contains (id))
+    {
+        favourites.removeString (id);
+        return false;
+    }
+
+    favourites.add (id);
+    return true;
+}
+
+FavouritesFileRead readFavouritesFile (const juce::File& file, juce::StringArray& favourites)
+{
+    if (!file.existsAsFile())
+        return FavouritesFileRead::missing;
+
+    juce::FileInputStream in (file);
+
+    if (!in.openedOk())
+        return FavouritesFileRead::unreadable;
+
+    // Decodes UTF-8 with or without a byte-order mark.
+    const auto text = in.readEntireStreamAsString();
+
+    if (in.getStatus().failed())
+        return FavouritesFileRead::unreadable;
+
+    favourites = parseFavouritesText (text);
+    return FavouritesFileRead::read;
+}
+
+bool writeFavouritesFile (const juce::File& file, const juce::StringArray& favourites)
+{
+    const auto text = formatFavouritesText (favourites);
+    return replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+} // namespace corvessa
+
+//==============================================================================
+juce::File CorvessaAudioProcessor::getPresetFavouritesFile() const
+{
+    return getUserPresetDirectory().getChildFile (corvessa::favouritesFileName);
+}
+
+void CorvessaAudioProcessor::loadPresetFavouritesFromDisk()
+{
+    favourites.clear();
+    corvessa::readFavouritesFile (getPresetFavouritesFile(), favourites);
+}
+
+void CorvessaAudioProcessor::savePresetFavouritesToDisk() const
+{
+    // A failed write keeps the old file whole; the list in memory keeps the change.
+    corvessa::writeFavouritesFile (getPresetFavouritesFile(), favourites);
+}
+
+juce::String CorvessaAudioProcessor::makePresetFavouriteId (const juce::String& name, bool isFactory) const
+{
+    return corvessa::makeFavouriteId (name, isFactory);
+}
+
+bool CorvessaAudioProcessor::isPresetFavourite (const juce::String& name, bool isFactory) const
+{
+    return favourites.contains (corvessa::makeFavouriteId (name, isFactory));
+}
+
+bool CorvessaAudioProcessor::isCurrentPresetFavourite() const
+{
+    return isPresetFavourite (getCurrentPresetName(), isCurrentPresetFactory());
+}
+
+bool CorvessaAudioProcessor::toggleCurrentPresetFavourite()
+{
+    const auto id = corvessa::makeFavouriteId (getCurrentPresetName(), isCurrentPresetFactory());
+    const auto file = getPresetFavouritesFile();
+
+    // Another instance (a second plug-in in the same project) may have changed
+    // the file since this one read it: toggle what the file holds now, so that
+    // rewriting it keeps the other's change.
+    const auto stored = corvessa::readFavouritesFile (file, favourites);
+    const auto added = corvessa::toggleFavouriteId (favourites, id);
+
+    // A file that exists but cannot be read is never overwritten by a list
+    // that may not hold its entries.
+    if (stored != corvessa::FavouritesFileRead::unreadable)
+        savePresetFavouritesToDisk();
+
+    return added;
+}

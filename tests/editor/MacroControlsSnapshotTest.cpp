@@ -1,0 +1,322 @@
+// The main page's macro orb, small macro knob and morph-mode dial drawn into
+// images and driven by pointing: lit ticks and segments, arcs, marks and needle
+// where the geometry puts them, and the dial's animation only while shown.
+#include "EditorTestSupport.h"
+
+#include "editor/ControlMaths.h"
+#include "editor/MacroControls.h"
+#include "editor/VisionCore.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+using namespace corvessa;
+using namespace corvessa::test;
+
+// The modulation arcs' violet and lilac: red and blue well above green, unlike
+// every tick, segment and accent colour of these controls.
+bool isViolet (juce::Colour c) { return c.getRed() > c.getGreen() + 15 && c.getBlue() > c.getGreen() + 40; }
+
+//==============================================================================
+// A 300 x 300 orb: side 322 is not reached, so the slider is 216 square at
+// (42, 42); S = 200, centre (150, 150), core radius k = 74, ticks from 110 to
+// 122, middle radius 116.
+class MacroOrbSnapshot : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        flux.setBounds (0, 0, 300, 300);
+        tide.setBounds (0, 0, 300, 300);
+    }
+
+    static juce::Image paintAt (MacroOrb& orb, double value, float modulation = 0.0f)
+    {
+        orb.getSlider().setValue (value, juce::sendNotificationSync);
+        orb.setModulationAmount (modulation);
+        return snapshot (orb);
+    }
+
+    int countLitTicks (const juce::Image& image) const
+    {
+        int lit = 0;
+        for (int i = 0; i < orbTickCount; ++i)
+            lit += brightness (pixelAt (image, onCircle (centre, 116.0f, orbTickAngle (i)))) > 140 ? 1 : 0;
+        return lit;
+    }
+
+    const juce::Point<float> centre{150.0f, 150.0f};
+    MacroOrb flux{"FLUX", juce::Colour (84, 224, 236)};
+    MacroOrb tide{"TIDE", juce::Colour (106, 232, 168)};
+};
+
+TEST_F (MacroOrbSnapshot, GeometryFromTheSliderBounds)
+{
+    EXPECT_EQ (flux.getSlider().getBounds(), juce::Rectangle<int> (42, 42, 216, 216));
+    const auto geometry = flux.getGeometry();
+    EXPECT_EQ (geometry.centre, centre);
+    EXPECT_FLOAT_EQ (geometry.coreRadius, 74.0f);
+    EXPECT_FLOAT_EQ (geometry.tickInnerRadius, 110.0f);
+    EXPECT_FLOAT_EQ (geometry.tickOuterRadius, 122.0f);
+
+    // Clicks reach the orb up to k + 56 from its centre.
+    EXPECT_TRUE (flux.hitTest (150 + 130, 150));
+    EXPECT_FALSE (flux.hitTest (150 + 131, 150));
+    EXPECT_FALSE (flux.hitTest (1, 1));
+}
+
+TEST_F (MacroOrbSnapshot, LightsTheTicksUpToTheValue)
+{
+    const struct
+    {
+        double value;
+        int lit;
+    } cases[] = {{0.0, 0}, {0.008, 1}, {0.5, 35}, {0.75, 53}, {1.0, 70}};
+
+    for (const auto& c : cases)
+        EXPECT_EQ (countLitTicks (paintAt (flux, c.value)), c.lit) << c.value;
+}
+
+TEST_F (MacroOrbSnapshot, MajorTicksSpanTheWholeRing)
+{
+    // Tick 8 is major (ri to ro), tick 9 minor (inset 0.8 at each end).
+    const auto image = paintAt (flux, 1.0);
+    const auto along = [&] (int tick, float radius)
+    { return brightness (pixelAt (image, onCircle (centre, radius, orbTickAngle (tick)))); };
+
+    EXPECT_GT (along (8, 110.5f), 140);
+    EXPECT_GT (along (8, 121.5f), 140);
+    EXPECT_LT (along (8, 108.5f), 100);
+    EXPECT_LT (along (8, 123.5f), 100);
+    EXPECT_LT (along (9, 110.2f), along (8, 110.2f));
+}
+
+TEST_F (MacroOrbSnapshot, FluxAndTideStartOnTheirOwnColours)
+{
+    const auto first = [&] (MacroOrb& orb) { return pixelAt (paintAt (orb, 1.0), onCircle (centre, 116.0f, 124.0f)); };
+    const auto fluxStart = first (flux), tideStart = first (tide);
+    EXPECT_TRUE (isNear (fluxStart, juce::Colour (40, 210, 188), 20)) << describe (fluxStart);
+    EXPECT_TRUE (isNear (tideStart, juce::Colour (84, 224, 132), 20)) << describe (tideStart);
+}
+
+TEST_F (MacroOrbSnapshot, ModulationArcOnTheTickRing)
+{
+    const auto image = paintAt (flux, 0.5, 0.2f);
+    saveForReview (image, "macro-orb-modulated");
+    const auto extent = extentOnCircle (image, centre, 116.0f, 100.0f, 440.0f, isViolet);
+    ASSERT_TRUE (extent.has_value());
+
+    // The 4.2-wide core reaches 2.1 beyond its ends; the glow is too faint to count.
+    const float pixel = degreesFor (1.0f, 116.0f), cap = degreesFor (2.1f, 116.0f);
+    EXPECT_NEAR (extent->first, 270.0f - cap, pixel);
+    EXPECT_NEAR (extent->last, 270.0f + 0.2f * 292.0f + cap, pixel);
+
+    EXPECT_FALSE (extentOnCircle (paintAt (flux, 0.5, 0.003f), centre, 116.0f, 100.0f, 440.0f, isViolet).has_value());
+}
+
+TEST_F (MacroOrbSnapshot, PointingSetsTheValue)
+{
+    struct Case
+    {
+        juce::Point<float> mouse;
+        double value;
+    };
+    const Case cases[] = {
+        {{150.0f, 100.0f}, 0.5},                              // straight up
+        {{150.0f, 200.0f}, 1.0},                              // straight down, in the gap
+        {onCircle ({150.0f, 150.0f}, 60.0f, 125.0f), 0.0034}, // just past the start
+        {{155.0f, 146.0f}, 0.0034},                           // within 12 of the centre: unchanged
+    };
+
+    for (const auto& c : cases)
+    {
+        flux.mouseDown (mouseAt (flux, c.mouse));
+        EXPECT_NEAR (flux.getSlider().getValue(), c.value, 0.0006) << c.mouse.toString();
+    }
+
+    flux.mouseDrag (mouseAt (flux, {150.0f, 100.0f}));
+    EXPECT_NEAR (flux.getSlider().getValue(), 0.5, 0.0006);
+}
+
+//==============================================================================
+// An 80 x 110 small knob: its slider is 72 square at (4, 29); S = 64, centre
+// (40, 65), track radius 0.45 S.
+class SmallMacroKnobSnapshot : public EditorTest
+{
+protected:
+    void SetUp() override { knob.setBounds (0, 0, 80, 110); }
+
+    juce::Image paintAt (double value, float modulation = 0.0f)
+    {
+        knob.getSlider().setValue (value, juce::sendNotificationSync);
+        knob.setModulationAmount (modulation);
+        return snapshot (knob);
+    }
+
+    // Lit segments are drawn nearly opaque over a dark track.
+    static bool isLit (juce::Colour c) { return brightness (c) > 120; }
+
+    const juce::Point<float> centre{40.0f, 65.0f};
+    const float trackRadius = 0.45f * 64.0f;
+    SmallMacroKnob knob{"HUE", juce::Colour (255, 120, 60)};
+};
+
+TEST_F (SmallMacroKnobSnapshot, ValueArcStartsAtTheBottom)
+{
+    EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (4, 29, 72, 72));
+
+    const auto quarter = paintAt (0.25);
+    saveForReview (quarter, "small-macro-knob");
+    const float pixel = degreesFor (1.0f, trackRadius), cap = degreesFor (2.3f, trackRadius);
+    const auto extent = extentOnCircle (quarter, centre, trackRadius, 45.0f, 270.0f, isLit);
+    ASSERT_TRUE (extent.has_value());
+    EXPECT_NEAR (extent->first, 90.0f - cap, pixel);
+    EXPECT_NEAR (extent->last, 180.0f + cap, pixel);
+
+    // Pointer towards 180 degrees (left).
+    EXPECT_GT (brightness (pixelAt (quarter, onCircle (centre, 10.0f, 180.0f))), 180);
+}
+
+TEST_F (SmallMacroKnobSnapshot, EmptyAndFullRings)
+{
+    EXPECT_FALSE (extentOnCircle (paintAt (0.0), centre, trackRadius, 0.0f, 360.0f, isLit).has_value());
+
+    const auto full = paintAt (1.0);
+    saveForReview (full, "small-macro-knob-full");
+    for (float a = 0.0f; a < 360.0f; a += 5.0f)
+        EXPECT_TRUE (isLit (pixelAt (full, onCircle (centre, trackRadius, a)))) << a;
+}
+
+TEST_F (SmallMacroKnobSnapshot, ModulationArcFollowsTheValue)
+{
+    const auto image = paintAt (0.25, 0.25f);
+    const auto extent = extentOnCircle (image, centre, trackRadius, 45.0f, 450.0f, isViolet);
+    ASSERT_TRUE (extent.has_value());
+    EXPECT_NEAR (extent->last, 270.0f + degreesFor (2.3f, trackRadius), degreesFor (1.0f, trackRadius));
+}
+
+//==============================================================================
+// A 300 x 300 dial: centre (150, 150), core radius (300 - 24) / 2 = 138.
+class VisionCoreSnapshot : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<CorvessaAudioProcessor>();
+        dial = std::make_unique<VisionCore> (*processor);
+        dial->setBounds (0, 0, 300, 300);
+    }
+
+    void TearDown() override
+    {
+        dial.reset();
+        processor.reset();
+    }
+
+    juce::Colour needleColour (const juce::Image& image, int mode) const
+    {
+        return pixelAt (image, onCircle (centre, 0.36f * radius, morphModeAngle (mode)));
+    }
+
+    juce::Colour markColour (const juce::Image& image, int mode) const
+    {
+        return pixelAt (image, onCircle (centre, 0.66f * radius, morphModeAngle (mode)));
+    }
+
+    std::unique_ptr<CorvessaAudioProcessor> processor;
+    std::unique_ptr<VisionCore> dial;
+    const juce::Point<float> centre{150.0f, 150.0f};
+    const float radius = 138.0f;
+};
+
+TEST_F (VisionCoreSnapshot, ShowsNexusUntilBound)
+{
+    EXPECT_EQ (dial->getSelectedMode(), 7);
+    EXPECT_EQ (dial->getModeLabelText(), "Nexus");
+    EXPECT_EQ (VisionCore::getModeName (-3), "Still");
+    EXPECT_EQ (VisionCore::getModeColour (12), juce::Colour (118, 226, 238));
+
+    const auto image = snapshot (*dial);
+    saveForReview (image, "morph-mode-dial");
+
+    // Needle and selected mark in the mode's colour; the other marks are dimmed.
+    EXPECT_TRUE (isNear (needleColour (image, 7), VisionCore::getModeColour (7), 24))
+        << describe (needleColour (image, 7));
+    EXPECT_TRUE (isNear (markColour (image, 7), VisionCore::getModeColour (7), 16)) << describe (markColour (image, 7));
+    EXPECT_FALSE (isNear (markColour (image, 0), VisionCore::getModeColour (0), 40))
+        << describe (markColour (image, 0));
+}
+
+TEST_F (VisionCoreSnapshot, PointingSelectsAMode)
+{
+    struct Case
+    {
+        juce::Point<float> mouse;
+        int mode;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{150.0f, 60.0f}, 4, "Orbit"},                            // straight up: round(3.5) = 4
+        {onCircle ({150.0f, 150.0f}, 80.0f, 124.5f), 0, "Still"}, // start of the scale
+        {{158.0f, 155.0f}, 0, "Still"},                           // within 12 of the centre: unchanged
+        {{150.0f, 240.0f}, 7, "Nexus"},                           // straight down
+        {onCircle ({150.0f, 150.0f}, 80.0f, morphModeAngle (2)), 2, "Flow"},
+    };
+
+    for (const auto& c : cases)
+    {
+        dial->mouseDown (mouseAt (*dial, c.mouse));
+        EXPECT_EQ (dial->getSelectedMode(), c.mode) << c.mouse.toString();
+        EXPECT_EQ (dial->getModeLabelText(), c.name);
+    }
+
+    const auto image = snapshot (*dial);
+    EXPECT_TRUE (isNear (needleColour (image, 2), VisionCore::getModeColour (2), 24))
+        << describe (needleColour (image, 2));
+    EXPECT_FALSE (isNear (markColour (image, 7), VisionCore::getModeColour (7), 40));
+}
+
+TEST_F (VisionCoreSnapshot, TakesClicksOnlyNearTheCore)
+{
+    EXPECT_TRUE (dial->hitTest (150 + 146, 150));
+    EXPECT_FALSE (dial->hitTest (150 + 147, 150));
+    EXPECT_FALSE (dial->hitTest (2, 2));
+}
+
+TEST_F (VisionCoreSnapshot, AnimatesOnlyWhileShowing)
+{
+    dial->timerCallback();
+    EXPECT_EQ (dial->getAnimationPhase(), 0.0f);
+
+    tolerateXErrors();
+    dial->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    dial->setVisible (true);
+    ASSERT_TRUE (dial->isShowing());
+    dial->timerCallback();
+    EXPECT_FLOAT_EQ (dial->getAnimationPhase(), 0.045f);
+
+    // The swirl moves between ticks; the marks and needle stay put.
+    const auto before = snapshot (*dial);
+    dial->timerCallback();
+    dial->timerCallback();
+    const auto after = snapshot (*dial);
+    EXPECT_NE (pixelAt (before, onCircle (centre, 0.55f * radius, 200.0f)),
+               pixelAt (after, onCircle (centre, 0.55f * radius, 200.0f)));
+    dial->removeFromDesktop();
+}
+
+TEST_F (VisionCoreSnapshot, PaletteFollowsTheParameters)
+{
+    // A heart pixel changes colour when the macros and effects change, though no
+    // shape moves.
+    const auto heart = [&] { return pixelAt (snapshot (*dial), centre.translated (0.0f, -0.45f * radius)); };
+    const auto before = heart();
+
+    for (const char* id : {"warmth", "space", "motion", "depth", "tone", "glowAmount"})
+        processor->apvts.getParameter (id)->setValueNotifyingHost (0.0f);
+    processor->apvts.getParameter ("chorus")->setValueNotifyingHost (0.0f);
+
+    EXPECT_NE (heart(), before);
+}
+
+} // namespace

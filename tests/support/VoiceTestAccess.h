@@ -1,0 +1,17 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+// Unit tests reach the voices, the running patch and the allocation members
+// through this friend of the processor.
+struct VoiceTestAccess
+{
+    using P = CorvessaAudioProcessor;
+    static auto& voices (P& p) { return p.voices; }
+    static auto& patch (P& p) { return p.currentPad; }
+    static double& lastNoteFrequency (P& p) { return p.lastNoteFrequency; }
+    static void start (P& p, int key, float velocity) { p.startPadVoice (key, velocity); }
+    static void panic (P& p) { p.panicPadVoices(); }
+    static void updatePhaseDelta (P& p, P::PadVoice& v) { p.updateVoicePhaseDelta (v); }
+    static int& effectiveUnison (P& p) { return p.effectiveUnisonCount; }
+};

@@ -1,0 +1,494 @@
+#include "engine/Delay.h"
+#include "engine/Noise.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace corvessa;
+
+// Reaches the chain, the running patch and the shared sparkle generator of a processor.
+struct EffectStagesTestAccess
+{
+    static PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
+    static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
+    static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
+    static juce::uint32& sparkleNoise (CorvessaAudioProcessor& p) { return p.pingState; }
+};
+
+namespace
+{
+constexpr double defaultRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo silence (double sampleRate, double seconds)
+{
+    const auto length = (size_t) (seconds * sampleRate);
+    return {std::vector<float> (length), std::vector<float> (length)};
+}
+
+Stereo impulse (double sampleRate, double seconds, bool rightToo = true)
+{
+    auto s = silence (sampleRate, seconds);
+    s.left[0] = 0.5f;
+    s.right[0] = rightToo ? 0.5f : 0.0f;
+    return s;
+}
+
+// Two lines as the processor holds them, prepared for one channel each.
+struct Lines
+{
+    explicit Lines (double sampleRate)
+    {
+        for (auto& line : lines)
+            line.prepare ({sampleRate, (juce::uint32) blockSize, 1});
+    }
+
+    std::array<EffectDelayLine, 2> lines{EffectDelayLine (maxEffectDelaySamples),
+                                         EffectDelayLine (maxEffectDelaySamples)};
+    DelayState state;
+};
+
+PresetData delayPatch (int type, float seconds, float feedback)
+{
+    PresetData pad;
+    pad.delayEnabled = true;
+    pad.delayType = type;
+    pad.delayTime = seconds;
+    pad.delayFeedback = feedback;
+    return pad;
+}
+
+DelaySettings settingsFor (const PresetData& pad, double sampleRate, float wet = 0.5f, float timeRoute = 0.0f)
+{
+    EffectFrame frame;
+    frame.delayOn = true;
+    frame.delayWet = wet;
+    frame.modulation.values[(size_t) (EffectTarget::delayTime - firstEffectTarget)] = timeRoute;
+    return makeDelaySettings (pad, frame, sampleRate);
+}
+
+// Runs `audio` (stereo, or left only when `mono`) in blocks from `from` on.
+void run (Lines& l, const DelaySettings& s, Stereo& audio, size_t from = 0, size_t to = 0, bool mono = false)
+{
+    to = to == 0 ? audio.left.size() : to;
+    for (auto start = from; start < to; start += (size_t) blockSize)
+        processDelayBlock (l.lines, l.state, s, audio.left.data() + start, mono ? nullptr : audio.right.data() + start,
+                           (int) juce::jmin ((size_t) blockSize, to - start));
+}
+
+// The loudest sample of the wet part (output minus input) in [from, to).
+size_t loudestIn (const std::vector<float>& out, const std::vector<float>& in, size_t from, size_t to)
+{
+    auto best = from;
+    for (auto n = from; n < juce::jmin (to, out.size()); ++n)
+        if (std::abs (out[n] - in[n]) > std::abs (out[best] - in[best]))
+            best = n;
+    return best;
+}
+
+double energy (const std::vector<float>& x, double sampleRate, double fromSeconds, double toSeconds)
+{
+    double sum = 0.0;
+    for (auto n = (size_t) (fromSeconds * sampleRate); n < juce::jmin (x.size(), (size_t) (toSeconds * sampleRate));
+         ++n)
+        sum += (double) x[n] * x[n];
+    return sum;
+}
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    auto step = 0.0f;
+    for (auto n = juce::jmax (from, (size_t) 1); n < juce::jmin (to, x.size()); ++n)
+        step = juce::jmax (step, std::abs (x[n] - x[n - 1]));
+    return step;
+}
+} // namespace
+
+TEST (Delay, EachTypeEchoesAtItsOwnTimes)
+{
+    struct Case
+    {
+        int type;
+        const char* name;
+        double ratioB;     // line B's time against line A's
+        double wowSeconds; // how far the wow may move an echo
+    };
+
+    const Case cases[] = {
+        {0, "Stereo", 0.97, 0.0}, {1, "Tape", 0.995, 0.0022}, {3, "Diffuse", 0.82, 0.0013},
+        {4, "Dub", 0.75, 0.0006}, {5, "Cloud", 0.93, 0.0065},
+    };
+
+    constexpr double seconds = 0.25;
+    const auto d = seconds * defaultRate;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lines lines (defaultRate);
+        auto audio = impulse (defaultRate, 0.5);
+        const auto dry = audio;
+        run (lines, settingsFor (delayPatch (c.type, (float) seconds, 0.3f), defaultRate), audio);
+
+        // Line A sounds mostly on the left, line B mostly on the right.
+        const auto tolerance = c.wowSeconds * defaultRate + 1.0;
+        EXPECT_NEAR ((double) loudestIn (audio.left, dry.left, 1, (size_t) (1.4 * d)), d, tolerance);
+        EXPECT_NEAR ((double) loudestIn (audio.right, dry.right, 1, (size_t) (1.4 * c.ratioB * d)), c.ratioB * d,
+                     0.73 * tolerance + 1.0);
+    }
+}
+
+TEST (Delay, EchoTimeFollowsItsSettingWithinTheLine)
+{
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        float seconds, route;
+        double expectedSamples;
+    };
+
+    const Case cases[] = {
+        {"plain", 48000.0, 0.4f, 0.0f, 19200.0},
+        {"longest setting", 48000.0, 2.0f, 0.0f, 1.2 * 48000.0},
+        {"shortest setting", 48000.0, 0.005f, 0.0f, 0.02 * 48000.0},
+        {"a full route adds 16 semitones", 48000.0, 0.3f, 1.0f, 0.3 * std::pow (2.0, 16.0 / 12.0) * 48000.0},
+        {"a full negative route", 22050.0, 0.3f, -1.0f, 0.3 / std::pow (2.0, 16.0 / 12.0) * 22050.0},
+        {"1.2 s at 192 kHz is held inside the line", 192000.0, 1.2f, 0.0f, 191999.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lines lines (c.sampleRate);
+        auto audio = impulse (c.sampleRate, c.expectedSamples / c.sampleRate + 0.05);
+        const auto dry = audio;
+        run (lines, settingsFor (delayPatch (DelayTypeIndex::stereo, c.seconds, 0.0f), c.sampleRate, 0.5f, c.route),
+             audio);
+        EXPECT_NEAR ((double) loudestIn (audio.left, dry.left, 1, audio.left.size()), c.expectedSamples, 1.0);
+    }
+}
+
+TEST (Delay, PingPongAlternatesSides)
+{
+    // Only line A hears the input (both sides summed); line B hears only line
+    // A's echoes, so the repeats go left, right, left, right.
+    constexpr double seconds = 0.2;
+    Lines lines (defaultRate);
+    auto audio = impulse (defaultRate, 1.1, false);
+    run (lines, settingsFor (delayPatch (DelayTypeIndex::pingPong, (float) seconds, 0.6f), defaultRate), audio);
+
+    double previous = 1.0e9;
+    for (int echo = 1; echo <= 4; ++echo)
+    {
+        const auto from = (echo - 0.5) * seconds, to = (echo + 0.5) * seconds;
+        const auto left = energy (audio.left, defaultRate, from, to);
+        const auto right = energy (audio.right, defaultRate, from, to);
+        const auto [loud, quiet] = echo % 2 == 1 ? std::pair (left, right) : std::pair (right, left);
+
+        EXPECT_GT (loud, 1.0e-4) << "echo " << echo;
+        EXPECT_LT (quiet, 1.0e-12) << "echo " << echo;
+        EXPECT_LT (loud, previous) << "echo " << echo << " is quieter than the one before";
+        previous = loud;
+    }
+}
+
+TEST (Delay, RepeatsDieAwayEvenAtFullFeedback)
+{
+    // Full feedback meets each type's ceiling; Dub's scale alone would pass 1.
+    for (int type = 0; type < numDelayTypes; ++type)
+    {
+        SCOPED_TRACE (type);
+        Lines lines (defaultRate);
+        auto audio = impulse (defaultRate, 8.0);
+        run (lines, settingsFor (delayPatch (type, 0.25f, 1.0f), defaultRate, 0.7f), audio);
+
+        double previous = 1.0e9;
+        for (double from : {0.2, 2.0, 4.0, 6.0})
+        {
+            double e = 0.0;
+            for (const auto* side : {&audio.left, &audio.right})
+                e += energy (*side, defaultRate, from, from + 2.0);
+
+            EXPECT_LT (e, 0.5 * previous) << "from " << from << " s";
+            previous = e;
+        }
+        EXPECT_LT (previous, 1.0e-5);
+    }
+}
+
+TEST (Delay, TimeChangesGlideWithoutClicks)
+{
+    // A steady sine through a long echo; the time jumps from 0.25 s to 0.6 s,
+    // which would put the echo half a cycle out of step at once.
+    const auto length = (size_t) (5.0 * defaultRate);
+    const auto change = (size_t) (1.0 * defaultRate) + 57; // near a crest of the sine
+    Stereo audio{std::vector<float> (length), std::vector<float> (length)};
+    for (size_t n = 0; n < length; ++n)
+        audio.left[n] = audio.right[n] =
+            0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 210.0 * (double) n / defaultRate);
+    const auto dryStep = largestStep (audio.left, 1, length);
+
+    // An impulse after the glide has settled shows where the echo now lands.
+    const auto probe = (size_t) (3.5 * defaultRate);
+    audio.left[probe] += 0.9f;
+    const auto dry = audio;
+
+    Lines lines (defaultRate);
+    run (lines, settingsFor (delayPatch (DelayTypeIndex::stereo, 0.25f, 0.3f), defaultRate, 0.7f), audio, 0, change);
+    const auto steadyStep = largestStep (audio.left, 1, change);
+    run (lines, settingsFor (delayPatch (DelayTypeIndex::stereo, 0.6f, 0.3f), defaultRate, 0.7f), audio, change);
+
+    EXPECT_LT (largestStep (audio.left, change, probe), 0.15f) << "steady " << steadyStep << ", dry " << dryStep;
+    EXPECT_LT (largestStep (audio.right, change, probe), 0.15f);
+
+    // The probe's echo, found as the largest jump after it.
+    auto echo = probe + 1;
+    for (auto n = probe + 1; n < length; ++n)
+        if (std::abs ((audio.left[n] - dry.left[n]) - (audio.left[n - 1] - dry.left[n - 1])) >
+            std::abs ((audio.left[echo] - dry.left[echo]) - (audio.left[echo - 1] - dry.left[echo - 1])))
+            echo = n;
+    EXPECT_NEAR ((double) (echo - probe), 0.6 * defaultRate, 2.0);
+}
+
+TEST (Delay, MonoOutputEchoesTheLeftAndWritesNothingElse)
+{
+    Lines lines (defaultRate);
+    auto audio = impulse (defaultRate, 0.5);
+    audio.right.assign (audio.right.size(), 7.0f); // must stay as it is
+    run (lines, settingsFor (delayPatch (DelayTypeIndex::tape, 0.2f, 0.3f), defaultRate), audio, 0, 0, true);
+
+    EXPECT_NEAR ((double) loudestIn (audio.left, impulse (defaultRate, 0.5).left, 1, audio.left.size()),
+                 0.2 * defaultRate, 0.0022 * defaultRate + 1.0);
+    for (auto v : audio.right)
+        ASSERT_EQ (v, 7.0f);
+}
+
+//==============================================================================
+namespace
+{
+class StagesInTheChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-stages", "");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        processor = std::make_unique<CorvessaAudioProcessor>();
+        processor->prepareToPlay (defaultRate, blockSize);
+
+        for (auto* id : {"chorus", "ensemble", "dimension", "reverb", "performanceMode"})
+            setParameter (id, 0.0f);
+
+        auto& pad = EffectStagesTestAccess::pad (*processor);
+        pad.matrixSource.fill (0);
+        pad.matrixTarget.fill (0);
+        pad.matrixAmount.fill (0.0f);
+        pad.sparkleGlowEnabled = false;
+        pad.delayEnabled = true;
+        pad.delayType = DelayTypeIndex::stereo;
+        pad.delayTime = 0.1f;
+        pad.delayFeedback = 0.5f;
+        pad.delayMix = 0.5f;
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        home.deleteRecursively();
+    }
+
+    void setParameter (const char* id, float value)
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    juce::AudioBuffer<float> render (juce::AudioBuffer<float> audio, int hostBlock = blockSize)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += hostBlock)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                           juce::jmin (hostBlock, audio.getNumSamples() - start));
+            EffectStagesTestAccess::runChain (*processor, view);
+        }
+        return audio;
+    }
+
+    static juce::AudioBuffer<float> silentBuffer (int channels, double seconds)
+    {
+        juce::AudioBuffer<float> b (channels, (int) (seconds * defaultRate));
+        b.clear();
+        return b;
+    }
+
+    static int firstSound (const juce::AudioBuffer<float>& b, int from = 0)
+    {
+        for (int n = from; n < b.getNumSamples(); ++n)
+            if (std::abs (b.getSample (0, n)) > 1.0e-6f)
+                return n;
+        return -1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::File home;
+    std::unique_ptr<CorvessaAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
+{
+    enum class Interruption
+    {
+        none,
+        switchedOff,
+        cpuSaver,
+        panic
+    };
+
+    struct Case
+    {
+        const char* name;
+        Interruption interruption;
+        bool oldEchoesReturn;
+    };
+
+    const Case cases[] = {
+        {"left on: the repeats go on", Interruption::none, true},
+        {"one block switched off", Interruption::switchedOff, false},
+        {"one block in CPU Saver", Interruption::cpuSaver, false},
+        {"the panic's reset", Interruption::panic, false},
+    };
+
+    auto& pad = EffectStagesTestAccess::pad (*processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EffectStagesTestAccess::resetEffects (*processor);
+        pad.delayTime = 0.1f;
+
+        auto hit = silentBuffer (2, 0.25);
+        hit.setSample (0, 0, 0.5f);
+        hit.setSample (1, 0, 0.5f);
+        render (hit);
+
+        // While interrupted the time is moved; a fresh start takes it at once.
+        pad.delayTime = 0.15f;
+        auto gap = silentBuffer (2, (double) blockSize / defaultRate);
+        switch (c.interruption)
+        {
+            case Interruption::none:
+                break;
+            case Interruption::switchedOff:
+                pad.delayEnabled = false;
+                render (gap);
+                pad.delayEnabled = true;
+                break;
+            case Interruption::cpuSaver:
+                setParameter ("performanceMode", 2.0f);
+                render (gap);
+                setParameter ("performanceMode", 0.0f);
+                break;
+            case Interruption::panic:
+                EffectStagesTestAccess::resetEffects (*processor);
+                break;
+        }
+
+        const auto after = render (silentBuffer (2, 0.5));
+        EXPECT_EQ (firstSound (after) >= 0, c.oldEchoesReturn);
+
+        if (!c.oldEchoesReturn)
+        {
+            auto next = silentBuffer (2, 0.25);
+            next.setSample (0, 0, 0.5f);
+            next.setSample (1, 0, 0.5f);
+            const auto out = render (next);
+            EXPECT_NEAR (firstSound (out, 1), 0.15 * defaultRate, 1.0) << "no glide from the old time";
+        }
+    }
+}
+
+TEST_F (StagesInTheChain, MonoOutputGetsTheEchoes)
+{
+    auto hit = silentBuffer (1, 0.2);
+    hit.setSample (0, 0, 0.5f);
+    const auto out = render (hit);
+    EXPECT_NEAR (firstSound (out, 1), 0.1 * defaultRate, 1.0);
+}
+
+TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLength)
+{
+    struct Case
+    {
+        double sampleRate;
+        int hostBlock;
+    };
+
+    const Case cases[] = {
+        {22050.0, 1}, {22050.0, 4096}, {48000.0, 1}, {48000.0, 4096}, {192000.0, 7}, {192000.0, 4096},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, blocks of " + juce::String (c.hostBlock));
+
+        // A full-scale noise burst, then a loud low sine.
+        juce::AudioBuffer<float> input (2, (int) (0.4 * c.sampleRate));
+        juce::Random random (11);
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            for (int ch = 0; ch < 2; ++ch)
+                input.setSample (
+                    ch, n,
+                    n < (int) (0.05 * c.sampleRate)
+                        ? 2.0f * random.nextFloat() - 1.0f
+                        : 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 90.0 * n / c.sampleRate));
+
+        auto run = [&] (int hostBlock)
+        {
+            processor->prepareToPlay (c.sampleRate, blockSize);
+            EffectStagesTestAccess::sparkleNoise (*processor) = pingSeedConstant;
+            for (auto* id : {"ensemble", "dimension", "ensembleAmount", "dimensionAmount"})
+                setParameter (id, 1.0f);
+
+            auto& pad = EffectStagesTestAccess::pad (*processor);
+            pad.ensembleRate = pad.dimensionRate = 1.2f;
+            pad.ensembleDepth = pad.dimensionDepth = 1.0f;
+            pad.ensembleSpread = pad.dimensionSpread = 0.0f; // the dimension's first tap at its floor
+            pad.ensembleMix = pad.dimensionMix = pad.dimensionTone = 1.0f;
+            pad.sparkleGlowEnabled = true;
+            pad.sparkleAmount = pad.sparkleColor = pad.sparkleMotion = pad.sparkleMix = 1.0f;
+            pad.glowAmount = pad.glowWarmth = pad.glowBloom = pad.glowMix = 1.0f;
+            pad.delayEnabled = true;
+            pad.delayType = DelayTypeIndex::dub;
+            pad.delayTime = 0.02f;
+            pad.delayFeedback = pad.delayMix = 1.0f;
+            return render (input, hostBlock);
+        };
+
+        const auto reference = run (blockSize);
+        const auto out = run (c.hostBlock);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < out.getNumSamples(); ++n)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, n))) << n;
+                ASSERT_LT (std::abs (out.getSample (ch, n)), 2.0f) << n;
+                ASSERT_NEAR (out.getSample (ch, n), reference.getSample (ch, n), 1.0e-4f) << ch << " " << n;
+            }
+    }
+}

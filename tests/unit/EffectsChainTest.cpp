@@ -1,0 +1,429 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+// Reaches the chain's private members: the chain on a given buffer, the running
+// patch, the voices and the panic's effect reset.
+struct CorvessaEffectsTestAccess
+{
+    static corvessa::PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
+    static CorvessaAudioProcessor::PadVoice& voice (CorvessaAudioProcessor& p, int index)
+    {
+        return p.voices[(size_t) index];
+    }
+    static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
+    static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
+    static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
+    {
+        return p.buildEffectFrame (p.getPerformanceMode());
+    }
+};
+
+using Access = CorvessaEffectsTestAccess;
+
+namespace
+{
+constexpr double defaultRate = 48000.0;
+constexpr int preparedBlock = 512;
+
+enum class Stage
+{
+    none,
+    sparkleGlow, // audible here only through the saturation it switches on
+    chorus,
+    reverb
+};
+
+class EffectsChain : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-effects", "");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        processor = makeProcessor (defaultRate, preparedBlock);
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        home.deleteRecursively();
+    }
+
+    static void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
+    {
+        auto* parameter = p.apvts.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    // A prepared processor with every effect off and no routes.
+    static std::unique_ptr<CorvessaAudioProcessor> makeProcessor (double sampleRate, int block)
+    {
+        auto p = std::make_unique<CorvessaAudioProcessor>();
+        p->prepareToPlay (sampleRate, block);
+
+        auto& pad = Access::pad (*p);
+        pad.matrixSource.fill (0);
+        pad.matrixTarget.fill (0);
+        pad.matrixAmount.fill (0.0f);
+        pad.sparkleGlowEnabled = false;
+        pad.delayEnabled = false;
+
+        for (auto* id : {"chorus", "ensemble", "dimension", "reverb"})
+            setParameter (*p, id, 0.0f);
+
+        setParameter (*p, "performanceMode", 0.0f);
+        return p;
+    }
+
+    static void enable (CorvessaAudioProcessor& p, Stage stage)
+    {
+        auto& pad = Access::pad (p);
+
+        switch (stage)
+        {
+            case Stage::none:
+                break;
+            case Stage::sparkleGlow:
+                pad.sparkleGlowEnabled = true;
+                pad.sparkleMix = pad.glowMix = 1.0f;
+                break;
+            case Stage::chorus:
+                setParameter (p, "chorus", 1.0f);
+                setParameter (p, "chorusAmount", 1.0f);
+                pad.chorusMix = 1.0f;
+                break;
+            case Stage::reverb:
+                setParameter (p, "reverb", 1.0f);
+                setParameter (p, "reverbAmount", 1.0f);
+                pad.reverbMix = 1.0f;
+                pad.reverbType = 4; // Cathedral: 44 ms pre-delay
+                break;
+        }
+    }
+
+    // Runs `input` through the chain in host blocks of `block` samples.
+    static juce::AudioBuffer<float> render (CorvessaAudioProcessor& p, const juce::AudioBuffer<float>& input, int block)
+    {
+        juce::AudioBuffer<float> out (input);
+        for (int start = 0; start < out.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
+                                           juce::jmin (block, out.getNumSamples() - start));
+            Access::runChain (p, view);
+        }
+        return out;
+    }
+
+    static juce::AudioBuffer<float> impulse (int channels, double seconds, double sampleRate = defaultRate)
+    {
+        juce::AudioBuffer<float> b (channels, (int) (seconds * sampleRate));
+        b.clear();
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, 0, 0.5f);
+        return b;
+    }
+
+    static double energy (const juce::AudioBuffer<float>& b, double fromSeconds, double toSeconds)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (auto n = (int) (fromSeconds * defaultRate);
+                 n < juce::jmin (b.getNumSamples(), (int) (toSeconds * defaultRate)); ++n)
+                sum += (double) b.getSample (ch, n) * b.getSample (ch, n);
+        return sum;
+    }
+
+    static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int n = 0; n < a.getNumSamples(); ++n)
+                if (a.getSample (ch, n) != b.getSample (ch, n))
+                    return false;
+        return true;
+    }
+
+    static int firstSoundAfterStart (const juce::AudioBuffer<float>& b)
+    {
+        for (int n = 1; n < b.getNumSamples(); ++n)
+            if (b.getSample (0, n) != 0.0f)
+                return n;
+        return -1;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::File home;
+    std::unique_ptr<CorvessaAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F (EffectsChain, EachPerformanceModeRunsItsOwnStages)
+{
+    enum class ReverbKind
+    {
+        preDelayed,
+        direct,
+        substitute
+    };
+
+    struct Case
+    {
+        int mode;
+        const char* name;
+        bool rich; // saturation and chorus
+        ReverbKind reverb;
+        float dryShare; // of the impulse, with reverb amount and mix at 1
+    };
+
+    const Case cases[] = {
+        {0, "Full", true, ReverbKind::preDelayed, 1.0f - 0.76f},
+        {1, "Optimal", true, ReverbKind::preDelayed, 1.0f - 0.76f},
+        {2, "CPU Saver", false, ReverbKind::direct, 1.0f - 0.35f * 1.02f},
+        {3, "Ultra Saver", false, ReverbKind::substitute, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto in = impulse (2, 0.5);
+
+        for (auto stage : {Stage::none, Stage::sparkleGlow, Stage::chorus, Stage::reverb})
+        {
+            auto p = makeProcessor (defaultRate, preparedBlock);
+            setParameter (*p, "performanceMode", (float) c.mode);
+            enable (*p, stage);
+            const auto out = render (*p, in, preparedBlock);
+
+            switch (stage)
+            {
+                case Stage::none:
+                    EXPECT_TRUE (identical (in, out)) << "nothing switched on leaves the signal alone";
+                    break;
+                case Stage::sparkleGlow:
+                    EXPECT_EQ (!identical (in, out), c.rich) << "saturation";
+                    break;
+                case Stage::chorus:
+                    if (c.rich)
+                        EXPECT_GT (energy (out, 0.003, 0.02), 0.01)
+                            << "the chorus repeats the impulse about 7 ms later";
+                    else
+                        EXPECT_TRUE (identical (in, out)) << "no chorus";
+                    break;
+                case Stage::reverb:
+                {
+                    const auto onsetMs = 1000.0 * firstSoundAfterStart (out) / defaultRate;
+                    if (c.reverb == ReverbKind::substitute)
+                    {
+                        EXPECT_EQ (firstSoundAfterStart (out), 1);
+                        EXPECT_LT (energy (out, 0.2, 0.5), 1.0e-12) << "the substitute has no long tail";
+                        break;
+                    }
+
+                    EXPECT_NEAR (out.getSample (0, 0), 0.5f * c.dryShare, 1.0e-6f);
+                    EXPECT_GT (energy (out, 0.2, 0.5), 1.0e-6) << "a long tail";
+                    if (c.reverb == ReverbKind::preDelayed)
+                        EXPECT_NEAR (onsetMs, 44.0 + 25.3, 1.0) << "pre-delay, then the first echoes";
+                    else
+                        EXPECT_NEAR (onsetMs, 25.3, 1.0) << "no pre-stage";
+                    break;
+                }
+            }
+        }
+    }
+}
+
+TEST_F (EffectsChain, MonoOutputPassesUnchangedWithoutTheDelay)
+{
+    for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
+        enable (*processor, stage);
+
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        setParameter (*processor, "performanceMode", (float) mode);
+        const auto in = impulse (1, 0.2);
+        EXPECT_TRUE (identical (in, render (*processor, in, preparedBlock))) << "mode " << mode;
+    }
+}
+
+TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
+{
+    enable (*processor, Stage::reverb);
+    const auto silence = []
+    {
+        juce::AudioBuffer<float> b (2, (int) (0.5 * defaultRate));
+        b.clear();
+        return b;
+    }();
+
+    struct Case
+    {
+        const char* name;
+        bool offForOneBlock, resetEffects;
+        bool tailExpected;
+    };
+
+    const Case cases[] = {
+        {"left on: the tail rings on", false, false, true},
+        {"one block off clears it", true, false, false},
+        {"the panic's reset clears it", false, true, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        Access::resetEffects (*processor);
+        render (*processor, impulse (2, 0.1), preparedBlock);
+
+        if (c.offForOneBlock)
+        {
+            setParameter (*processor, "reverb", 0.0f);
+            juce::AudioBuffer<float> block (2, preparedBlock);
+            block.clear();
+            Access::runChain (*processor, block);
+            setParameter (*processor, "reverb", 1.0f);
+        }
+
+        if (c.resetEffects)
+            Access::resetEffects (*processor);
+
+        EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.5) > 1.0e-9, c.tailExpected) << c.name;
+    }
+}
+
+TEST_F (EffectsChain, PanicResetSilencesTheChorus)
+{
+    enable (*processor, Stage::chorus);
+    render (*processor, impulse (2, 0.002), preparedBlock); // the repeat is still inside the chorus
+
+    Access::resetEffects (*processor);
+    juce::AudioBuffer<float> silence (2, (int) (0.05 * defaultRate));
+    silence.clear();
+    EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.05), 0.0);
+}
+
+TEST_F (EffectsChain, HostBlocksOfAnyLengthMatchPreparedBlocksAndStayFinite)
+{
+    struct Case
+    {
+        double sampleRate;
+        int hostBlock;
+    };
+
+    const Case cases[] = {
+        {48000.0, 1}, {48000.0, 513}, {48000.0, 4096}, {22050.0, 1}, {22050.0, 4096}, {192000.0, 513}, {192000.0, 4096},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sampleRate) + " Hz, blocks of " + juce::String (c.hostBlock));
+
+        // A burst of noise through chorus, saturation and the modulated Cloud reverb.
+        juce::AudioBuffer<float> burst (2, (int) (0.3 * c.sampleRate));
+        burst.clear();
+        juce::Random random (7);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < (int) (0.02 * c.sampleRate); ++n)
+                burst.setSample (ch, n, random.nextFloat() - 0.5f);
+
+        auto run = [&] (int hostBlock)
+        {
+            auto p = makeProcessor (c.sampleRate, preparedBlock);
+            for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
+                enable (*p, stage);
+            Access::pad (*p).reverbType = 5;
+            return render (*p, burst, hostBlock);
+        };
+
+        const auto reference = run (preparedBlock);
+        const auto out = run (c.hostBlock);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < out.getNumSamples(); ++n)
+            {
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, n))) << n;
+                ASSERT_NEAR (out.getSample (ch, n), reference.getSample (ch, n), 1.0e-4f) << ch << " " << n;
+            }
+    }
+
+    juce::AudioBuffer<float> empty (2, 0);
+    Access::runChain (*processor, empty); // nothing to do, nothing touched
+
+    // After a release the emptied buffers count as absent.
+    for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
+        enable (*processor, stage);
+    processor->releaseResources();
+    auto afterRelease = impulse (2, 4096.0 / defaultRate);
+    Access::runChain (*processor, afterRelease);
+    for (int n = 0; n < afterRelease.getNumSamples(); ++n)
+        ASSERT_TRUE (std::isfinite (afterRelease.getSample (0, n)) && std::isfinite (afterRelease.getSample (1, n)))
+            << n;
+}
+
+TEST_F (EffectsChain, RoutesReadTheSoundingVoices)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> voices; // note, velocity
+        int source;
+        float expected;
+    };
+
+    const Case cases[] = {
+        {"key track below middle C stays at 0", {{48, 0.7f}}, 13, 0.0f},
+        {"key track at the top", {{108, 0.7f}}, 13, 1.0f},
+        {"key track takes the highest voice", {{48, 0.3f}, {72, 0.9f}}, 13, 0.25f},
+        {"velocity takes the loudest voice", {{48, 0.3f}, {72, 0.9f}}, 12, 0.9f},
+        {"note number at 127", {{127, 0.5f}}, 14, 1.0f},
+        {"note number at 0", {{0, 0.5f}}, 14, -1.0f},
+        {"note number with no voice", {}, 14, 0.0f},
+        {"velocity with no voice", {}, 12, 0.0f},
+    };
+
+    auto& pad = Access::pad (*processor);
+    pad.matrixSource[3] = 0;
+    pad.matrixTarget[3] = 94; // Reverb Size
+    pad.matrixAmount[3] = 1.0f;
+
+    for (const auto& c : cases)
+    {
+        for (int v = 0; v < CorvessaAudioProcessor::numVoices; ++v)
+            Access::voice (*processor, v).reset();
+
+        for (size_t v = 0; v < c.voices.size(); ++v)
+        {
+            auto& voice = Access::voice (*processor, (int) v * 5); // anywhere in the array
+            voice.active = true;
+            voice.note = c.voices[v].first;
+            voice.velocity = c.voices[v].second;
+        }
+
+        pad.matrixSource[3] = c.source;
+        EXPECT_NEAR (Access::frame (*processor).modulation[94], c.expected, 1.0e-6f) << c.name;
+    }
+}
+
+TEST_F (EffectsChain, RouteToReverbAmountOpensTheReverbInEveryMode)
+{
+    enable (*processor, Stage::reverb);
+    setParameter (*processor, "reverbAmount", 0.0f);
+
+    auto& pad = Access::pad (*processor);
+    pad.halvane = 1.0f; // Macro Flux at +1
+    pad.matrixSource[0] = 17;
+    pad.matrixTarget[0] = 93;
+    pad.matrixAmount[0] = 1.0f;
+
+    const float expected[] = {0.4f, 0.4f, 0.35f * 0.4f, 0.22f * 0.4f};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        setParameter (*processor, "performanceMode", (float) mode);
+        EXPECT_NEAR (Access::frame (*processor).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
+    }
+}

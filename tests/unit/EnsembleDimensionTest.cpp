@@ -1,0 +1,325 @@
+#include "engine/DelayTap.h"
+#include "engine/Dimension.h"
+#include "engine/Ensemble.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+using namespace corvessa;
+
+namespace
+{
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+// The same sine on both sides: any difference between them is the stage's width.
+Stereo monoSine (double sampleRate, double seconds, double hz = 220.0, float level = 0.5f)
+{
+    const auto length = (size_t) (seconds * sampleRate);
+    Stereo s{std::vector<float> (length), std::vector<float> (length)};
+    for (size_t n = 0; n < length; ++n)
+        s.left[n] = s.right[n] =
+            level * (float) std::sin (juce::MathConstants<double>::twoPi * hz * (double) n / sampleRate);
+    return s;
+}
+
+double rmsDifference (const Stereo& s, size_t from)
+{
+    double sum = 0.0;
+    for (auto n = from; n < s.left.size(); ++n)
+        sum += juce::square ((double) s.left[n] - s.right[n]);
+    return std::sqrt (sum / (double) (s.left.size() - from));
+}
+
+float largestStep (const std::vector<float>& x)
+{
+    auto step = 0.0f;
+    for (size_t n = 1; n < x.size(); ++n)
+        step = juce::jmax (step, std::abs (x[n] - x[n - 1]));
+    return step;
+}
+
+float peak (const std::vector<float>& x)
+{
+    auto p = 0.0f;
+    for (auto v : x)
+        p = juce::jmax (p, std::abs (v));
+    return p;
+}
+
+// What the shared tests need of each widener. `prepared` gives the state that
+// prepare leaves: lines of int(lineSeconds sr) + 8 samples (or four blocks of
+// 512), smoothed settings at the targets, the mix about to fade in from 0.
+struct EnsembleStage
+{
+    using State = EnsembleState;
+    using Targets = EnsembleTargets;
+    static constexpr double lineSeconds = 0.08, phaseB = 0.37;
+
+    // rate, depth, spread, mix, amount
+    static Targets typical() { return {0.11f, 0.58f, 0.72f, 0.65f, 0.5f}; }
+    static Targets extreme() { return {1.2f, 1.0f, 1.0f, 0.72f, 1.0f}; }
+    static Targets still() { return {0.01f, 0.0f, 0.0f, 0.72f, 1.0f}; }
+
+    static std::vector<float>& lineA (State& s) { return s.bufferL; }
+    static std::vector<float>& lineB (State& s) { return s.bufferR; }
+    static void settle (State& s, const Targets& t)
+    {
+        s.smoothedRate = t.rate;
+        s.smoothedDepth = t.depth;
+        s.smoothedSpread = t.spread;
+    }
+    static bool process (State& s, const Targets& t, float* l, float* r, int n, double sr)
+    {
+        return processEnsembleBlock (s, t, l, r, n, sr);
+    }
+};
+
+struct DimensionStage
+{
+    using State = DimensionState;
+    using Targets = DimensionTargets;
+    static constexpr double lineSeconds = 0.09, phaseB = 0.61;
+
+    // rate, depth, spread, tone, mix, amount
+    static Targets typical() { return {0.18f, 0.44f, 0.72f, 0.62f, 0.62f, 1.0f}; }
+    static Targets extreme() { return {1.2f, 1.0f, 1.0f, 1.0f, 0.62f, 1.0f}; }
+    static Targets still() { return {0.01f, 0.0f, 0.5f, 0.0f, 0.62f, 1.0f}; } // the taps still sway by 0.35 ms
+
+    static std::vector<float>& lineA (State& s) { return s.bufferA; }
+    static std::vector<float>& lineB (State& s) { return s.bufferB; }
+    static void settle (State& s, const Targets& t)
+    {
+        s.smoothedRate = t.rate;
+        s.smoothedDepth = t.depth;
+        s.smoothedSpread = t.spread;
+        s.smoothedTone = t.tone;
+    }
+    static bool process (State& s, const Targets& t, float* l, float* r, int n, double sr)
+    {
+        return processDimensionBlock (s, t, l, r, n, sr);
+    }
+};
+
+template <typename Stage> typename Stage::State preparedState (double sampleRate, const typename Stage::Targets& t)
+{
+    typename Stage::State s;
+    const auto length = (size_t) juce::jmax ((int) (Stage::lineSeconds * sampleRate) + 8, 4 * 512);
+    Stage::lineA (s).assign (length, 0.0f);
+    Stage::lineB (s).assign (length, 0.0f);
+    s.phaseB = Stage::phaseB * juce::MathConstants<double>::pi;
+    Stage::settle (s, t);
+    return s;
+}
+
+template <typename Stage>
+bool runBlocks (typename Stage::State& state, const typename Stage::Targets& t, Stereo& audio, double sampleRate)
+{
+    constexpr size_t block = 512;
+    auto ran = false;
+    for (size_t start = 0; start < audio.left.size(); start += block)
+        ran |= Stage::process (state, t, audio.left.data() + start, audio.right.data() + start,
+                               (int) juce::jmin (block, audio.left.size() - start), sampleRate);
+    return ran;
+}
+
+// Both sides stay within the dry sine plus a bounded wet part and move no more
+// per sample than twice the dry sine does: no click, no burst.
+void expectSmoothAndBounded (const Stereo& audio, float dryStep)
+{
+    for (const auto* side : {&audio.left, &audio.right})
+    {
+        EXPECT_LT (peak (*side), 0.75f) << "no burst";
+        EXPECT_LT (largestStep (*side), 2.0f * dryStep) << "no click";
+    }
+}
+
+template <typename Stage> class Widener : public ::testing::Test
+{
+};
+
+using Wideners = ::testing::Types<EnsembleStage, DimensionStage>;
+TYPED_TEST_SUITE (Widener, Wideners);
+} // namespace
+
+TEST (WidenerTaps, ReadBehindTheWriteIndexNeverBelowOneSample)
+{
+    // A line of 16 samples holding its own indices, about to write slot 5: slot
+    // 4 is the newest sample, slot 5 the oldest. At 1 kHz one millisecond is one
+    // sample.
+    std::vector<float> line (16);
+    std::iota (line.begin(), line.end(), 0.0f);
+
+    struct Case
+    {
+        const char* name;
+        int writeIndex;
+        float delayMs;
+        float expected;
+    };
+
+    const Case cases[] = {
+        {"whole samples", 5, 2.0f, 3.0f},
+        {"between two samples", 5, 2.5f, 2.5f},
+        {"the newest sample", 5, 1.0f, 4.0f},
+        {"behind the start, wrapped to the end", 5, 6.0f, 15.0f},
+        {"between the last slot and the first", 5, 5.5f, 7.5f},
+        {"longer than the line, wrapped again", 5, 20.0f, 1.0f},
+        {"under one sample: held at the newest", 5, 0.5f, 4.0f},
+        {"zero: held at the newest", 5, 0.0f, 4.0f},
+        {"negative: held at the newest, not the oldest", 5, -1.35f, 4.0f},
+        {"deeply negative", 5, -400.0f, 4.0f},
+        {"held at one sample from the line's start", 0, -1.0f, 15.0f},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (readDelayTap (line.data(), (int) line.size(), c.writeIndex, c.delayMs, 1000.0f), c.expected,
+                     1.0e-4f)
+            << c.name;
+}
+
+TYPED_TEST (Widener, WidensAMonoSineIntoSmoothBoundedStereo)
+{
+    using Stage = TypeParam;
+
+    struct Case
+    {
+        const char* name;
+        double sampleRate;
+        typename Stage::Targets targets;
+    };
+
+    const Case cases[] = {
+        {"typical", 48000.0, Stage::typical()},
+        {"fastest, deepest, widest", 48000.0, Stage::extreme()},
+        {"still and narrow: the sides still read different taps", 48000.0, Stage::still()},
+        {"extreme at 22.05 kHz", 22050.0, Stage::extreme()},
+        {"extreme at 192 kHz", 192000.0, Stage::extreme()},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto state = preparedState<Stage> (c.sampleRate, c.targets);
+        auto audio = monoSine (c.sampleRate, 1.0);
+        const auto dryStep = largestStep (audio.left);
+
+        ASSERT_TRUE (runBlocks<Stage> (state, c.targets, audio, c.sampleRate));
+        EXPECT_GT (rmsDifference (audio, (size_t) (0.3 * c.sampleRate)), 0.05) << "left and right differ";
+        expectSmoothAndBounded (audio, dryStep);
+    }
+}
+
+TYPED_TEST (Widener, SwitchedOffItFadesOutThenEmptiesItsLines)
+{
+    using Stage = TypeParam;
+    constexpr double rate = 48000.0;
+
+    const auto on = Stage::typical();
+    auto state = preparedState<Stage> (rate, on);
+    auto audio = monoSine (rate, 0.5);
+    runBlocks<Stage> (state, on, audio, rate);
+
+    auto off = on;
+    off.mix = off.amount = 0.0f;
+    auto fading = monoSine (rate, 0.5);
+    const auto dry = fading;
+    ASSERT_TRUE (runBlocks<Stage> (state, off, fading, rate));
+
+    EXPECT_GT (std::abs (fading.left[100] - dry.left[100]), 1.0e-3f) << "the wet part does not stop at once";
+    EXPECT_LE (state.smoothedMix, 0.0001f);
+    EXPECT_EQ (peak (Stage::lineA (state)), 0.0f) << "nothing old sounds when it comes back";
+    EXPECT_EQ (peak (Stage::lineB (state)), 0.0f);
+    EXPECT_EQ (state.writeIndex, 0);
+
+    auto after = monoSine (rate, 0.1);
+    const auto untouched = after;
+    EXPECT_FALSE (runBlocks<Stage> (state, off, after, rate)) << "idle";
+    EXPECT_EQ (after.left, untouched.left);
+    EXPECT_EQ (after.right, untouched.right);
+}
+
+TYPED_TEST (Widener, SitsOutWithoutLinesThatCanHoldATap)
+{
+    using Stage = TypeParam;
+
+    struct Case
+    {
+        const char* name;
+        size_t lengthA, lengthB;
+        bool runs;
+    };
+
+    const Case cases[] = {
+        {"emptied by a release", 0, 0, false},
+        {"seven samples", 7, 7, false},
+        {"unequal lengths", 3848, 3847, false},
+        {"eight samples: every tap wraps round the line", 8, 8, true},
+    };
+
+    const auto on = Stage::extreme();
+
+    for (const auto& c : cases)
+    {
+        auto state = preparedState<Stage> (48000.0, on);
+        Stage::lineA (state).assign (c.lengthA, 0.0f);
+        Stage::lineB (state).assign (c.lengthB, 0.0f);
+        auto audio = monoSine (48000.0, 0.1);
+        const auto dry = audio;
+
+        EXPECT_EQ (runBlocks<Stage> (state, on, audio, 48000.0), c.runs) << c.name;
+        if (!c.runs)
+        {
+            EXPECT_EQ (audio.left, dry.left) << c.name;
+        }
+        EXPECT_LT (peak (audio.left), 1.0f) << c.name;
+    }
+}
+
+TEST (Dimension, FirstTapStaysSmoothWhenItsSweepReachesBelowZero)
+{
+    // With little spread the first tap sits 4.8 ms back and sweeps by up to
+    // 6.15 ms: past about 0.77 depth it would reach ahead of the write index.
+    PresetData pad;
+    pad.dimensionRate = 1.2f;
+
+    struct Case
+    {
+        const char* name;
+        float depth;
+        float depthRoute; // modulation value of Dimension Depth
+        float spread;
+    };
+
+    const Case cases[] = {
+        {"full depth, no spread", 1.0f, 0.0f, 0.0f},
+        {"depth 0.8", 0.8f, 0.0f, 0.0f},
+        {"a route pushes depth 0.7 to the top", 0.7f, 1.0f, 0.0f},
+        {"a little spread", 1.0f, 0.0f, 0.02f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        pad.dimensionDepth = c.depth;
+        pad.dimensionSpread = c.spread;
+
+        EffectFrame frame;
+        frame.dimensionAmount = 1.0f;
+        frame.dimensionMix = 0.62f;
+        frame.modulation.values[(size_t) (EffectTarget::dimensionDepth - firstEffectTarget)] = c.depthRoute;
+        const auto targets = makeDimensionTargets (pad, frame);
+        ASSERT_GE (0.35f + 5.8f * targets.depth, 4.8f + 8.8f * targets.spread) << "the sweep does reach zero";
+
+        auto state = preparedState<DimensionStage> (48000.0, targets);
+        auto audio = monoSine (48000.0, 1.5); // more than one sweep at 1.2 Hz
+        const auto dryStep = largestStep (audio.left);
+        runBlocks<DimensionStage> (state, targets, audio, 48000.0);
+        expectSmoothAndBounded (audio, dryStep);
+    }
+}

@@ -1,0 +1,668 @@
+#include "engine/Modulation.h"
+#include "engine/Noise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace corvessa;
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// Below about 667 Hz the LFO smoothing coefficient is 1: the output is the
+// shaped value itself, which makes shapes, bend and bias visible directly.
+constexpr double unsmoothedRate = 600.0;
+
+// The processor's global modulation members, for tests.
+struct SourceStates
+{
+    std::array<double, 3> lfoPhases{};
+    std::array<float, 3> lfoOutputs{};
+    double driftPhase = 0.0;
+    std::array<float, 3> values{}, targets{};
+    std::array<juce::uint32, 3> states = randomSourceSeedConstants;
+
+    ModulationSourceState view() { return {lfoPhases, lfoOutputs, driftPhase, values, targets, states}; }
+};
+
+// No routes, and LFOs without smoothing (at the unsmoothed rate their output
+// is then the shaped value itself).
+PresetData patchWithoutRoutes()
+{
+    PresetData p;
+    p.matrixAmount.fill (0.0f);
+    p.lfo1Smooth = p.lfo2Smooth = p.lfo3Smooth = 0.0f;
+    return p;
+}
+
+PresetData patchWithRoute (int source, int target, float amount)
+{
+    auto p = patchWithoutRoutes();
+    p.matrixSource[0] = source;
+    p.matrixTarget[0] = target;
+    p.matrixAmount[0] = amount;
+    return p;
+}
+
+MacroFrame knownFrame()
+{
+    MacroFrame f;
+    f.flux = 0.9f;
+    f.tide = 0.0f;
+    f.hue = 0.3f;
+    f.sway = 0.5f;
+    f.fluxBase = 0.5f;
+    f.swayBase = 0.5f;
+    f.engineSway = 0.5f;
+    f.oscMix = 0.5f;
+    f.driveAmount = 0.2f;
+    f.unisonSpread = 30.0f;
+    return f;
+}
+} // namespace
+
+TEST (Lfo, ShapesOverOneCycle)
+{
+    struct Case
+    {
+        int shape;
+        double fraction;
+        float expected;
+    };
+    const auto stepOne = (float) std::sin (juce::MathConstants<double>::pi / 8.0);
+    const Case cases[] = {
+        {0, 0.0, 0.0f},  {0, 0.25, 1.0f},     {0, 0.5, 0.0f},         {0, 0.75, -1.0f},    {1, 0.0, -1.0f},
+        {1, 0.25, 0.0f}, {1, 0.5, 1.0f},      {1, 0.75, 0.0f},        {2, 0.0, -1.0f},     {2, 0.25, -0.5f},
+        {2, 0.5, 0.0f},  {2, 0.75, 0.5f},     {3, 0.0, 0.0f},         {3, 1.0 / 32, 0.0f}, {3, 1.0 / 16, stepOne},
+        {3, 0.26, 1.0f}, {3, 0.99, -stepOne}, {9, 1.0 / 16, stepOne}, {-2, 0.25, 1.0f},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (lfoShapeAt (c.shape, c.fraction * twoPi), c.expected, 1.0e-6f)
+            << "shape " << c.shape << " at " << c.fraction;
+}
+
+TEST (Lfo, PhaseOffsetBendAndBiasShapeTheOutput)
+{
+    struct Case
+    {
+        const char* name;
+        int shape;
+        LfoSettings settings;
+        float expected;
+    };
+    const Case cases[] = {
+        {"plain sine at 0", 0, {1.0f, 0.0f, 0.0f, 0.5f, 0.5f}, 0.0f},
+        {"quarter-cycle offset", 0, {1.0f, 0.25f, 0.0f, 0.5f, 0.5f}, 1.0f},
+        {"offset above 1 counts as 1", 0, {1.0f, 1.7f, 0.0f, 0.5f, 0.5f}, 0.0f},
+        {"triangle at an eighth", 1, {1.0f, 0.125f, 0.0f, 0.5f, 0.5f}, -0.5f},
+        {"bend 1: u^5", 1, {1.0f, 0.125f, 0.0f, 1.0f, 0.5f}, 2.0f * 0.0009765625f - 1.0f},
+        {"bend 0: 1 - (1 - u)^5", 1, {1.0f, 0.125f, 0.0f, 0.0f, 0.5f}, 2.0f * (1.0f - 0.2373046875f) - 1.0f},
+        {"bend 0.75: u^3", 0, {1.0f, 0.0f, 0.0f, 0.75f, 0.5f}, -0.75f},
+        {"bias 1 adds 0.6", 0, {1.0f, 0.0f, 0.0f, 0.5f, 1.0f}, 0.6f},
+        {"bias 0 subtracts 0.6", 0, {1.0f, 0.0f, 0.0f, 0.5f, 0.0f}, -0.6f},
+        {"negative bias as 0", 0, {1.0f, 0.0f, 0.0f, 0.5f, -1.0f}, -0.6f},
+        {"bias above 1 as 1", 0, {1.0f, 0.0f, 0.0f, 0.5f, 2.0f}, 0.6f},
+        {"biased peak clipped", 0, {1.0f, 0.25f, 0.0f, 0.5f, 1.0f}, 1.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        double phase = 0.0;
+        float output = 0.0f;
+        EXPECT_NEAR (stepLfo (phase, output, c.shape, c.settings, unsmoothedRate), c.expected, 1.0e-6f) << c.name;
+    }
+}
+
+TEST (Lfo, PhaseRunsOneCyclePerPeriodAndWraps)
+{
+    struct Case
+    {
+        float rate;
+        int samplesPerCycle;
+    };
+    for (const auto c : {Case{6.0f, 100}, Case{50.0f, 30}}) // 50 Hz is held to 20 Hz
+    {
+        double phase = 0.0;
+        float output = 0.0f;
+        const LfoSettings sine{c.rate, 0.0f, 0.0f, 0.5f, 0.5f};
+
+        for (int n = 0; n < c.samplesPerCycle; ++n)
+        {
+            const auto value = stepLfo (phase, output, 0, sine, unsmoothedRate);
+            ASSERT_NEAR (value, std::sin (twoPi * n / c.samplesPerCycle), 1.0e-5) << n;
+            ASSERT_GE (phase, 0.0);
+            ASSERT_LT (phase, twoPi);
+        }
+        EXPECT_NEAR (std::fmod (phase + 1.0, twoPi) - 1.0, 0.0, 1.0e-9) << c.rate;
+    }
+}
+
+TEST (Lfo, SmoothingLagsBetweenOneAndAHalfAndSeventyMilliseconds)
+{
+    struct Case
+    {
+        float smooth;
+        double seconds;
+    };
+    const Case cases[] = {{0.0f, 0.0015}, {0.5f, 0.03575}, {1.0f, 0.07}, {-1.0f, 0.0015}, {3.0f, 0.07}};
+    constexpr double sampleRate = 48000.0;
+
+    for (const auto& c : cases)
+    {
+        // A nearly still LFO at its peak: a step from 0 to 1 for the smoother.
+        double phase = 0.0;
+        float output = 0.0f;
+        const LfoSettings peak{0.001f, 0.25f, c.smooth, 0.5f, 0.5f};
+        const auto timeConstant = (int) std::lround (c.seconds * sampleRate);
+        for (int n = 0; n < timeConstant; ++n)
+            stepLfo (phase, output, 0, peak, sampleRate);
+        EXPECT_NEAR (output, 1.0 - std::exp (-1.0), 0.01) << c.smooth;
+    }
+}
+
+TEST (RandomSource, GlidesTowardsItsTargetAtTheRateAndSmoothingGiven)
+{
+    struct Case
+    {
+        int k;
+        float rate, smooth, coefficient;
+    };
+    const Case cases[] = {
+        {0, 1.0f, 0.0f, 0.00189f},     {0, 1.0f, 1.0f, 0.16f * 0.00189f}, {1, 0.5f, 1.0f, 0.16f * 0.00077f},
+        {2, 0.001f, -1.0f, 0.000051f}, {2, 0.001f, 2.0f, 0.00001f}, // 0.16 x 0.000051 is below the floor
+    };
+
+    for (const auto& c : cases)
+    {
+        float value = 0.0f, target = 0.5f;
+        juce::uint32 state = 77;
+        const auto out = stepRandomSource (c.k, value, target, state, c.rate, c.smooth, 0.5f);
+        EXPECT_NEAR (value, 0.5f * c.coefficient, 1.0e-9f) << "RND " << c.k + 1 << " smooth " << c.smooth;
+        EXPECT_EQ (out, value);
+        EXPECT_EQ (target, 0.5f);
+        EXPECT_EQ (state, 77u); // far from the target: no draw
+    }
+
+    EXPECT_EQ (randomSourceOutput (0.5f, 1.0f), 1.0f);
+    EXPECT_NEAR (randomSourceOutput (0.1f, 0.0f), -0.525f, 1.0e-6f);
+}
+
+TEST (RandomSource, DrawsANewTargetWhenCloseAndStaysInRange)
+{
+    juce::uint32 state = 0x5A697887u, copy = state;
+    float value = 0.3f, target = 0.31f;
+    stepRandomSource (1, value, target, state, 1.0f, 0.0f, 0.5f);
+    EXPECT_EQ (target, nextBipolar (copy));
+
+    float lowest = 0.0f, highest = 0.0f;
+    for (int i = 0; i < 400000; ++i)
+    {
+        const auto out = stepRandomSource (0, value, target, state, 1.0f, 0.0f, 0.5f);
+        ASSERT_LE (std::abs (out), 1.0f);
+        lowest = std::min (lowest, out);
+        highest = std::max (highest, out);
+    }
+    EXPECT_LT (lowest, -0.5f);
+    EXPECT_GT (highest, 0.5f);
+}
+
+TEST (OrganicDrift, RateAndDepthFollowTheEngineAndItsMacros)
+{
+    struct Case
+    {
+        const char* name;
+        bool classic, infinite;
+        float tide, sway, engineMotion, engineSway;
+        float rate, depth;
+    };
+    const Case cases[] = {
+        {"morph", false, false, 0.2f, 0.3f, 0, 0, 0.033f, 0.062f},
+        {"morph, tops flattened, infinite", false, true, 1.0f, 1.0f, 0, 0, 0.12265f, 0.2254f},
+        {"classic, infinite", true, true, 0.9f, 0.9f, 0.5f, 0.2f, 0.146f, 0.27f},
+        {"classic at rest", true, false, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        MacroFrame f;
+        f.classic = c.classic;
+        f.infinite = c.infinite;
+        f.tide = c.tide;
+        f.sway = c.sway;
+        f.engineMotion = c.engineMotion;
+        f.engineSway = c.engineSway;
+        const auto drift = organicDriftFor (f);
+        EXPECT_NEAR (drift.rate, c.rate, 1.0e-6f) << c.name;
+        EXPECT_NEAR (drift.depth, c.depth, 1.0e-6f) << c.name;
+    }
+
+    double angle = 0.0;
+    EXPECT_NEAR (stepOrganicDrift (angle, 250.0f, 1000.0), 0.9734278, 1.0e-6); // a quarter turn
+    EXPECT_NEAR (angle, twoPi / 4.0, 1.0e-12);
+}
+
+TEST (MatrixRoutes, AreCleanedAndSortedByWhereTheyAct)
+{
+    enum Where
+    {
+        none,
+        voice,
+        parameter
+    };
+    struct Case
+    {
+        const char* name;
+        int source, target;
+        float amount;
+        Where where;
+        int expectSource, expectTarget;
+        float expectAmount;
+    };
+    const Case cases[] = {
+        {"negligible amount", 12, 10, 0.0001f, none, 0, 0, 0},
+        {"just above negligible", 12, 10, -0.00011f, voice, 12, 10, -0.00011f},
+        {"amount held to 1", 12, 10, 1.7f, voice, 12, 10, 1.0f},
+        {"amount held to -1", 12, 10, -3.0f, voice, 12, 10, -1.0f},
+        {"no source", 0, 10, 1.0f, none, 0, 0, 0},
+        {"negative source", -2, 10, 1.0f, none, 0, 0, 0},
+        {"no target", 12, 0, 1.0f, none, 0, 0, 0},
+        {"negative target", 12, -5, 1.0f, none, 0, 0, 0},
+        {"reserved gain", 12, 23, 1.0f, none, 0, 0, 0},
+        {"reserved output", 12, 24, 1.0f, none, 0, 0, 0},
+        {"indices beyond the tables", 99, 500, 0.5f, parameter, 27, 122, 0.5f},
+        {"source beyond the table", 28, 62, 0.5f, voice, 27, 62, 0.5f},
+        {"voice: first", 1, 1, 0.5f, voice, 1, 1, 0.5f},
+        {"voice: unison spread", 1, 19, 0.5f, voice, 1, 19, 0.5f},
+        {"voice: brightness", 1, 35, 0.5f, voice, 1, 35, 0.5f},
+        {"voice: slow drift amount", 1, 62, 0.5f, voice, 1, 62, 0.5f},
+        {"note-on: phase width", 1, 20, 0.5f, none, 0, 0, 0},
+        {"note-on: amp attack", 1, 25, 0.5f, none, 0, 0, 0},
+        {"note-on: morph release", 1, 40, 0.5f, none, 0, 0, 0},
+        {"LFO 1 rate", 1, 63, 0.5f, parameter, 1, 63, 0.5f},
+        {"RND 3 depth", 1, 74, 0.5f, parameter, 1, 74, 0.5f},
+        {"effect: chorus amount", 1, 75, 0.5f, none, 0, 0, 0},
+        {"effect: glow mix", 1, 104, 0.5f, none, 0, 0, 0},
+        {"LFO 1 phase", 1, 105, 0.5f, parameter, 1, 105, 0.5f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto lists = collectMatrixRoutes (patchWithRoute (c.source, c.target, c.amount));
+        const auto& expectedList = c.where == parameter ? lists.sourceParameter : lists.voice;
+        const auto& otherList = c.where == parameter ? lists.voice : lists.sourceParameter;
+
+        EXPECT_EQ (otherList.size, 0);
+        if (c.where == none)
+        {
+            EXPECT_EQ (expectedList.size, 0);
+            continue;
+        }
+        ASSERT_EQ (expectedList.size, 1);
+        EXPECT_EQ (expectedList.entries[0].source, c.expectSource);
+        EXPECT_EQ (expectedList.entries[0].target, c.expectTarget);
+        EXPECT_EQ (expectedList.entries[0].amount, c.expectAmount);
+    }
+}
+
+TEST (MatrixRoutes, TargetNumbersNameTheirParameters)
+{
+    struct Case
+    {
+        int target;
+        const char* parameterId;
+    };
+    using namespace matrixTarget;
+    const Case cases[] = {
+        {osc1Coarse, "osc1Coarse"},
+        {unisonSpread, "unisonSpread"},
+        {reservedGain, "gain"},
+        {reservedOutput, "output"},
+        {attack, "attack"},
+        {env2Amount, "env2Amount"},
+        {env2Rate, "env2Rate"},
+        {env3Amount, "env3Amount"},
+        {env3Rate, "env3Rate"},
+        {halvane, "halvane"},
+        {warmth, "warmth"},
+        {auraAmount, "auraAmount"},
+        {auraRate, "auraRate"},
+        {slowDriftAmount, "slowDriftAmount"},
+        {lfo1Rate, "lfo1Rate"},
+        {rnd3Depth, "rnd3Depth"},
+        {chorusAmount, "chorusAmount"},
+        {delayTime, "delayTime"},
+        {glowMix, "glowMix"},
+        {lfo1Phase, "lfo1Phase"},
+        {lfo2Bias, "lfo2Bias"},
+        {rnd1Smooth, "rnd1Smooth"},
+        {rnd3Bias, "rnd3Bias"},
+        {lfo3Phase, "lfo3Phase"},
+        {lfo3Bias, "lfo3Bias"},
+    };
+    const auto* table = getMatrixTargetDefinitionTable();
+    for (const auto& c : cases)
+        EXPECT_STREQ (table[c.target].parameterId, c.parameterId) << c.target;
+
+    EXPECT_STREQ (getMatrixSourceNameTable()[matrixSource::slowOrganicDrift], "Slow Organic Drift");
+    EXPECT_STREQ (getMatrixSourceNameTable()[matrixSource::macroSparkle], "Macro Sparkle");
+}
+
+TEST (MatrixRoutes, RoutesToOneTargetAddBeforeTheLimit)
+{
+    auto p = patchWithoutRoutes();
+    p.matrixSource = {12, 12, 13, 13};
+    p.matrixTarget = {10, 10, 11, 11};
+    p.matrixAmount = {0.8f, 0.8f, -0.5f, 0.2f};
+    const auto lists = collectMatrixRoutes (p);
+
+    MatrixTargetSums sums;
+    sums.values[11] = 0.9f; // left over from an earlier sample
+    evaluateRouteSums (lists.voice, sums, [] (int) { return 1.0f; });
+    EXPECT_EQ (sums[10], 1.0f);
+    EXPECT_NEAR (sums[11], -0.3f, 1.0e-6f);
+    EXPECT_EQ (sums[12], 0.0f);
+}
+
+TEST (VoiceRoutes, EachKindOfTargetActsOnItsSetting)
+{
+    struct Case
+    {
+        const char* name;
+        int target;
+        float amount;
+        float (*read) (const VoiceModulation&);
+        float expected;
+    };
+    // Source: Velocity, with the voice started at 0.5, so m = amount / 2.
+    const Case cases[] = {
+        {"coarse pitch in octaves", matrixTarget::osc1Coarse, 1.0f,
+         [] (const VoiceModulation& v) { return v.osc1PitchOffset; }, 6.0f},
+        {"fine pitch in semitones", matrixTarget::osc2Fine, 1.0f,
+         [] (const VoiceModulation& v) { return v.osc2PitchOffset; }, 0.5f},
+        {"oscillator mix", matrixTarget::oscMix, 1.0f, [] (const VoiceModulation& v) { return v.oscMix; }, 0.725f},
+        {"pulse", matrixTarget::pulseWidth, -1.0f, [] (const VoiceModulation& v) { return v.pulseModulation; }, -0.5f},
+        {"engine weight", matrixTarget::engine2Mix, 1.0f,
+         [] (const VoiceModulation& v) { return v.engineWeightOffsets[1]; }, 0.175f},
+        {"cutoff", matrixTarget::cutoff, 1.0f, [] (const VoiceModulation& v) { return v.cutoffModulation; }, 0.425f},
+        {"resonance", matrixTarget::resonance, 1.0f, [] (const VoiceModulation& v) { return v.resonanceFactor; },
+         1.21f},
+        {"drive", matrixTarget::filterDrive, 1.0f, [] (const VoiceModulation& v) { return v.drive; }, 0.325f},
+        {"filter envelope held to 1.5", matrixTarget::filterEnvAmount, 1.0f,
+         [] (const VoiceModulation& v) { return v.filterEnvAmount; }, 1.5f},
+        {"key tracking", matrixTarget::filterKeyTrack, 1.0f, [] (const VoiceModulation& v) { return v.filterKeyTrack; },
+         0.425f},
+        {"white noise", matrixTarget::whiteNoiseMix, 1.0f, [] (const VoiceModulation& v) { return v.whiteNoiseMix; },
+         0.08f},
+        {"noise colour", matrixTarget::noiseColor, 1.0f, [] (const VoiceModulation& v) { return v.noiseColor; },
+         0.675f},
+        {"noise cutoff in octaves", matrixTarget::noiseFilterCutoff, 1.0f,
+         [] (const VoiceModulation& v) { return v.noiseFilterCutoff; }, 36000.0f},
+        {"unison spread", matrixTarget::unisonSpread, 1.0f, [] (const VoiceModulation& v) { return v.unisonSpread; },
+         39.0f},
+        {"brightness amount", matrixTarget::env2Amount, 1.0f, [] (const VoiceModulation& v) { return v.env2Amount; },
+         0.395f},
+        {"aura envelope amount", matrixTarget::env3Amount, 1.0f, [] (const VoiceModulation& v) { return v.env3Amount; },
+         0.355f},
+        {"macro held to 1", matrixTarget::halvane, 1.0f, [] (const VoiceModulation& v) { return v.flux; }, 1.0f},
+        {"macro", matrixTarget::tone, 1.0f, [] (const VoiceModulation& v) { return v.hue; }, 0.475f},
+        {"layer amount", matrixTarget::auraAmount, 1.0f, [] (const VoiceModulation& v) { return v.auraAmount; },
+         0.355f},
+        {"aura rate", matrixTarget::auraRate, -1.0f, [] (const VoiceModulation& v) { return v.auraRate; }, 0.015f},
+        {"motion aggregate", matrixTarget::internalMotion1, 1.0f, [] (const VoiceModulation& v) { return v.motionSum; },
+         0.19f},
+        {"aura aggregate", matrixTarget::env3Rate, 1.0f, [] (const VoiceModulation& v) { return v.auraSum; }, 0.1f},
+        {"glow aggregate", matrixTarget::env2Rate, 1.0f, [] (const VoiceModulation& v) { return v.glowSum; }, 0.1f},
+        {"note-on target: nothing here", matrixTarget::attack, 1.0f, [] (const VoiceModulation& v) { return v.oscMix; },
+         0.5f},
+        {"effect target: nothing here", matrixTarget::chorusAmount, 1.0f,
+         [] (const VoiceModulation& v) { return v.cutoffModulation; }, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto patch = patchWithRoute (matrixSource::velocity, c.target, c.amount);
+        patch.filterEnvAmount = 1.4f;
+        const auto frame = knownFrame();
+        juce::Random random (1);
+        PadVoice voice;
+        voice.start (60, 0.5f, 48000.0, random, patch);
+
+        auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
+        const auto v = stepVoiceModulation (voice, call, SharedModulation{}, patch, frame);
+        EXPECT_NEAR (c.read (v), c.expected, 1.0e-4f);
+    }
+}
+
+TEST (VoiceRoutes, SourcesReadTheVoice)
+{
+    struct Case
+    {
+        int source, note;
+        float expected;
+    };
+    const Case cases[] = {
+        {matrixSource::keyTrack, 108, 1.0f},          {matrixSource::keyTrack, 12, -1.0f},
+        {matrixSource::keyTrack, 84, 0.5f},           {matrixSource::keyTrack, 0, -1.0f},
+        {matrixSource::noteNumber, 0, -1.0f},         {matrixSource::noteNumber, 127, 1.0f},
+        {matrixSource::velocity, 60, 0.75f},          {matrixSource::morphEnvelope, 60, 1.0f},
+        {matrixSource::macroHue, 60, -0.4f},          {matrixSource::macroSparkle, 60, -1.0f},
+        {matrixSource::slowOrganicDrift, 60, -0.25f},
+    };
+
+    auto patch = patchWithoutRoutes();
+    patch.sparkleAmount = 0.0f; // the voice routes follow the patch's knob
+    auto frame = knownFrame();
+    frame.sparkle = 1.0f;
+
+    for (const auto& c : cases)
+    {
+        PadVoice voice;
+        voice.note = c.note;
+        voice.velocity = 0.75f;
+        voice.smoothedMorphEnvelope = 1.3f;
+        voice.slowDrift = -0.25f;
+        EXPECT_NEAR (voiceSourceValue (c.source, voice, SharedModulation{}, patch, frame), c.expected, 1.0e-6f)
+            << "source " << c.source << " note " << c.note;
+    }
+}
+
+TEST (SourceParameterRoutes, ActOnTheLfoAndRandomSettings)
+{
+    struct Case
+    {
+        const char* name;
+        int source, target;
+        float amount;
+        float (*read) (const SharedModulation&, const SourceStates&);
+        float expected;
+    };
+    // Macro Flux reads 1 from the frame below; LFO 1 and 2 are plain sines at
+    // phase 0 and the output is unsmoothed.
+    const Case cases[] = {
+        {"phase offset", matrixSource::macroFlux, matrixTarget::lfo1Phase, 0.5f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[0]; }, 1.0f},
+        {"bias", matrixSource::macroFlux, matrixTarget::lfo1Bias, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[0]; }, 0.42f},
+        {"bend", matrixSource::macroFlux, matrixTarget::lfo2Bend, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[1]; }, -0.9175308f},
+        {"rate in octaves", matrixSource::macroFlux, matrixTarget::lfo1Rate, 1.0f,
+         [] (const SharedModulation&, const SourceStates& st) { return (float) st.lfoPhases[0]; },
+         (float) (twoPi * 0.22627417 / unsmoothedRate)},
+        {"depth", matrixSource::macroFlux, matrixTarget::lfo3Depth, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfoDepth[2]; }, 0.43f},
+        {"RND depth held to 0", matrixSource::macroFlux, matrixTarget::rnd1Depth, -1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.randomDepth[0]; }, 0.0f},
+        {"RND bias", matrixSource::macroFlux, matrixTarget::rnd2Bias, 1.0f,
+         [] (const SharedModulation& s, const SourceStates& st) { return s.random[1] - st.values[1]; }, 0.625f},
+        {"velocity is 0 here", matrixSource::velocity, matrixTarget::lfo1Phase, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[0]; }, 0.0f},
+        {"envelopes are 0 here", matrixSource::ampEnvelope, matrixTarget::lfo1Bias, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[0]; }, 0.0f},
+        {"sparkle follows the frame", matrixSource::macroSparkle, matrixTarget::lfo1Bias, 1.0f,
+         [] (const SharedModulation& s, const SourceStates&) { return s.lfo[0]; }, 0.42f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto patch = patchWithRoute (c.source, c.target, c.amount);
+        patch.sparkleAmount = 0.0f;
+        auto frame = knownFrame();
+        frame.flux = 1.0f;
+        frame.sparkle = 1.0f;
+
+        SourceStates states;
+        auto view = states.view();
+        auto call = beginModulationCall (patch, frame, unsmoothedRate, 0, false);
+        const auto shared = stepModulationSources (call, view, patch, frame, 0);
+        EXPECT_NEAR (c.read (shared, states), c.expected, 1.0e-5f);
+    }
+}
+
+TEST (SourceParameterRoutes, AreHeldForEightToThirtyTwoSamplesByMode)
+{
+    struct Case
+    {
+        int mode, period;
+    };
+    for (const auto c : {Case{0, 8}, Case{1, 16}, Case{2, 32}, Case{3, 32}})
+    {
+        auto patch = patchWithRoute (matrixSource::lfo1, matrixTarget::lfo2Depth, 1.0f);
+        patch.lfo1Rate = 20.0f;
+        const auto frame = knownFrame();
+        SourceStates states;
+        auto view = states.view();
+        auto call = beginModulationCall (patch, frame, unsmoothedRate, c.mode, false);
+
+        float held = -2.0f;
+        for (int i = 0; i < 96; ++i)
+        {
+            stepModulationSources (call, view, patch, frame, i);
+            const auto sum = call.parameterSums[matrixTarget::lfo2Depth];
+            if (i % c.period == 0)
+                EXPECT_NE (sum, held) << "mode " << c.mode << " sample " << i;
+            else
+                EXPECT_EQ (sum, held) << "mode " << c.mode << " sample " << i;
+            held = sum;
+        }
+    }
+}
+
+TEST (SharedModulation, DerivedValuesFollowTheSources)
+{
+    auto patch = patchWithoutRoutes();
+    patch.lfo1Phase = 0.25f; // LFO 1 and 3 start at their peak
+    patch.lfo3Phase = 0.25f;
+    const auto frame = knownFrame();
+
+    SourceStates states;
+    auto view = states.view();
+    auto call = beginModulationCall (patch, frame, unsmoothedRate, 0, false);
+    const auto s = stepModulationSources (call, view, patch, frame, 0);
+
+    // lfo3Motion = (0.12 x 0.12 + 0.55 + 0.45 x 0.08) x 1.
+    EXPECT_NEAR (s.lfo3Motion, 0.6004f, 1.0e-6f);
+    EXPECT_NEAR (s.dLfo1, 0.1f, 1.0e-6f);
+    EXPECT_NEAR (s.allpassCoefficient, 0.48004f, 1.0e-6f);
+    EXPECT_NEAR (s.positionMotion, 0.4271507f, 1.0e-6f);
+    EXPECT_NEAR (s.drift, 0.3155140f, 1.0e-6f);
+    EXPECT_NEAR (s.driftScaled, 0.0152709f, 1.0e-6f);
+    EXPECT_NEAR (s.pitchWobble, 0.0073153f, 1.0e-6f);
+    EXPECT_NEAR (s.resonanceWobble, 0.03f * 0.0152709f, 1.0e-7f);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ (s.dRandom[k], s.randomDepth[k] * s.random[k]);
+}
+
+TEST (VoiceModulationState, FollowersRiseWhileHeldAndFallSlower)
+{
+    auto patch = patchWithoutRoutes();
+    auto frame = knownFrame();
+    frame.tideBase = 0.25f;
+    juce::Random random (2);
+    PadVoice voice;
+    voice.start (60, 1.0f, 48000.0, random, patch);
+    auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
+
+    // Rise times: (1.2 x 0.25 + 2.2)(1 - 0.26) + 0.18 = 2.03 s and 3.4 (1 - 0.15) + 0.3 = 3.19 s.
+    const auto aB = 1.0f / (48000.0f * 2.03f), aA = 1.0f / (48000.0f * 3.19f);
+    stepVoiceModulation (voice, call, {}, patch, frame);
+    EXPECT_NEAR (voice.brightnessFollower, aB, 1.0e-10f);
+    EXPECT_NEAR (voice.auraFollower, aA, 1.0e-10f);
+
+    // The envelopes advanced one sample and the morph smoother took 0.36 % of it.
+    EXPECT_GT (voice.envelopeLevels[0], 0.0f);
+    EXPECT_GT (voice.envelopeLevels[2], 0.0f);
+    EXPECT_NEAR (voice.smoothedMorphEnvelope, 0.0036f * voice.envelopeLevels[2], 1.0e-9f);
+
+    voice.brightnessFollower = voice.auraFollower = 0.5f;
+    voice.gate = false;
+    stepVoiceModulation (voice, call, {}, patch, frame);
+    EXPECT_NEAR (voice.brightnessFollower, 0.5f - 0.5f * 0.22f * aB, 1.0e-9f);
+    EXPECT_NEAR (voice.auraFollower, 0.5f - 0.5f * 0.16f * aA, 1.0e-9f);
+}
+
+TEST (VoiceModulationState, DrawsSlowDriftThenWalksFromTheVoiceSeed)
+{
+    struct Case
+    {
+        const char* name;
+        float slowDriftAmount;
+        int routeSource, routeTarget;
+        bool anyLayer, slowDriftMoves;
+    };
+    const Case cases[] = {
+        {"slow drift amount", 0.1f, 0, 0, false, true},
+        {"nothing asks for it", 0.0f, 0, 0, false, false},
+        {"a route from slow drift", 0.0f, matrixSource::slowOrganicDrift, matrixTarget::attack, false, true},
+        {"a route to slow drift amount", 0.0f, matrixSource::velocity, matrixTarget::slowDriftAmount, false, true},
+        {"a layer needs it", 0.0f, 0, 0, true, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto patch = patchWithRoute (c.routeSource, c.routeTarget, c.routeSource != 0 ? 0.5f : 0.0f);
+        patch.slowDriftAmount = c.slowDriftAmount;
+        const auto frame = knownFrame();
+        juce::Random random (4);
+        PadVoice voice;
+        voice.start (60, 1.0f, 48000.0, random, patch);
+        voice.slowDrift = voice.slowDriftTarget = 0.0f;
+        voice.randomWalks.fill (0.0f);
+
+        auto call = beginModulationCall (patch, frame, 48000.0, 0, c.anyLayer);
+        EXPECT_EQ (call.slowDriftOn, c.slowDriftMoves);
+
+        auto seed = voice.noiseSeed;
+        const auto first = nextBipolar (seed), second = nextBipolar (seed), third = nextBipolar (seed);
+        stepVoiceModulation (voice, call, {}, patch, frame);
+
+        const auto walkStep = 0.0014f * shapedSway (frame.sway) + 0.00055f;
+        if (c.slowDriftMoves)
+        {
+            EXPECT_EQ (voice.slowDriftTarget, first);
+            EXPECT_NEAR (voice.slowDrift, first * call.slowDriftStep, 1.0e-9f);
+            EXPECT_EQ (voice.randomWalks[1], second);
+            EXPECT_EQ (voice.randomWalks[3], third);
+        }
+        else
+        {
+            EXPECT_EQ (voice.slowDriftTarget, 0.0f);
+            EXPECT_EQ (voice.slowDrift, 0.0f);
+            EXPECT_EQ (voice.randomWalks[1], first);
+            EXPECT_EQ (voice.randomWalks[3], second);
+        }
+        EXPECT_NEAR (voice.randomWalks[0], voice.randomWalks[1] * walkStep, 1.0e-9f);
+    }
+
+    auto patch = patchWithoutRoutes();
+    patch.slowDriftAmount = 0.1f;
+    EXPECT_NEAR (beginModulationCall (patch, knownFrame(), 48000.0, 0, false).slowDriftStep, 0.000072f, 1.0e-9f);
+}
