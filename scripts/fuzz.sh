@@ -19,13 +19,20 @@ build_dir="${CORVESSA_FUZZ_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
 jobs="${CORVESSA_JOBS:-$(nproc)}"
 
-cmake -S fuzz -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
-cmake --build "$build_dir" -j "$jobs" --target corvessa_fuzz_state corvessa_fuzz_preset_xml
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
+
+# libFuzzer comes with clang's runtime libraries (Debian: libclang-rt-dev).
+if ! echo 'extern "C" int LLVMFuzzerTestOneInput (const unsigned char*, unsigned long) { return 0; }' |
+    clang++ -fsanitize=fuzzer -x c++ - -o "$work/probe" > /dev/null 2>&1; then
+    echo "fuzz.sh: clang++ cannot link libFuzzer here, fuzzing skipped"
+    exit 0
+fi
+
+cmake -S fuzz -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+cmake --build "$build_dir" -j "$jobs" --target corvessa_fuzz_state corvessa_fuzz_preset_xml
 
 run_target() {
     local target="$1" corpus="$2" max_len="$3"
