@@ -3,6 +3,8 @@
 #include "presets/PresetFolder.h"
 #include "processor/PluginProcessor.h"
 
+#include <optional>
+
 namespace corvessa
 {
 
@@ -106,13 +108,17 @@ PresetDialogs::Result PresetDialogs::handleSaveResult (const juce::File& chosen)
     if (!needsReplaceConsent (chosen, target.file, dialogAsksBeforeReplacing()))
         return writePreset (target);
 
+    // The answer may come at once (then it is the result) or later.
+    auto answered = std::make_shared<std::optional<Result>>();
+
     askToReplace (target.file,
-                  [self = juce::WeakReference<PresetDialogs> (this), target] (bool replace)
+                  [self = juce::WeakReference<PresetDialogs> (this), target, answered] (bool replace)
                   {
-                      if (replace && self != nullptr)
-                          self->writePreset (target);
+                      if (self != nullptr)
+                          *answered = replace ? self->writePreset (target) : Result::declined;
                   });
-    return Result::asked;
+
+    return answered->value_or (Result::asked);
 }
 
 PresetDialogs::Result PresetDialogs::writePreset (const PresetSaveTarget& target)

@@ -69,6 +69,7 @@ public:
         cancelled, // the dialog returned no file
         installed, // the preset was written (or read) and installed
         failed,    // the processor could not write or read the file
+        declined,  // the user kept the existing file
         asked      // waiting for the user's answer about replacing a file
     };
 
