@@ -11,7 +11,8 @@ namespace corvessa::e2e
 namespace
 {
 // Everything that draws on a clock or a free-running random source is off, so
-// two instances with the same state render the same samples.
+// two instances with the same state render the same samples (the matrix
+// routes too: the random sources feed them whatever their depth).
 const char* const randomnessOff[] = {"whiteNoiseMix",    "pinkNoiseMix",   "air",
                                      "airTextureAmount", "rnd1Depth",      "rnd2Depth",
                                      "rnd3Depth",        "voiceVariation", "unisonRandomPhaseEnabled",
@@ -24,9 +25,11 @@ struct Setting
 };
 
 // A sound of its own, away from the first factory preset the module starts with.
+// Flux stays below the middle: above it the voices breathe noise from a
+// clock-seeded generator.
 const Setting editedSound[] = {{"cutoff", "1800"},      {"resonance", "0.4"},  {"attack", "0.01"},
                                {"release", "0.3"},      {"filterMode", "BP"},  {"unisonVoices", "3"},
-                               {"reverbType", "Cloud"}, {"delayEnabled", "1"}, {"halvane", "0.8"}};
+                               {"reverbType", "Cloud"}, {"delayEnabled", "1"}, {"halvane", "0.3"}};
 
 void setOrFail (host::HostSession& session, const Setting& setting)
 {
@@ -65,6 +68,11 @@ TEST_F (HostStateE2E, RestoredInstanceRendersAndSavesWhatTheOriginalDid)
 {
     for (const auto* id : randomnessOff)
         setOrFail (session, {id, "0"});
+    for (int r = 1; r <= 12; ++r)
+    {
+        const auto id = "matrix" + juce::String (r) + "Amount";
+        setOrFail (session, {id.toRawUTF8(), "0"});
+    }
     for (const auto& setting : editedSound)
         setOrFail (session, setting);
 
@@ -89,9 +97,13 @@ TEST_F (HostStateE2E, RestoredInstanceRendersAndSavesWhatTheOriginalDid)
     for (const auto& level : host::measureChannels (again))
         EXPECT_EQ (level.nonFiniteSamples, 0);
 
-    // While the voices are not rendered yet both renders are silent; with the
-    // voice renderer in place this compares the sound itself.
-    EXPECT_EQ (largestDifference (original, again), 0.0f);
+    // The sound itself. A fresh instance's master gain glides from its start
+    // value to the patch gain over the first milliseconds, where a restored
+    // one starts at the patch gain: the two agree to a fraction of a percent
+    // of full scale, while a sound that was not restored differs by far more.
+    for (const auto& level : host::measureChannels (original))
+        EXPECT_GT (level.peak, 0.05f);
+    EXPECT_LT (largestDifference (original, again), 0.005f);
 }
 
 } // namespace
