@@ -148,6 +148,17 @@ bool snapshotEditor (HostSession& session, const EditorSnapshotSettings& setting
 
     x11::ignoreErrors();
 
+    for (const auto size : settings.sizes)
+    {
+        if (size.x > display.getScreenWidth() || size.y > display.getScreenHeight())
+        {
+            error = "a " + juce::String (size.x) + "x" + juce::String (size.y) + " window does not fit the " +
+                    juce::String (display.getScreenWidth()) + "x" + juce::String (display.getScreenHeight()) +
+                    " X screen (give the server a larger one, e.g. xvfb-run -a -s \"-screen 0 2560x1600x24\")";
+            return false;
+        }
+    }
+
     if (!settings.outputFolder.createDirectory())
     {
         error = "cannot create " + settings.outputFolder.getFullPathName();

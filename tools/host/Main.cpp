@@ -66,10 +66,9 @@ int fail (int status, const juce::String& message)
 
 bool parseCommandLine (const juce::StringArray& args, CommandLine& result, juce::String& error)
 {
-    static const juce::StringArray valueOptions{"--midi",        "--notes",    "--velocity", "--note-start",
-                                                "--note-length", "--length",   "--rate",     "--block",
-                                                "--channels",    "--state-in", "--out",      "--out-dir",
-                                                "--size"};
+    static const juce::StringArray valueOptions{"--midi",   "--notes",   "--velocity", "--note-start", "--note-length",
+                                                "--length", "--rate",    "--block",    "--channels",   "--state-in",
+                                                "--out",    "--out-dir", "--size"};
     result.command = args[0];
 
     for (int i = 1; i < args.size(); ++i)

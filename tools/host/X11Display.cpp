@@ -54,6 +54,16 @@ Connection::~Connection()
         XCloseDisplay (asDisplay (display));
 }
 
+int Connection::getScreenWidth() const
+{
+    return display != nullptr ? DisplayWidth (asDisplay (display), DefaultScreen (asDisplay (display))) : 0;
+}
+
+int Connection::getScreenHeight() const
+{
+    return display != nullptr ? DisplayHeight (asDisplay (display), DefaultScreen (asDisplay (display))) : 0;
+}
+
 Connection::Target Connection::findTarget (unsigned long window, int x, int y)
 {
     auto* d = asDisplay (display);

@@ -20,6 +20,11 @@ public:
 
     bool isOpen() const noexcept { return display != nullptr; }
 
+    // The size of the default screen in pixels: a window must lie wholly on
+    // it for its pixels to be read.
+    int getScreenWidth() const;
+    int getScreenHeight() const;
+
     // Pointer events at (x, y) of `window`'s coordinates, delivered to the
     // innermost window under that point, as the server delivers them.
     void moveMouse (unsigned long window, int x, int y);
