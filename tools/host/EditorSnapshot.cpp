@@ -65,6 +65,7 @@ public:
     {
         editor.addToDesktop (0);
         editor.setTopLeftPosition (0, 0);
+        display.keepContents (nativeWindow());
         editor.setVisible (true);
         runMessages (600);
     }

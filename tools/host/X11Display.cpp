@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace corvessa::host::x11
 {
@@ -146,16 +147,52 @@ void Connection::click (unsigned long window, int x, int y)
     sendButton (window, x, y, false);
 }
 
+void Connection::keepContents (unsigned long window)
+{
+    if (display == nullptr)
+        return;
+
+    auto* d = asDisplay (display);
+    int eventBase = 0, errorBase = 0;
+    int major = 0, minor = 2;
+    composited = XCompositeQueryExtension (d, &eventBase, &errorBase) && XCompositeQueryVersion (d, &major, &minor) &&
+                 (major > 0 || minor >= 2);
+
+    if (composited)
+        XCompositeRedirectWindow (d, window, CompositeRedirectAutomatic);
+
+    XSync (d, False);
+}
+
 bool Connection::capture (unsigned long window, int width, int height, std::vector<std::uint32_t>& pixels)
 {
     if (display == nullptr || width <= 0 || height <= 0)
         return false;
 
-    auto* image =
-        XGetImage (asDisplay (display), window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+    auto* d = asDisplay (display);
+    XImage* image = nullptr;
+
+    if (composited)
+    {
+        // The off-screen copy, named anew each time: a resize replaces it.
+        const auto contents = XCompositeNameWindowPixmap (d, window);
+        image = XGetImage (d, contents, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+        XFreePixmap (d, contents);
+    }
+    else
+    {
+        image = XGetImage (d, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+    }
 
     if (image == nullptr)
         return false;
+
+    // An image read from a pixmap carries no colour masks: take the window's.
+    XWindowAttributes attributes{};
+    XGetWindowAttributes (d, window, &attributes);
+    const auto redMask = attributes.visual != nullptr ? attributes.visual->red_mask : image->red_mask;
+    const auto greenMask = attributes.visual != nullptr ? attributes.visual->green_mask : image->green_mask;
+    const auto blueMask = attributes.visual != nullptr ? attributes.visual->blue_mask : image->blue_mask;
 
     pixels.resize ((size_t) width * (size_t) height);
 
@@ -164,9 +201,9 @@ bool Connection::capture (unsigned long window, int width, int height, std::vect
         for (int x = 0; x < width; ++x)
         {
             const auto pixel = XGetPixel (image, x, y);
-            pixels[(size_t) y * (size_t) width + (size_t) x] = 0xff000000u | (channel (pixel, image->red_mask) << 16) |
-                                                               (channel (pixel, image->green_mask) << 8) |
-                                                               channel (pixel, image->blue_mask);
+            pixels[(size_t) y * (size_t) width + (size_t) x] = 0xff000000u | (channel (pixel, redMask) << 16) |
+                                                               (channel (pixel, greenMask) << 8) |
+                                                               channel (pixel, blueMask);
         }
     }
 

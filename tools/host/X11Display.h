@@ -30,6 +30,13 @@ public:
     void moveMouse (unsigned long window, int x, int y);
     void click (unsigned long window, int x, int y);
 
+    // Has the server keep the window's contents (and its children's) off
+    // screen, so that they can be read even while other windows cover it:
+    // tests running beside each other share one server. Call it once the
+    // window exists, before it is painted; without the server's compositing
+    // extension, the pixels are read from the screen.
+    void keepContents (unsigned long window);
+
     // The window's pixels in the area (0, 0, width, height), as 0xAARRGGBB
     // words row by row with alpha 255. False when they cannot be read.
     bool capture (unsigned long window, int width, int height, std::vector<std::uint32_t>& pixels);
@@ -48,6 +55,7 @@ private:
     Target findTarget (unsigned long window, int x, int y);
 
     void* display = nullptr;
+    bool composited = false;
 };
 
 // A bare X server has no window manager, and the framework sets properties
