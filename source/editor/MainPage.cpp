@@ -33,28 +33,14 @@ const std::array<EffectToggleSpec, numEffectToggles> effectToggleSpecs{{
     {"REVERB", {954, 667, 184, 25}, "reverb"},
 }};
 
-const std::array<PerformanceButtonSpec, numPerformanceModes> performanceButtonSpecs{{
-    {"FULL", {742, 32, 54, 27}},
-    {"OPTIMAL", {800, 32, 78, 27}},
-    {"CPU SAVER", {882, 32, 94, 27}},
-    {"ULTRA SAVER", {980, 32, 92, 27}},
+const std::array<juce::Rectangle<int>, numPerformanceModes> performanceButtonBounds{{
+    {742, 32, 54, 27},
+    {800, 32, 78, 27},
+    {882, 32, 94, 27},
+    {980, 32, 92, 27},
 }};
 
 //==============================================================================
-void setPerformanceMode (juce::AudioProcessorValueTreeState& state, int mode)
-{
-    if (auto* choice = state.getParameter ("performanceMode"))
-    {
-        choice->beginChangeGesture();
-        choice->setValueNotifyingHost (choice->convertTo0to1 ((float) juce::jlimit (0, numPerformanceModes - 1, mode)));
-        choice->endChangeGesture();
-    }
-
-    // Older sessions read only this switch: keep it in step with the choice.
-    if (auto* saver = state.getParameter ("cpuSaver"))
-        saver->setValueNotifyingHost (mode >= 2 ? 1.0f : 0.0f);
-}
-
 PerformanceRestriction getPerformanceRestriction (int mode) noexcept
 {
     const bool enabled = mode < 2;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "editor/PerformanceModeWriter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
 // The main page's data and the pure pieces of its behaviour: the small knobs
-// and effect toggles as tables, the performance-mode writer, which widgets the
-// saver modes grey out, the output readout and the backdrop behind the orbs.
+// and effect toggles as tables, which widgets the saver modes grey out, the
+// output readout and the backdrop behind the orbs.
 namespace corvessa
 {
 
@@ -81,23 +83,11 @@ enum EffectToggleIndex
     reverbToggle
 };
 
-// The four performance-mode segments: text and bounds, mode = position.
-struct PerformanceButtonSpec
-{
-    const char* text;
-    juce::Rectangle<int> bounds;
-};
-
-constexpr int numPerformanceModes = 4;
-extern const std::array<PerformanceButtonSpec, numPerformanceModes> performanceButtonSpecs;
+// The four performance-mode segments, in mode order; each is labelled with
+// its mode's name.
+extern const std::array<juce::Rectangle<int>, numPerformanceModes> performanceButtonBounds;
 
 //==============================================================================
-// The editor's one writer of the performance mode (the main page's segments
-// and the Engine page's button): the choice inside a change gesture, then the
-// older CPU-saver switch (on from CPU Saver up) without one. Either write is
-// skipped when the tree has no such parameter.
-void setPerformanceMode (juce::AudioProcessorValueTreeState& state, int mode);
-
 // How the saver modes show on the main page: CPU Saver and Ultra Saver turn
 // off chorus, ensemble, dimension, sparkle and glow (drawn faded); the reverb
 // stays usable and fades a little in Ultra Saver only.

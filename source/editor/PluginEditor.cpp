@@ -79,7 +79,7 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
     evolveButton.setButtonText ("EVOLVE");
 
     for (size_t i = 0; i < performanceButtons.size(); ++i)
-        performanceButtons[i].setButtonText (performanceButtonSpecs[i].text);
+        performanceButtons[i].setButtonText (getPerformanceModeName ((int) i));
 
     for (size_t i = 0; i < effectToggles.size(); ++i)
         effectToggles[i].setButtonText (effectToggleSpecs[i].text);
@@ -117,7 +117,7 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
         button.setClickingTogglesState (false);
         button.onClick = [this, i]
         {
-            setPerformanceMode (audioProcessor.apvts, i);
+            writePerformanceMode (audioProcessor.apvts, i);
             updatePerformanceSegmentButtons();
             updatePerformanceRestrictedGui();
             fxPage.updatePerformanceModeRestrictions();
@@ -325,7 +325,7 @@ void CorvessaAudioProcessorEditor::resized()
     aboutButton.setBounds (1074, 9, 76, 25);
 
     for (size_t i = 0; i < performanceButtons.size(); ++i)
-        performanceButtons[i].setBounds (performanceButtonSpecs[i].bounds);
+        performanceButtons[i].setBounds (performanceButtonBounds[i]);
 
     modeSwitchButton.setBounds (42, 534, 184, 25);
     inspireButton.setBounds (42, 568, 184, 25);

@@ -24,33 +24,6 @@ protected:
     }
 };
 
-TEST_F (PerformanceMode, WriterSetsTheChoiceInsideAGestureAndTheOlderSwitchBeside)
-{
-    struct Case
-    {
-        int mode;
-        float choice, saverSwitch;
-    };
-
-    for (const auto& c : {Case{-1, 0, 0}, Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 2, 1}, Case{3, 3, 1}, Case{7, 3, 1}})
-    {
-        SCOPED_TRACE (c.mode);
-        automate ("performanceMode", c.choice == 1.0f ? 0.0f : 1.0f);
-        ParameterActivity choice (parameter ("performanceMode")), saver (parameter ("cpuSaver"));
-
-        corvessa::setPerformanceMode (processor.apvts, c.mode);
-
-        EXPECT_EQ (raw ("performanceMode"), c.choice);
-        EXPECT_EQ (raw ("cpuSaver"), c.saverSwitch);
-        EXPECT_EQ (choice.gestureBegins, 1);
-        EXPECT_EQ (choice.gestureEnds, 1);
-        EXPECT_EQ (choice.changes, 1);
-        EXPECT_EQ (choice.changesOutsideGesture, 0);
-        EXPECT_EQ (saver.gestureBegins, 0);
-        EXPECT_EQ (saver.changes, 1);
-    }
-}
-
 TEST_F (PerformanceMode, SegmentClicksWriteTheModeAndShowIt)
 {
     struct Case
