@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "engine/Noise.h"
+#include "editor/PluginEditor.h"
 #include "engine/Reverb.h"
 
 #include <cmath>
@@ -56,7 +57,7 @@ bool CorvessaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvessaAudioProcessorEditor (*this);
 }
 
 //==============================================================================
