@@ -36,10 +36,12 @@ void expectAllFinite (const juce::AudioBuffer<float>& audio)
         EXPECT_EQ (level.nonFiniteSamples, 0);
 }
 
+// Silent but for the sparkle stage's faint designed noise floor (far below
+// -80 dBFS), which it adds whether or not anything plays.
 void expectSilent (const juce::AudioBuffer<float>& audio)
 {
     for (const auto& level : host::measureChannels (audio))
-        EXPECT_EQ (level.peak, 0.0f);
+        EXPECT_LT (level.peak, 1.0e-4f);
 }
 
 //==============================================================================
