@@ -76,12 +76,21 @@ juce::RangedAudioParameter* EnvelopeGraph::getParameterForTarget (DragTarget tar
 
     switch (target)
     {
-        case DragTarget::attack: id = attackParameterId; break;
-        case DragTarget::decay: id = decayParameterId; break;
-        case DragTarget::sustain: id = sustainParameterId; break;
-        case DragTarget::release: id = releaseParameterId; break;
+        case DragTarget::attack:
+            id = attackParameterId;
+            break;
+        case DragTarget::decay:
+            id = decayParameterId;
+            break;
+        case DragTarget::sustain:
+            id = sustainParameterId;
+            break;
+        case DragTarget::release:
+            id = releaseParameterId;
+            break;
         case DragTarget::none:
-        default: break;
+        default:
+            break;
     }
 
     return id != nullptr ? processor.apvts.getParameter (id) : nullptr;
@@ -260,8 +269,7 @@ void EnvelopeGraph::paintHandles (juce::Graphics& g, const GraphGeometry& geomet
         fillDisc (g, handle.point, dot, colour.withAlpha (active ? 1.0f : 0.92f));
 
         g.setColour (juce::Colours::white.withAlpha (active ? 0.92f : 0.7f));
-        g.drawEllipse (squareAround (handle.point, 0.5f * dot).reduced (0.5f),
-                       active ? 1.3f : 1.0f);
+        g.drawEllipse (squareAround (handle.point, 0.5f * dot).reduced (0.5f), active ? 1.3f : 1.0f);
 
         g.setFont (plainFont (active ? 10.4f : 9.8f));
         g.setColour (juce::Colours::white.withAlpha (active ? 0.82f : 0.52f));

@@ -67,7 +67,8 @@ EnvelopeGraphGeometry makeEnvelopeGraphGeometry (juce::Rectangle<int> localBound
 {
     EnvelopeGraphGeometry g;
     g.bounds = {(float) localBounds.getX() + 0.5f, (float) localBounds.getY() + 0.5f,
-                (float) juce::jmax (localBounds.getWidth() - 1, 0), (float) juce::jmax (localBounds.getHeight() - 1, 0)};
+                (float) juce::jmax (localBounds.getWidth() - 1, 0),
+                (float) juce::jmax (localBounds.getHeight() - 1, 0)};
 
     if (g.isEmpty())
         return g;
@@ -146,8 +147,8 @@ EnvelopeDragTarget findEnvelopeDragTarget (Point p, const EnvelopeGraphGeometry&
     return EnvelopeDragTarget::none;
 }
 
-float solveEnvelopeDrag (const EnvelopeGraphGeometry& g, EnvelopeDragTarget target, Point startPosition,
-                         Point position, float lo, float hi) noexcept
+float solveEnvelopeDrag (const EnvelopeGraphGeometry& g, EnvelopeDragTarget target, Point startPosition, Point position,
+                         float lo, float hi) noexcept
 {
     const float low = juce::jmin (lo, hi), high = juce::jmax (lo, hi);
     const auto& a = g.area;
@@ -173,12 +174,19 @@ float solveEnvelopeDrag (const EnvelopeGraphGeometry& g, EnvelopeDragTarget targ
 
     switch (target)
     {
-        case EnvelopeDragTarget::attack: x = boundary (g.attackX, g.left + margin, g.decayX - margin); break;
-        case EnvelopeDragTarget::decay: x = boundary (g.decayX, g.attackX + margin, g.sustainEndX - margin); break;
-        case EnvelopeDragTarget::release: x = boundary (g.sustainEndX, g.decayX + margin, g.right - margin); break;
+        case EnvelopeDragTarget::attack:
+            x = boundary (g.attackX, g.left + margin, g.decayX - margin);
+            break;
+        case EnvelopeDragTarget::decay:
+            x = boundary (g.decayX, g.attackX + margin, g.sustainEndX - margin);
+            break;
+        case EnvelopeDragTarget::release:
+            x = boundary (g.sustainEndX, g.decayX + margin, g.right - margin);
+            break;
         case EnvelopeDragTarget::none:
         case EnvelopeDragTarget::sustain:
-        default: return low;
+        default:
+            return low;
     }
 
     // f: the boundary's share of the plot width.
@@ -197,8 +205,8 @@ float solveEnvelopeDrag (const EnvelopeGraphGeometry& g, EnvelopeDragTarget targ
     return juce::jlimit (low, high, secondsFromEnvelopeTimeWeight (weight));
 }
 
-juce::Point<float> envelopeVoicePosition (const EnvelopeGraphGeometry& g, bool releasing, float age,
-                                          float releaseTime, int note, int index) noexcept
+juce::Point<float> envelopeVoicePosition (const EnvelopeGraphGeometry& g, bool releasing, float age, float releaseTime,
+                                          int note, int index) noexcept
 {
     if (releasing)
         return cubicBezierPoint (g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd,

@@ -21,20 +21,17 @@ struct EnvelopeGraphVoice
 
 using EnvelopeGraphVoices = std::array<EnvelopeGraphVoice, 32>;
 
-template <typename Processor, typename = void>
-struct PublishesEnvelopeTelemetry : std::false_type
+template <typename Processor, typename = void> struct PublishesEnvelopeTelemetry : std::false_type
 {
 };
 
 template <typename Processor>
-struct PublishesEnvelopeTelemetry<Processor,
-                                  std::void_t<decltype (std::declval<const Processor&>().getEnvelopeTelemetrySnapshot())>>
-    : std::true_type
+struct PublishesEnvelopeTelemetry<
+    Processor, std::void_t<decltype (std::declval<const Processor&>().getEnvelopeTelemetrySnapshot())>> : std::true_type
 {
 };
 
-template <typename Processor>
-EnvelopeGraphVoices readEnvelopeGraphVoices (const Processor& processor)
+template <typename Processor> EnvelopeGraphVoices readEnvelopeGraphVoices (const Processor& processor)
 {
     EnvelopeGraphVoices voices{};
 
@@ -45,8 +42,8 @@ EnvelopeGraphVoices readEnvelopeGraphVoices (const Processor& processor)
         for (size_t i = 0; i < voices.size(); ++i)
         {
             const auto& entry = snapshot.voices[i];
-            voices[i] = {entry.active,  entry.releasing, entry.note, entry.age, entry.releaseTime,
-                         {entry.levels[0], entry.levels[1], entry.levels[2]}};
+            voices[i] = {entry.active, entry.releasing,   entry.note,
+                         entry.age,    entry.releaseTime, {entry.levels[0], entry.levels[1], entry.levels[2]}};
         }
     }
 

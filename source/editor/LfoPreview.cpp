@@ -24,11 +24,19 @@ float lfoPreviewValue (const LfoPreviewShaping& shaping, float q) noexcept
 
     switch (previewShape (shaping.shape))
     {
-        case 1: base = 1.0f - 4.0f * std::abs (q - 0.5f); break;
-        case 2: base = 2.0f * q - 1.0f; break;
-        case 3: base = std::sin (twoPi * std::floor (16.0f * q) / 16.0f); break;
+        case 1:
+            base = 1.0f - 4.0f * std::abs (q - 0.5f);
+            break;
+        case 2:
+            base = 2.0f * q - 1.0f;
+            break;
+        case 3:
+            base = std::sin (twoPi * std::floor (16.0f * q) / 16.0f);
+            break;
         case 0:
-        default: base = std::sin (twoPi * q); break;
+        default:
+            base = std::sin (twoPi * q);
+            break;
     }
 
     const float b = (juce::jlimit (0.0f, 1.0f, shaping.bend) - 0.5f) * 2.0f;
@@ -85,16 +93,14 @@ LfoPreviewLayout makeLfoPreviewLayout (juce::Rectangle<int> area) noexcept
     return layout;
 }
 
-std::array<juce::Point<float>, lfoPreviewPointCount> lfoPreviewPoints (const LfoPreviewLayout& layout,
-                                                                       const LfoPreviewShaping& shaping,
-                                                                       float depth) noexcept
+std::array<juce::Point<float>, lfoPreviewPointCount>
+lfoPreviewPoints (const LfoPreviewLayout& layout, const LfoPreviewShaping& shaping, float depth) noexcept
 {
     const auto values = lfoPreviewCurve (shaping);
     std::array<juce::Point<float>, lfoPreviewPointCount> points;
 
     for (int i = 0; i < lfoPreviewPointCount; ++i)
-        points[(size_t) i] =
-            layout.pointAt ((float) i / (float) (lfoPreviewPointCount - 1), values[(size_t) i], depth);
+        points[(size_t) i] = layout.pointAt ((float) i / (float) (lfoPreviewPointCount - 1), values[(size_t) i], depth);
 
     return points;
 }

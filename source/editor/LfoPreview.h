@@ -51,9 +51,8 @@ struct LfoPreviewLayout
 LfoPreviewLayout makeLfoPreviewLayout (juce::Rectangle<int> area) noexcept;
 
 // The drawn curve's points in `layout`, depth limited to 0..1.
-std::array<juce::Point<float>, lfoPreviewPointCount> lfoPreviewPoints (const LfoPreviewLayout& layout,
-                                                                       const LfoPreviewShaping& shaping,
-                                                                       float depth) noexcept;
+std::array<juce::Point<float>, lfoPreviewPointCount>
+lfoPreviewPoints (const LfoPreviewLayout& layout, const LfoPreviewShaping& shaping, float depth) noexcept;
 
 // The live marker's centre in `layout`.
 juce::Point<float> lfoPreviewMarker (const LfoPreviewLayout& layout, const LfoPreviewShaping& shaping, float depth,

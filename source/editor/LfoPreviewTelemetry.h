@@ -11,8 +11,7 @@
 namespace corvessa
 {
 
-template <typename Processor, typename = void>
-struct PublishesLfoPhases : std::false_type
+template <typename Processor, typename = void> struct PublishesLfoPhases : std::false_type
 {
 };
 
@@ -22,8 +21,7 @@ struct PublishesLfoPhases<Processor, std::void_t<decltype (std::declval<const Pr
 {
 };
 
-template <typename Processor>
-std::array<float, 3> readLfoPhases (const Processor& processor)
+template <typename Processor> std::array<float, 3> readLfoPhases (const Processor& processor)
 {
     std::array<float, 3> phases{};
 

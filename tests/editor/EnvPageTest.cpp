@@ -8,6 +8,8 @@
 #include "editor/pages/EnvPage.h"
 #include "processor/PluginProcessor.h"
 
+#include <csignal>
+
 namespace
 {
 using namespace corvessa;
@@ -37,6 +39,18 @@ protected:
 
     float value (const juce::String& id) const { return processor->apvts.getRawParameterValue (id)->load(); }
 
+    void showOnDesktop()
+    {
+        // The framework's message queue closes its socket pair one end at a
+        // time at shutdown; a late post from its timer thread must not end
+        // the test with SIGPIPE.
+        std::signal (SIGPIPE, SIG_IGN);
+        tolerateXErrors();
+        page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        page->setVisible (true);
+        ASSERT_TRUE (page->isShowing());
+    }
+
     std::unique_ptr<CorvessaAudioProcessor> processor;
     std::unique_ptr<EnvPage> page;
 };
@@ -51,15 +65,28 @@ TEST_F (EnvPageTest, WidgetsWhereTheLayoutPutsThem)
     EXPECT_EQ (page->getGraph (1).getBounds(), R (32, 291, 502, 167));
     EXPECT_EQ (page->getGraph (2).getBounds(), R (32, 522, 502, 168));
 
-    const R knobs[EnvPage::numKnobs] = {
-        // amp: one row
-        {574, 58, 106, 171}, {686, 58, 106, 171}, {798, 58, 106, 171}, {910, 58, 106, 171}, {1022, 58, 106, 171},
-        // filter: rows of 85 and 86
-        {626, 289, 108, 85}, {740, 289, 108, 85}, {854, 289, 108, 85}, {968, 289, 108, 85},
-        {626, 374, 108, 86}, {740, 374, 108, 86}, {854, 374, 108, 86}, {968, 374, 108, 86},
-        // morph: four, then two centred
-        {626, 520, 108, 86}, {740, 520, 108, 86}, {854, 520, 108, 86}, {968, 520, 108, 86},
-        {740, 606, 108, 86}, {854, 606, 108, 86}};
+    const R knobs[EnvPage::numKnobs] = {// amp: one row
+                                        {574, 58, 106, 171},
+                                        {686, 58, 106, 171},
+                                        {798, 58, 106, 171},
+                                        {910, 58, 106, 171},
+                                        {1022, 58, 106, 171},
+                                        // filter: rows of 85 and 86
+                                        {626, 289, 108, 85},
+                                        {740, 289, 108, 85},
+                                        {854, 289, 108, 85},
+                                        {968, 289, 108, 85},
+                                        {626, 374, 108, 86},
+                                        {740, 374, 108, 86},
+                                        {854, 374, 108, 86},
+                                        {968, 374, 108, 86},
+                                        // morph: four, then two centred
+                                        {626, 520, 108, 86},
+                                        {740, 520, 108, 86},
+                                        {854, 520, 108, 86},
+                                        {968, 520, 108, 86},
+                                        {740, 606, 108, 86},
+                                        {854, 606, 108, 86}};
 
     for (int k = 0; k < EnvPage::numKnobs; ++k)
     {
@@ -144,10 +171,7 @@ TEST_F (EnvPageTest, TimerWorksOnlyWhileShown)
     EXPECT_TRUE (page->isTimerRunning());
 
     // Shown: every knob is polled (nothing is modulated, so 0).
-    tolerateXErrors();
-    page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    page->setVisible (true);
-    ASSERT_TRUE (page->isShowing());
+    showOnDesktop();
     page->timerCallback();
     EXPECT_EQ (page->getKnob (0).getModulationAmount(), 0.0f);
     page->removeFromDesktop();
@@ -158,10 +182,7 @@ TEST_F (EnvPageTest, HeldNoteShowsAsADotOnTheGraphs)
     if (!PublishesEnvelopeTelemetry<CorvessaAudioProcessor>::value)
         GTEST_SKIP() << "the processor does not publish envelope telemetry yet";
 
-    tolerateXErrors();
-    page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    page->setVisible (true);
-    ASSERT_TRUE (page->isShowing());
+    showOnDesktop();
 
     auto& ampGraph = page->getGraph (0);
     page->timerCallback();
@@ -194,8 +215,7 @@ TEST_F (EnvPageTest, HeldNoteShowsAsADotOnTheGraphs)
     for (int y = 0; y < playing.getHeight(); ++y)
         for (int x = 0; x < playing.getWidth(); ++x)
             if (playing.getPixelAt (x, y) != silent.getPixelAt (x, y))
-                changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                            : changed.getUnion ({x, y, 1, 1});
+                changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({x, y, 1, 1});
 
     ASSERT_FALSE (changed.isEmpty()) << "no dot drawn";
     EXPECT_NEAR (changed.toFloat().getCentreX(), expected.x, 2.0f) << changed.toString();

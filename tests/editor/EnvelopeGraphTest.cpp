@@ -140,8 +140,7 @@ TEST_F (EnvelopeGraphControl, EachDragIsOneGestureOnItsOwnParameterInsideItsRang
         {"decay dragged 25 right", Target::decay, {10.0f, 0.0f}, {25.0f, -4.0f}, "decay", {}},
         // The "R" handle moves the sustain end; the release end stays at the right edge.
         {"release handle dragged far left", Target::release, {-30.0f, 0.0f}, {-400.0f, 0.0f}, "release", 20.0f},
-        {"release handle dragged to the right edge", Target::release, {30.0f, 0.0f}, {400.0f, 0.0f}, "release",
-         0.01f},
+        {"release handle dragged to the right edge", Target::release, {30.0f, 0.0f}, {400.0f, 0.0f}, "release", 0.01f},
         {"sustain line dragged above the plot", Target::sustain, {0.0f, -10.0f}, {0.0f, -300.0f}, "sustain", 1.0f},
         {"sustain line dragged below the plot", Target::sustain, {0.0f, 10.0f}, {0.0f, 300.0f}, "sustain", 0.0f},
     };
@@ -151,10 +150,11 @@ TEST_F (EnvelopeGraphControl, EachDragIsOneGestureOnItsOwnParameterInsideItsRang
         processor->apvts.getParameter ("decay")->setValueNotifyingHost (
             processor->apvts.getParameter ("decay")->convertTo0to1 (1.2f));
         const auto before = graph->createGeometry();
-        const Point grab = c.target == Target::attack    ? before.attackPeak
-                           : c.target == Target::decay   ? before.decayEnd
-                           : c.target == Target::release ? before.releaseEnd
-                                                         : Point (0.5f * (before.decayX + before.sustainEndX), before.sustainY);
+        const Point grab = c.target == Target::attack  ? before.attackPeak
+                           : c.target == Target::decay ? before.decayEnd
+                           : c.target == Target::release
+                               ? before.releaseEnd
+                               : Point (0.5f * (before.decayX + before.sustainEndX), before.sustainY);
         std::map<juce::String, float> untouched;
         for (const char* id : ampIds)
             untouched[id] = value (id);

@@ -9,6 +9,7 @@
 #include "editor/pages/LfoPage.h"
 #include "processor/PluginProcessor.h"
 
+#include <csignal>
 #include <tuple>
 
 namespace
@@ -43,6 +44,7 @@ protected:
 
     void showOnDesktop()
     {
+        std::signal (SIGPIPE, SIG_IGN); // a late post into the closing message queue must not end the test
         tolerateXErrors();
         page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         page->setVisible (true);
@@ -82,14 +84,12 @@ TEST_F (LfoPageTest, WidgetsWhereTheLayoutPutsThem)
 
     // Rate, Depth, Phase, Smooth, Bend, Bias per LFO; Rate, Depth, Smooth, Bias per generator.
     const R knobs[LfoPage::numKnobs] = {
-        {58, 118, 108, 106},  {174, 118, 108, 106},  {369, 173, 74, 81},   {451, 173, 74, 81},
-        {369, 259, 74, 82},   {451, 259, 74, 82},    {635, 118, 108, 106}, {751, 118, 108, 106},
-        {946, 173, 74, 81},   {1028, 173, 74, 81},   {946, 259, 74, 82},   {1028, 259, 74, 82},
-        {41, 461, 66, 112},   {115, 461, 66, 112},   {189, 461, 66, 112},  {41, 578, 66, 112},
-        {115, 578, 66, 112},  {189, 578, 66, 112},   {487, 426, 80, 130},  {575, 426, 80, 130},
-        {487, 560, 80, 130},  {575, 560, 80, 130},   {720, 426, 80, 130},  {808, 426, 80, 130},
-        {720, 560, 80, 130},  {808, 560, 80, 130},   {954, 426, 80, 130},  {1042, 426, 80, 130},
-        {954, 560, 80, 130},  {1042, 560, 80, 130}};
+        {58, 118, 108, 106}, {174, 118, 108, 106}, {369, 173, 74, 81},   {451, 173, 74, 81},  {369, 259, 74, 82},
+        {451, 259, 74, 82},  {635, 118, 108, 106}, {751, 118, 108, 106}, {946, 173, 74, 81},  {1028, 173, 74, 81},
+        {946, 259, 74, 82},  {1028, 259, 74, 82},  {41, 461, 66, 112},   {115, 461, 66, 112}, {189, 461, 66, 112},
+        {41, 578, 66, 112},  {115, 578, 66, 112},  {189, 578, 66, 112},  {487, 426, 80, 130}, {575, 426, 80, 130},
+        {487, 560, 80, 130}, {575, 560, 80, 130},  {720, 426, 80, 130},  {808, 426, 80, 130}, {720, 560, 80, 130},
+        {808, 560, 80, 130}, {954, 426, 80, 130},  {1042, 426, 80, 130}, {954, 560, 80, 130}, {1042, 560, 80, 130}};
 
     for (int k = 0; k < LfoPage::numKnobs; ++k)
     {
@@ -112,16 +112,16 @@ TEST_F (LfoPageTest, EachKnobAndBoxReadsItsOwnParameter)
 
     // Distinct values, so a knob bound to a neighbour's parameter reads wrong.
     const Case cases[LfoPage::numKnobs] = {
-        {"lfo1Rate", 2.5f, "2.500 Hz"},  {"lfo1Depth", 0.41f, "41%"},  {"lfo1Phase", 0.12f, "12%"},
-        {"lfo1Smooth", 0.05f, "5%"},     {"lfo1Bend", 0.63f, "63%"},   {"lfo1Bias", 0.27f, "27%"},
-        {"lfo2Rate", 0.35f, "0.350 Hz"}, {"lfo2Depth", 0.52f, "52%"},  {"lfo2Phase", 0.88f, "88%"},
-        {"lfo2Smooth", 0.19f, "19%"},    {"lfo2Bend", 0.71f, "71%"},   {"lfo2Bias", 0.34f, "34%"},
-        {"lfo3Rate", 7.0f, "7.000 Hz"},  {"lfo3Depth", 0.66f, "66%"},  {"lfo3Phase", 0.03f, "3%"},
-        {"lfo3Smooth", 0.91f, "91%"},    {"lfo3Bend", 0.22f, "22%"},   {"lfo3Bias", 0.77f, "77%"},
-        {"rnd1Rate", 0.18f, "0.180 Hz"}, {"rnd1Depth", 0.2f, "20%"},   {"rnd1Smooth", 0.45f, "45%"},
+        {"lfo1Rate", 2.5f, "2.500 Hz"},  {"lfo1Depth", 0.41f, "41%"},    {"lfo1Phase", 0.12f, "12%"},
+        {"lfo1Smooth", 0.05f, "5%"},     {"lfo1Bend", 0.63f, "63%"},     {"lfo1Bias", 0.27f, "27%"},
+        {"lfo2Rate", 0.35f, "0.350 Hz"}, {"lfo2Depth", 0.52f, "52%"},    {"lfo2Phase", 0.88f, "88%"},
+        {"lfo2Smooth", 0.19f, "19%"},    {"lfo2Bend", 0.71f, "71%"},     {"lfo2Bias", 0.34f, "34%"},
+        {"lfo3Rate", 7.0f, "7.000 Hz"},  {"lfo3Depth", 0.66f, "66%"},    {"lfo3Phase", 0.03f, "3%"},
+        {"lfo3Smooth", 0.91f, "91%"},    {"lfo3Bend", 0.22f, "22%"},     {"lfo3Bias", 0.77f, "77%"},
+        {"rnd1Rate", 0.18f, "0.180 Hz"}, {"rnd1Depth", 0.2f, "20%"},     {"rnd1Smooth", 0.45f, "45%"},
         {"rnd1Bias", 0.55f, "55%"},      {"rnd2Rate", 0.6f, "0.600 Hz"}, {"rnd2Depth", 0.36f, "36%"},
-        {"rnd2Smooth", 0.81f, "81%"},    {"rnd2Bias", 0.14f, "14%"},   {"rnd3Rate", 0.06f, "0.060 Hz"},
-        {"rnd3Depth", 0.98f, "98%"},     {"rnd3Smooth", 0.09f, "9%"},  {"rnd3Bias", 0.47f, "47%"},
+        {"rnd2Smooth", 0.81f, "81%"},    {"rnd2Bias", 0.14f, "14%"},     {"rnd3Rate", 0.06f, "0.060 Hz"},
+        {"rnd3Depth", 0.98f, "98%"},     {"rnd3Smooth", 0.09f, "9%"},    {"rnd3Bias", 0.47f, "47%"},
     };
 
     for (const auto& c : cases)

@@ -82,7 +82,8 @@ TEST (EnvelopeGraphGeometryTest, ClicksFindTheNearestCornerThenTheNearestSegment
          cubicBezierPoint (g.start, g.attackControl1, g.attackControl2, g.attackPeak, 0.5f).translated (8.0f, 0.0f),
          Target::attack},
         {"beside the middle of the release curve",
-         cubicBezierPoint (g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd, 0.5f).translated (0.0f, 9.0f),
+         cubicBezierPoint (g.sustainEnd, g.releaseControl1, g.releaseControl2, g.releaseEnd, 0.5f)
+             .translated (0.0f, 9.0f),
          Target::release},
         {"13 below the sustain line", {sustainMiddle, g.sustainY + 13.0f}, Target::none},
         {"low under the sustain stretch", {sustainMiddle, g.bottom - 5.0f}, Target::none},
@@ -148,17 +149,26 @@ TEST (EnvelopeGraphDragTest, DragsGiveValuesInsideTheParameterRanges)
 
     const Case cases[] = {
         {"attack 30 right", Target::attack, {30.0f, 5.0f}, [] (const auto& s) { return s.attackX + 30.0f; }, {}},
-        {"attack past the decay corner stops a margin before it", Target::attack, {500.0f, 0.0f},
-         [m] (const auto& s) { return s.decayX - m; }, {}},
+        {"attack past the decay corner stops a margin before it",
+         Target::attack,
+         {500.0f, 0.0f},
+         [m] (const auto& s) { return s.decayX - m; },
+         {}},
         {"attack to the far left is the shortest attack", Target::attack, {-500.0f, 0.0f}, {}, attackRange.lo},
         {"decay 20 left", Target::decay, {-20.0f, 0.0f}, [] (const auto& s) { return s.decayX - 20.0f; }, {}},
         // A margin before the sustain end the decay would weigh 3.59, 16 s: more than the range holds.
         {"decay past the sustain end is the longest decay", Target::decay, {500.0f, 0.0f}, {}, decayRange.hi},
         {"decay onto the attack corner is the shortest decay", Target::decay, {-500.0f, 0.0f}, {}, decayRange.lo},
-        {"release handle 60 left lengthens the release", Target::release, {-60.0f, 0.0f},
-         [] (const auto& s) { return s.sustainEndX - 60.0f; }, {}},
+        {"release handle 60 left lengthens the release",
+         Target::release,
+         {-60.0f, 0.0f},
+         [] (const auto& s) { return s.sustainEndX - 60.0f; },
+         {}},
         {"release handle far left is the longest release", Target::release, {-500.0f, 0.0f}, {}, releaseRange.hi},
-        {"release handle to the right edge is the shortest release", Target::release, {500.0f, 0.0f}, {},
+        {"release handle to the right edge is the shortest release",
+         Target::release,
+         {500.0f, 0.0f},
+         {},
          releaseRange.lo},
         {"sustain to the plot top", Target::sustain, {0.0f, plotTop - 59.9f}, {}, 1.0f},
         {"sustain far above the plot", Target::sustain, {40.0f, -200.0f}, {}, 1.0f},
@@ -222,7 +232,8 @@ TEST (EnvelopeGraphDragTest, RangeEndsMayComeInEitherOrder)
 TEST (EnvelopeGraphVoiceTest, DotsRideOnTheCurveWhereTheirEnvelopeIs)
 {
     const auto g = defaultGeometry(); // attack 0.25, decay 0.6, release 1.8
-    const auto middleOf = [] (Point p0, Point p1, Point p2, Point p3) { return (p0 + p1 * 3.0f + p2 * 3.0f + p3) / 8.0f; };
+    const auto middleOf = [] (Point p0, Point p1, Point p2, Point p3)
+    { return (p0 + p1 * 3.0f + p2 * 3.0f + p3) / 8.0f; };
     const auto onSustain = [&] (int k)
     { return Point (g.decayX + (g.sustainEndX - g.decayX) * (0.12f + 0.76f * (float) k / 18.0f), g.sustainY); };
 

@@ -92,7 +92,7 @@ TEST (LfoPreviewTest, PointsAndMarkerInThePanel)
     const LfoPreviewShaping saw{Shape::saw, 0.0f, 0.0f, 0.5f, 0.5f};
     const auto points = lfoPreviewPoints (layout, saw, 1.0f);
     EXPECT_FLOAT_EQ (points[0].x, 22.0f);
-    EXPECT_FLOAT_EQ (points[0].y, 52.0f + 0.42f * 46.0f);  // -1 at full depth
+    EXPECT_FLOAT_EQ (points[0].y, 52.0f + 0.42f * 46.0f); // -1 at full depth
     EXPECT_FLOAT_EQ (points[159].x, 233.0f);
     EXPECT_NEAR (points[106].y, 52.0f - 0.42f * 46.0f / 3.0f, 1e-4f);
     EXPECT_NEAR (lfoPreviewPoints (layout, saw, 0.5f)[0].y, 52.0f + 0.21f * 46.0f, 1e-4f);
@@ -133,10 +133,8 @@ TEST (LfoPreviewTest, Caption)
     };
 
     const Case cases[] = {
-        {"LFO 1", sine, 0.5f, "LFO 1 / SINE / AMP 50%"},
-        {"LFO 2", saw, 1.0f, "LFO 2 / SAW / AMP 100%"},
-        {"LFO 3", triangle, 0.0f, "LFO 3 / TRIANGLE / AMP 0%"},
-        {"LFO 1", -1, 0.08f, "LFO 1 / SINE / AMP 8%"},
+        {"LFO 1", sine, 0.5f, "LFO 1 / SINE / AMP 50%"},        {"LFO 2", saw, 1.0f, "LFO 2 / SAW / AMP 100%"},
+        {"LFO 3", triangle, 0.0f, "LFO 3 / TRIANGLE / AMP 0%"}, {"LFO 1", -1, 0.08f, "LFO 1 / SINE / AMP 8%"},
         {"LFO 1", 7, 0.125f, "LFO 1 / STEPPED / AMP 12%"}, // halves to the even neighbour
         {"LFO 2", stepped, 1.6f, "LFO 2 / STEPPED / AMP 100%"},
     };

@@ -44,8 +44,7 @@ const std::array<KnobSpec, EnvPage::numKnobs> knobSpecs{{
     {"Aura Speed", 184, 232, 166, PageKnob::percent, "env3Rate"},
 }};
 
-template <size_t... index>
-std::array<PageKnob, EnvPage::numKnobs> makeKnobs (std::index_sequence<index...>)
+template <size_t... index> std::array<PageKnob, EnvPage::numKnobs> makeKnobs (std::index_sequence<index...>)
 {
     return {{PageKnob (knobSpecs[index].label,
                        juce::Colour (knobSpecs[index].red, knobSpecs[index].green, knobSpecs[index].blue),
@@ -106,9 +105,8 @@ void layoutModule (juce::Rectangle<int> module, EnvelopeGraph& graph, PageKnob* 
 } // namespace
 
 EnvPage::EnvPage (CorvessaAudioProcessor& owner)
-    : PageFrame (owner),
-      ampGraph (owner, "OUTPUT LEVEL ADSR", juce::Colour (78, 214, 244), EnvelopeGraph::amp, "attack", "decay",
-                "sustain", "release"),
+    : PageFrame (owner), ampGraph (owner, "OUTPUT LEVEL ADSR", juce::Colour (78, 214, 244), EnvelopeGraph::amp,
+                                   "attack", "decay", "sustain", "release"),
       filterGraph (owner, "FILTER CUTOFF ADSR", juce::Colour (86, 230, 196), EnvelopeGraph::filter, "env2Attack",
                    "env2Decay", "env2Sustain", "env2Release"),
       morphGraph (owner, "MORPH MODULATION ADSR", juce::Colour (132, 214, 246), EnvelopeGraph::morph, "env3Attack",

@@ -35,20 +35,20 @@ enum LfoKnob
 };
 
 const std::array<KnobSpec, LfoPage::numKnobs> knobSpecs{{
-    {"Rate", 78, 214, 244, "lfo1Rate"},     {"Depth", 96, 230, 222, "lfo1Depth"},
-    {"Phase", 118, 220, 244, "lfo1Phase"},  {"Smooth", 132, 232, 232, "lfo1Smooth"},
-    {"Bend", 146, 224, 246, "lfo1Bend"},    {"Bias", 160, 236, 224, "lfo1Bias"},
-    {"Rate", 86, 230, 196, "lfo2Rate"},     {"Depth", 116, 238, 184, "lfo2Depth"},
-    {"Phase", 112, 234, 202, "lfo2Phase"},  {"Smooth", 126, 240, 192, "lfo2Smooth"},
-    {"Bend", 140, 232, 206, "lfo2Bend"},    {"Bias", 154, 244, 196, "lfo2Bias"},
-    {"Rate", 132, 214, 246, "lfo3Rate"},    {"Depth", 154, 226, 246, "lfo3Depth"},
-    {"Phase", 136, 218, 246, "lfo3Phase"},  {"Smooth", 150, 228, 246, "lfo3Smooth"},
-    {"Bend", 164, 220, 248, "lfo3Bend"},    {"Bias", 176, 232, 246, "lfo3Bias"},
-    {"Rate", 164, 226, 184, "rnd1Rate"},    {"Depth", 184, 236, 196, "rnd1Depth"},
+    {"Rate", 78, 214, 244, "lfo1Rate"},      {"Depth", 96, 230, 222, "lfo1Depth"},
+    {"Phase", 118, 220, 244, "lfo1Phase"},   {"Smooth", 132, 232, 232, "lfo1Smooth"},
+    {"Bend", 146, 224, 246, "lfo1Bend"},     {"Bias", 160, 236, 224, "lfo1Bias"},
+    {"Rate", 86, 230, 196, "lfo2Rate"},      {"Depth", 116, 238, 184, "lfo2Depth"},
+    {"Phase", 112, 234, 202, "lfo2Phase"},   {"Smooth", 126, 240, 192, "lfo2Smooth"},
+    {"Bend", 140, 232, 206, "lfo2Bend"},     {"Bias", 154, 244, 196, "lfo2Bias"},
+    {"Rate", 132, 214, 246, "lfo3Rate"},     {"Depth", 154, 226, 246, "lfo3Depth"},
+    {"Phase", 136, 218, 246, "lfo3Phase"},   {"Smooth", 150, 228, 246, "lfo3Smooth"},
+    {"Bend", 164, 220, 248, "lfo3Bend"},     {"Bias", 176, 232, 246, "lfo3Bias"},
+    {"Rate", 164, 226, 184, "rnd1Rate"},     {"Depth", 184, 236, 196, "rnd1Depth"},
     {"Smooth", 170, 232, 206, "rnd1Smooth"}, {"Bias", 198, 238, 190, "rnd1Bias"},
-    {"Rate", 142, 218, 196, "rnd2Rate"},    {"Depth", 166, 232, 208, "rnd2Depth"},
+    {"Rate", 142, 218, 196, "rnd2Rate"},     {"Depth", 166, 232, 208, "rnd2Depth"},
     {"Smooth", 154, 226, 214, "rnd2Smooth"}, {"Bias", 184, 236, 204, "rnd2Bias"},
-    {"Rate", 132, 206, 210, "rnd3Rate"},    {"Depth", 154, 222, 220, "rnd3Depth"},
+    {"Rate", 132, 206, 210, "rnd3Rate"},     {"Depth", 154, 222, 220, "rnd3Depth"},
     {"Smooth", 146, 216, 226, "rnd3Smooth"}, {"Bias", 174, 228, 216, "rnd3Bias"},
 }};
 
@@ -58,8 +58,7 @@ const juce::Colour lfoColours[LfoPage::numLfos] = {juce::Colour (78, 214, 244), 
                                                    juce::Colour (132, 214, 246)};
 const juce::Colour generatorColour (164, 226, 184);
 
-template <size_t... index>
-std::array<PageKnob, LfoPage::numKnobs> makeKnobs (std::index_sequence<index...>)
+template <size_t... index> std::array<PageKnob, LfoPage::numKnobs> makeKnobs (std::index_sequence<index...>)
 {
     // Every rate reads in Hz; everything else is a 0..1 amount.
     return {{PageKnob (knobSpecs[index].label,

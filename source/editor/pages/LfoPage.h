@@ -27,9 +27,9 @@ public:
 
     // One preview panel: the shaped cycle scaled by depth, the marker at
     // `livePhase` and the caption "label / SHAPE / AMP n%".
-    static void drawWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, int shape, float phase,
-                                     float smooth, float bend, float bias, float depth, float livePhase,
-                                     const juce::String& label, juce::Colour colour);
+    static void drawWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, int shape, float phase, float smooth,
+                                     float bend, float bias, float depth, float livePhase, const juce::String& label,
+                                     juce::Colour colour);
 
     // The "CURVE SHAPING" caption over a knob group.
     static void drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area);
