@@ -18,3 +18,9 @@ trap 'rm -rf "$test_home"' EXIT
 cd "$build_dir"
 HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
     ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The readers of outside input (host state, preset XML) are fuzzed briefly
+# where clang is installed.
+if command -v clang++ > /dev/null 2>&1; then
+    bash "$OLDPWD/scripts/fuzz.sh"
+fi

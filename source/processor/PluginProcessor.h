@@ -64,6 +64,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Unit tests of the host state reach the current preset and the preset lists through this.
+    friend struct HostStateTestAccess;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
