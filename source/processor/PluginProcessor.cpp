@@ -2,6 +2,7 @@
 
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
+#include "editor/PluginEditor.h"
 #include "engine/Reverb.h"
 
 #include <cmath>
@@ -60,7 +61,7 @@ bool CorvessaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvessaAudioProcessorEditor (*this);
 }
 
 //==============================================================================
