@@ -14,4 +14,10 @@ struct VoiceTestAccess
     static void panic (P& p) { p.panicPadVoices(); }
     static void updatePhaseDelta (P& p, P::PadVoice& v) { p.updateVoicePhaseDelta (v); }
     static int& effectiveUnison (P& p) { return p.effectiveUnisonCount; }
+
+    // The modulation state and the telemetry the editor reads.
+    static auto& lfoPhases (P& p) { return p.lfoPhases; }
+    static auto& envelopeTelemetry (P& p) { return p.envelopeTelemetry; }
+    static auto& lfoPhaseTelemetry (P& p) { return p.lfoPhaseTelemetry; }
+    static auto& randomSourceTelemetry (P& p) { return p.randomSourceTelemetry; }
 };
