@@ -18,3 +18,6 @@ trap 'rm -rf "$test_home"' EXIT
 cd "$build_dir"
 HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
     ctest --output-on-failure -j "$jobs" --timeout 600
+
+# The editor/audio-thread sharing once more under the thread sanitizer.
+(cd "$OLDPWD" && bash scripts/tsan.sh)
