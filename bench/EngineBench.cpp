@@ -80,7 +80,8 @@ void renderScenario (benchmark::State& state)
     const auto audioSeconds = (double) measuredBlocks * blockSize / sampleRate;
     state.counters["realtime_x"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
                                                        benchmark::Counter::kIsRate);
-    state.counters["cpu_share"] = benchmark::Counter (1.0 / (audioSeconds * (double) state.iterations()),
+    // Seconds of CPU per second of audio: the inverse of the real-time factor.
+    state.counters["cpu_share"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel (std::string (modeNames[mode]) + "/" + scenario.name);
 }

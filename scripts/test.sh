@@ -21,3 +21,9 @@ HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
 
 # The editor/audio-thread sharing once more under the thread sanitizer.
 (cd "$OLDPWD" && bash scripts/tsan.sh)
+
+# The readers of outside input (host state, preset XML) are fuzzed briefly
+# where clang is installed.
+if command -v clang++ > /dev/null 2>&1; then
+    bash "$OLDPWD/scripts/fuzz.sh"
+fi

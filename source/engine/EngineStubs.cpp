@@ -1,4 +1,3 @@
 // Engine operations not built yet: each is replaced by its own source file.
 #include "processor/PluginProcessor.h"
 
-void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>&) {}

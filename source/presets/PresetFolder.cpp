@@ -1,6 +1,7 @@
 #include "PresetFolder.h"
 
 #include "processor/PresetFields.h"
+#include "processor/SafeXml.h"
 
 #include <cstring>
 
@@ -77,19 +78,16 @@ bool replaceFileContent (const juce::File& target, const void* data, std::size_t
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
     // A whole document ends with '>'. The framework's parser accepts a root
     // start tag that was cut short, so a file truncated by a failed copy or
     // download would otherwise load as a different sound under its name.
     if (!text.trimEnd().endsWithChar ('>'))
         return nullptr;
 
-    // A document built from text has no input source, so nothing in it can
-    // make the parser open a file.
-    juce::XmlDocument document (text);
-    return document.getDocumentElement();
+    // The safe parser refuses document types, entity definitions and
+    // structures deep or large enough to exhaust the framework's parser, and
+    // never opens a file.
+    return parseXmlSafely (text);
 }
 
 bool readPresetFile (const juce::File& file, PresetData& result)

@@ -151,8 +151,13 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             const auto step = juce::jlimit (0.000001f, 1.0f, 1.0f / (float) (currentSampleRate * 0.04));
             const auto newGain = juce::jlimit (0.0f, 1.0f, fadeGain + step * (float) (n - m));
 
+            // The ramp climbs by `step` per sample until it reaches 1 and the rest
+            // of the block passes as it is, so the fade lasts 40 ms whatever the
+            // block size (a block longer than the fade would otherwise stretch it).
+            const auto rampLength = juce::jmin (n - m, (int) std::ceil ((1.0f - fadeGain) / step));
+
             if (! buffer.hasBeenCleared())
-                applyRamp (buffer, m, n - m, fadeGain, (newGain - fadeGain) / (float) (n - m));
+                applyRamp (buffer, m, rampLength, fadeGain, step);
 
             fadeGain = newGain;
         }

@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
+#include "engine/MorphBank.h"
 #include "engine/Noise.h"
+#include "editor/PluginEditor.h"
 #include "engine/Reverb.h"
 
 #include <cmath>
@@ -13,6 +15,9 @@ CorvessaAudioProcessor::CorvessaAudioProcessor()
     tambrelModeParameter = apvts.getRawParameterValue ("tambrelMode");
     performanceModeParameter = apvts.getRawParameterValue ("performanceMode");
     cpuSaverParameter = apvts.getRawParameterValue ("cpuSaver");
+
+    // The morph wavetable bank is built here, never on the audio thread.
+    corvessa::ensureMorphBankBuilt();
 
     loadPresetFavouritesFromDisk();
     reloadUserPresetsFromDisk();
@@ -52,7 +57,7 @@ bool CorvessaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new CorvessaAudioProcessorEditor (*this);
 }
 
 //==============================================================================

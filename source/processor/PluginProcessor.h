@@ -8,6 +8,7 @@
 #include "engine/Noise.h"
 #include "engine/PadVoice.h"
 #include "engine/Telemetry.h"
+#include "engine/VoiceRenderer.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
@@ -66,6 +67,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Unit tests of the host state reach the current preset and the preset lists through this.
+    friend struct HostStateTestAccess;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -177,6 +180,13 @@ private:
     float renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod);
     float renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness, float warmthTone,
                                    float morphFlux, float pulseMod);
+
+    // Voice rendering: renderPadVoices builds a corvessa::VoiceRenderCall once
+    // per call; every active voice then runs, per sample, its modulation,
+    // glide and update block and its signal chain. Returns what the voice adds
+    // to each output side; `sounding` is set when the voice is audible.
+    float renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
+                             int sampleIndex, bool& sounding);
 
     // Unit tests reach the voices and the note state through this.
     friend struct VoiceTestAccess;
@@ -357,8 +367,8 @@ private:
     std::array<double, 3> lfoPhases {};
     std::array<float, 3> lfoOutputs {};
     double driftPhase = 0.0;
-    corvessa::SparklePingState sparklePings;
-    std::array<float, 2> slewState {};
+    corvessa::SparklePing sparklePings;  // the renderer's sparkle pings
+    std::array<float, 2> slewState {};   // last left and right output of the master stage
 
     juce::uint32 noiseState = corvessa::noiseSeedConstant;
     juce::uint32 pingState = corvessa::pingSeedConstant;

@@ -123,8 +123,8 @@ juce::String presetToXmlText (const PresetData& preset);
 PresetData presetFromXml (const juce::XmlElement& element);
 
 // Parses XML text holding one patch element. False (and `result` untouched)
-// when the text is not an XML document; otherwise `result` is the patch read
-// from its root element.
+// when the text is not an XML document or not safe to parse (SafeXml.h);
+// otherwise `result` is the patch read from its root element.
 bool presetFromXmlText (const juce::String& text, PresetData& result);
 
 // The leading decimal integer of a text (optional sign, then digits; no

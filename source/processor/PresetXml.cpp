@@ -1,6 +1,7 @@
 #include "NoiseLimit.h"
 #include "PluginProcessor.h"
 #include "PresetFields.h"
+#include "SafeXml.h"
 
 #include <cmath>
 #include <limits>
@@ -194,7 +195,8 @@ PresetData presetFromXml (const juce::XmlElement& element)
 
 bool presetFromXmlText (const juce::String& text, PresetData& result)
 {
-    const auto xml = juce::parseXML (text);
+    // Preset files come from anywhere: parsed only when safe to parse.
+    const auto xml = parseXmlSafely (text);
 
     if (xml == nullptr)
         return false;

@@ -1,7 +1,5 @@
 // The built module played through the host: the output must be finite at every
-// sample rate and block size. The engine is not built yet, so every render is
-// also silent; those checks stand apart from the finiteness checks so that the
-// engine only has to drop them.
+// sample rate and block size, and notes must be heard.
 
 #include "E2eSupport.h"
 
@@ -36,10 +34,22 @@ void expectAllFinite (const juce::AudioBuffer<float>& audio)
         EXPECT_EQ (level.nonFiniteSamples, 0);
 }
 
+// Notes were played: every channel carries sound, well above rounding noise.
+void expectSounding (const juce::AudioBuffer<float>& audio)
+{
+    for (const auto& level : host::measureChannels (audio))
+    {
+        EXPECT_GT (level.peak, 1.0e-3f);
+        EXPECT_GT (level.rms, 1.0e-4f);
+    }
+}
+
+// Silent but for the sparkle stage's faint designed noise floor (far below
+// -80 dBFS), which it adds whether or not anything plays.
 void expectSilent (const juce::AudioBuffer<float>& audio)
 {
     for (const auto& level : host::measureChannels (audio))
-        EXPECT_EQ (level.peak, 0.0f);
+        EXPECT_LT (level.peak, 1.0e-4f);
 }
 
 //==============================================================================
@@ -69,7 +79,7 @@ protected:
 
 TEST_P (RenderGrid, NotesGiveFiniteOutput) { expectAllFinite (renderNotes()); }
 
-TEST_P (RenderGrid, NotesGiveSilenceWhileNoEngineExists) { expectSilent (renderNotes()); }
+TEST_P (RenderGrid, NotesGiveSound) { expectSounding (renderNotes()); }
 
 INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, RenderGrid,
                           ::testing::Values (Grid{44100.0, 1}, Grid{44100.0, 64}, Grid{44100.0, 513},
@@ -96,7 +106,7 @@ TEST_F (RenderTest, PlaysIntoMonoAndStereoOutputs)
         const auto audio = renderOrFail (session, settings);
         EXPECT_EQ (audio.getNumChannels(), channels);
         expectAllFinite (audio);
-        expectSilent (audio); // no engine yet
+        expectSounding (audio);
     }
 }
 

@@ -20,4 +20,18 @@ struct VoiceTestAccess
     static auto& envelopeTelemetry (P& p) { return p.envelopeTelemetry; }
     static auto& lfoPhaseTelemetry (P& p) { return p.lfoPhaseTelemetry; }
     static auto& randomSourceTelemetry (P& p) { return p.randomSourceTelemetry; }
+
+    // The voice renderer on its own, without the callback's MIDI and effects.
+    static void render (P& p, juce::AudioBuffer<float>& buffer) { p.renderPadVoices (buffer); }
+    static corvessa::SparklePing& pings (P& p) { return p.sparklePings; }
+
+    // Puts every engine generator (noise, pings, random sources, pink filter)
+    // into one known state, so that two processors render alike.
+    static void seedGenerators (P& p, juce::uint32 seed)
+    {
+        p.noiseState = seed;
+        p.pingState = seed ^ 0x5555u;
+        p.randomSourceStates = {seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u};
+        p.pinkState.fill (0.0f);
+    }
 };

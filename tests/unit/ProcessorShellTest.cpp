@@ -186,8 +186,10 @@ TEST_F (ProcessorShellTest, ClearsStaleOutputAndConsumesTheMidi)
     processor.processBlock (buffer, midi);
 
     EXPECT_TRUE (midi.isEmpty());
-    // Nothing sounds but the sparkle stage's faint breath of noise (far below -80 dB).
-    EXPECT_LT (buffer.getMagnitude (0, 128), 1.0e-4f);
+    // The note plays from its first sample, barely audible so early in its
+    // attack, with the sparkle stage's faint breath of noise; the 0.75 left in
+    // the buffer must not show.
+    EXPECT_LT (buffer.getMagnitude (0, 128), 0.01f);
 }
 
 TEST_F (ProcessorShellTest, SurvivesEmptyBuffers)

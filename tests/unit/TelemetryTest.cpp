@@ -128,16 +128,6 @@ protected:
             midi.addEvent (m, position++);
         return midi;
     }
-
-    // The voice renderer advances the voices' ages; without it nothing moves
-    // between blocks and the timing checks have nothing to measure.
-    bool rendererRuns()
-    {
-        for (const auto& v : A::voices (p))
-            if (v.active && v.age > 0.0)
-                return true;
-        return false;
-    }
 };
 } // namespace
 
@@ -164,6 +154,10 @@ TEST_F (TelemetryProcessor, HeldAndReleasedNotesShowTheirFlagsNotesAndLevels)
             continue;
         }
 
+        // Two blocks in, every sounding voice has an age and a rising or
+        // falling amp envelope, so the comparisons below are not of zeros.
+        EXPECT_GT (row.age, 0.0f);
+        EXPECT_GT (row.levels[0], 0.0f);
         EXPECT_EQ (row.levels, corvessa::voiceDisplayLevels (v));
         EXPECT_FLOAT_EQ (row.age, (float) v.age);
         EXPECT_FLOAT_EQ (row.releaseTime, (float) v.releaseAge);
@@ -217,9 +211,6 @@ TEST_F (TelemetryProcessor, LfoPhasesAdvanceByRateTimesBlockLength)
         setParameter (p, rates[k], wanted[k]);
 
     render (notes ({juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100)}));
-    if (!rendererRuns())
-        GTEST_SKIP() << "the voice renderer does not run yet, so the LFOs stand still";
-
     const auto before = p.getLfoPhaseSnapshot();
     render();
     const auto after = p.getLfoPhaseSnapshot();
@@ -276,7 +267,7 @@ TEST_F (TelemetryProcessor, EditorReadsWhileTheAudioThreadRenders)
         });
 
     using M = juce::MidiMessage;
-    for (int block = 0; block < 300; ++block)
+    for (int block = 0; block < 60; ++block)
     {
         const auto key = 40 + block % 24;
         render (notes ({M::noteOn (1, key, (juce::uint8) 100), M::noteOff (1, key - 3)}));

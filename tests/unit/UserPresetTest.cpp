@@ -339,6 +339,9 @@ TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
     writePresetFile ("Notes.txt", presetText ("Notes", "Pads"));
     writePresetFile ("Broken.kvpreset", good.substring (0, good.length() / 2));
     writePresetFile ("Empty.kvpreset", {});
+    // Structures that crash or hang the framework's own parser.
+    writePresetFile ("Deep.kvpreset", juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000));
+    writePresetFile ("Instruction.kvpreset", "<CORVESSA_PRESET name=\"PI\"><?x?>text</CORVESSA_PRESET>");
     folder.getChildFile ("Folder.kvpreset").createDirectory();
     ASSERT_EQ (symlink ("/nonexistent/target.kvpreset",
                         folder.getChildFile ("Dangling.kvpreset").getFullPathName().toRawUTF8()),

@@ -45,9 +45,20 @@ bool HostSession::load (const juce::File& module, juce::String& error)
 
 void HostSession::unload()
 {
+    closeEditor();
     release();
     instance.reset();
 }
+
+juce::AudioProcessorEditor* HostSession::openEditor()
+{
+    if (editor == nullptr && instance != nullptr && instance->hasEditor())
+        editor.reset (instance->createEditorIfNeeded());
+
+    return editor.get();
+}
+
+void HostSession::closeEditor() { editor.reset(); }
 
 //==============================================================================
 std::vector<BusSummary> HostSession::getBuses (bool isInput) const

@@ -86,10 +86,17 @@ public:
     juce::MemoryBlock getState();
     bool setState (const juce::MemoryBlock& state, juce::String& error);
 
+    //==============================================================================
+    // The instance's editor, created on first use and owned by the session,
+    // which closes it before the instance goes. Null when there is none.
+    juce::AudioProcessorEditor* openEditor();
+    void closeEditor();
+
 private:
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
     bool prepared = false;
 
     JUCE_DECLARE_NON_COPYABLE (HostSession)

@@ -1,6 +1,7 @@
 // corvessa-host: loads a VST3 module as a host does and inspects it, renders
-// it to a WAV file, or saves and loads its state.
+// it to a WAV file, saves and loads its state, or pictures its editor.
 
+#include "EditorSnapshot.h"
 #include "HostSession.h"
 #include "WavAndMidi.h"
 
@@ -41,6 +42,10 @@ const char* const usageText = "usage: corvessa-host <command> <module.vst3> [opt
                               "      writes the instance's state as a host stores it\n"
                               "  load-state <vst3> <blob>\n"
                               "      loads a saved state and prints the parameters it changed\n"
+                              "  snapshot <vst3> --out-dir DIR [--size WxH]\n"
+                              "      opens the editor in a window on the X display (run under xvfb-run -a),\n"
+                              "      switches through its pages and writes one PNG per page at the default\n"
+                              "      size 1180x772 and at WxH (default 885x579), plus the About panel\n"
                               "\n"
                               "exit status: 0 success, 1 the module, a file or the render failed, 2 bad arguments\n";
 
@@ -61,9 +66,9 @@ int fail (int status, const juce::String& message)
 
 bool parseCommandLine (const juce::StringArray& args, CommandLine& result, juce::String& error)
 {
-    static const juce::StringArray valueOptions{"--midi",        "--notes",    "--velocity", "--note-start",
-                                                "--note-length", "--length",   "--rate",     "--block",
-                                                "--channels",    "--state-in", "--out"};
+    static const juce::StringArray valueOptions{"--midi",   "--notes",   "--velocity", "--note-start", "--note-length",
+                                                "--length", "--rate",    "--block",    "--channels",   "--state-in",
+                                                "--out",    "--out-dir", "--size"};
     result.command = args[0];
 
     for (int i = 1; i < args.size(); ++i)
@@ -441,6 +446,78 @@ int runLoadState (const CommandLine& cl)
     std::cout << changed << " automatable parameter(s) differ from their defaults" << std::endl;
     return exitOk;
 }
+bool parseSize (const juce::String& text, juce::Point<int>& size)
+{
+    const auto width = text.upToFirstOccurrenceOf ("x", false, true).trim();
+    const auto height = text.fromFirstOccurrenceOf ("x", false, true).trim();
+
+    if (!width.containsOnly ("0123456789") || !height.containsOnly ("0123456789") || width.isEmpty() ||
+        height.isEmpty() || width.length() > 5 || height.length() > 5)
+        return false;
+
+    size = {width.getIntValue(), height.getIntValue()};
+    return size.x >= 100 && size.y >= 100 && size.x <= 8000 && size.y <= 8000;
+}
+
+int runSnapshot (const CommandLine& cl)
+{
+    juce::String error;
+
+    if (cl.positional.size() != 1)
+        return fail (exitUsage, "snapshot wants exactly one module path");
+
+    if (!checkOnlyOptions (cl, {"--out-dir", "--size"}, false, false, error))
+        return fail (exitUsage, error);
+
+    if (cl.options.count ("--out-dir") == 0)
+        return fail (exitUsage, "snapshot wants --out-dir DIR");
+
+    const juce::Point<int> defaultSize (1180, 772);
+    juce::Point<int> otherSize (885, 579);
+
+    if (cl.options.count ("--size") != 0 && !parseSize (cl.options.at ("--size"), otherSize))
+        return fail (exitUsage, "--size wants WIDTHxHEIGHT, each 100..8000, not " + cl.options.at ("--size").quoted());
+
+    EditorSnapshotSettings settings;
+    settings.outputFolder = fileArgument (cl.options.at ("--out-dir"));
+    settings.sizes.push_back (defaultSize);
+
+    if (otherSize != defaultSize)
+        settings.sizes.push_back (otherSize);
+
+    // Text renders the same on every machine when the module sees only the
+    // DejaVu fonts (its default sans-serif is then DejaVu Sans).
+    const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu");
+
+    if (dejaVu.isDirectory())
+        setenv ("JUCE_FONT_PATH", dejaVu.getFullPathName().toRawUTF8(), 1);
+
+    HostSession session;
+
+    if (!loadModule (session, cl.positional[0], error))
+        return fail (exitFailure, error);
+
+    std::vector<EditorSnapshot> snapshots;
+    const bool ok = snapshotEditor (session, settings, snapshots, error);
+    int blank = 0;
+
+    for (const auto& shot : snapshots)
+    {
+        blank += shot.blank ? 1 : 0;
+        std::cout << shot.page.paddedRight (' ', 8) << " " << shot.width << "x" << shot.height << " -> "
+                  << shot.file.getFullPathName() << (shot.blank ? "  (BLANK)" : "") << "\n";
+    }
+
+    if (!ok)
+        return fail (exitFailure, error);
+
+    std::cout << snapshots.size() << " picture(s) written" << std::endl;
+
+    if (blank > 0)
+        return fail (exitFailure, juce::String (blank) + " picture(s) show a blank window");
+
+    return exitOk;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -478,6 +555,8 @@ int main (int argc, char* argv[])
         return runSaveState (cl);
     if (cl.command == "load-state")
         return runLoadState (cl);
+    if (cl.command == "snapshot")
+        return runSnapshot (cl);
 
     std::cerr << "corvessa-host: unknown command " << cl.command.quoted() << "\n\n" << usageText;
     return exitUsage;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class CorvessaAudioProcessor;
+
+// The preset lists as the preset bar and the Presets page show them, and the
+// rules of stepping through them, apart from any widget.
+namespace corvessa
+{
+
+// One line of a filtered preset list and the preset it stands for. Names can
+// repeat (a user preset may share a factory preset's name), so a line is
+// tied to its preset by position, never looked up again by name.
+struct PresetListEntry
+{
+    juce::String name;
+    int presetIndex = -1; // combined index: factory presets first, then user presets
+    bool isFactory = false;
+    bool isFavourite = false;
+};
+
+// The list for `filter` in the processor's order (favourites first).
+std::vector<PresetListEntry> collectPresetList (const CorvessaAudioProcessor& processor, const juce::String& filter);
+
+// A box's text as a filter: an empty box means "All Presets".
+juce::String presetFilterFromText (const juce::String& boxText);
+
+// The star marks of the lists: filled for a favourite, hollow otherwise.
+juce::String presetStar (bool isFavourite);
+
+// A preset box item: the star, a space and the name.
+juce::String presetItemText (const PresetListEntry& entry);
+
+// Where the running patch stands in a list of entries or rows (anything with
+// `name` and `isFactory`): the first entry of its name and of its kind
+// (factory or user), else the first entry of its name, else -1. Matching the
+// kind keeps a user preset named like a factory preset on its own line.
+template <typename Entry>
+int findCurrentPresetEntry (const std::vector<Entry>& entries, const juce::String& name, bool isFactory)
+{
+    int firstOfName = -1;
+
+    for (size_t j = 0; j < entries.size(); ++j)
+    {
+        if (entries[j].name != name)
+            continue;
+
+        if (entries[j].isFactory == isFactory)
+            return (int) j;
+
+        if (firstOfName < 0)
+            firstOfName = (int) j;
+    }
+
+    return firstOfName;
+}
+
+// The item a step of `delta` (-1 or +1) lands on in a box with items 1..count,
+// wrapping at both ends. It starts from `selectedId`, or, when that is no item
+// (a generated patch's text is shown), from entry `fallbackEntry` (-1 counts as
+// the first entry). 0 for an empty list.
+int steppedPresetItemId (int selectedId, int fallbackEntry, int delta, int count);
+
+} // namespace corvessa

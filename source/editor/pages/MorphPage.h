@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editor/pages/MorphPageFlow.h"
+#include "editor/pages/PageFrame.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+// The "Morph" tab: the morph architecture (morph mode, the infinite and
+// breathe switches, the aura character), the three hidden sound layers (aura,
+// harmonic glow, air texture) and the internal motion, with a line describing
+// the selected morph mode and "MORPH FLOW", an animated drawing of the
+// current settings that the 30 Hz timer moves on while the page is shown.
+class MorphPage : public PageFrame
+{
+public:
+    explicit MorphPage (CorvessaAudioProcessor& processor);
+    ~MorphPage() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The status line (only when the morph mode changed) and the toggle texts.
+    void updateArchitectureStatus();
+
+    // The framed modules, in the order their areas are kept.
+    enum Module
+    {
+        architecture,
+        auraLayer,
+        harmonicGlow,
+        airTexture,
+        internalMotion,
+        numModules
+    };
+    juce::Rectangle<int> getModuleArea (Module module) const noexcept { return moduleAreas[(size_t) module]; }
+
+    static constexpr int numKnobs = 11;
+
+    // The control bound to `parameterId` (knob, combo box or toggle), or
+    // nullptr when the page has none.
+    juce::Component* findControl (const juce::String& parameterId);
+
+    juce::String getStatusText() const { return statusLabel.getText(); }
+    juce::Label& getStatusLabel() noexcept { return statusLabel; }
+    float getFlowPhase() const noexcept { return flowPhase; }
+    juce::Rectangle<int> getFlowDisplayArea() const noexcept { return flowArea; }
+
+    // The flow drawing over `area`, from the current parameters and phase.
+    void drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;
+
+private:
+    FlowSettings readFlowSettings() const;
+
+    float flowPhase = 0.0f;
+    int lastModeIndex = -1;
+
+    juce::OwnedArray<PageKnob> knobs;
+    juce::ComboBox morphModeBox, auraCharacterBox;
+    juce::TextButton infiniteButton, breatheButton;
+    juce::Label statusLabel;
+
+    PageAttachments attachments; // after the widgets it binds, so destroyed before them
+
+    std::array<juce::Rectangle<int>, numModules> moduleAreas;
+    juce::Rectangle<int> flowArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPage)
+};
+
+} // namespace corvessa

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "MacroFrame.h"
+#include "Modulation.h"
+#include "PadVoice.h"
+
+namespace corvessa
+{
+
+// Everything the filter section of a voice needs that is fixed for one render
+// call: which engine and which stages run, the resonance ceiling of the filter
+// model and the cutoff colour of the macros.
+struct FilterSectionCall
+{
+    double sampleRate = 44100.0;
+    bool saver = false;   // CPU Saver or Ultra Saver: one state-variable filter, no update block
+    bool classic = false; // classic engine: ripple, then ladder or state-variable filter
+    bool ladderModel = false;
+    bool slope24 = false;           // classic state-variable filter: a second filter in a row
+    bool bypass = false;            // filters off (the drive still shapes the signal)
+    int filter1Mode = 0;            // morph engine: 0 Off, 1 SVF, 2 Ladder, 3 Ripple
+    int filter2Mode = 0;            // 0 Off, 1 LP12, 2 BP, 3 HP
+    int filter3Mode = 0;            // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
+    bool updateSetsFilterB = false; // the update block also tunes filterB
+
+    int updateMask = 0;             // the update block runs on samples with (i & mask) == 0
+    float resonanceCeiling = 2.35f; // 2.35 state-variable model, 1.65 ladder model
+    float cutoffColour = 1.0f;      // C: hue and mist open the filter, heat closes it
+    double osc2HueShift = 1.0;      // oscillator 2 moves up to two semitones either way with hue
+
+    float patchCutoff = 3200.0f;
+    float patchResonance = 0.16f;
+    int osc1Coarse = 0, osc2Coarse = 0;
+    float osc1Fine = 0.0f, osc2Fine = 0.0f;
+    float fluxBase = 0.0f;
+    bool breathe = false;
+};
+
+FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
+                                         double sampleRate) noexcept;
+
+// The update block's goals for the voice's cutoff (Hz, before the 20..20000
+// range) and resonance (before the model's ceiling).
+struct FilterTargets
+{
+    float cutoff = 0.0f;
+    float resonance = 0.0f;
+};
+
+// driftPhase is the organic drift's angle of this sample (the breathe sway).
+FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
+                                    const SharedModulation& shared, double driftPhase) noexcept;
+
+// The update block of Full and Optimal: oscillator increments from the route
+// pitch offsets, wobble and unison spread, then the smoothed cutoff and
+// resonance moved 0.65 % of the way to their goals and given to the voice's
+// state-variable filters (held below 0.49 of the sample rate).
+// copies = the unison copies the oscillators run.
+void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
+                          const SharedModulation& shared, double driftPhase, int copies) noexcept;
+
+// The voice's signal x through drive, filters and post-saturation.
+// updateDue tells whether this is an update-block sample (FILT2 is retuned then).
+float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
+                            const SharedModulation& shared, bool updateDue) noexcept;
+
+} // namespace corvessa

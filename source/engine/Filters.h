@@ -1,0 +1,80 @@
+#pragma once
+
+#include "PadVoice.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace corvessa
+{
+
+// The voice filters' building blocks: the state-variable filter's safe setter,
+// the four-pole ladder with its two cached coefficient sets, the allpass ripple
+// and allpass stages and the two tanh drive curves. Pure code on the voice's
+// own state, so tests drive each one without a processor.
+
+//==============================================================================
+// State-variable filter. Its integrators use tan(pi fc / sr), which turns
+// negative at half the sample rate and makes the filter blow up; every cutoff
+// it is given is held below 0.49 of the sample rate (and at 20 Hz or above).
+constexpr double maxStateVariableCutoffRatio = 0.49;
+
+float limitStateVariableCutoff (float cutoffHz, double sampleRate) noexcept;
+
+// Gives `filter` a cutoff (limited as above) and a resonance (at least 0.01).
+// Each setter recomputes the filter's tan, so a value that has not changed is
+// not set again.
+void setStateVariableFilter (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoffHz, float resonance,
+                             double sampleRate) noexcept;
+
+inline float processStateVariable (juce::dsp::StateVariableTPTFilter<float>& filter, float x) noexcept
+{
+    return filter.processSample (0, x);
+}
+
+//==============================================================================
+// Ladder: four one-pole low-passes in a row with the last fed back to the
+// first. Resonance 0.01..2 maps onto a feedback gain of 0..2.56.
+struct LadderCoefficients
+{
+    float poleGain = 0.0f; // t of each one-pole step, 0..1
+    float feedback = 0.0f; // o, gain of the last pole fed back
+};
+
+// Highest cutoff the ladder runs at: 0.45 of the sample rate, and no more than 19.5 kHz.
+float ladderCutoffLimit (double sampleRate) noexcept;
+
+// The coefficients for a cutoff and resonance already held to their ranges.
+// The last pole comes back one sample late, so near the top of the range the
+// loop turns positive at half the sample rate; the feedback is kept under the
+// gain at which it would run away there ((2 - t) / t)^4, with some margin.
+// Everywhere else it is 2.56 ((r - 0.01) / 1.99)^1.15.
+LadderCoefficients ladderCoefficientsFor (float cutoffHz, float resonance, double sampleRate) noexcept;
+
+// One sample of the voice's ladder with coefficient set `set` (0, or above 0 for
+// set 1). Each set keeps its coefficients for up to 8 samples while cutoff and
+// resonance stay near the values they were computed for. A runaway output
+// (not finite, or above 64) clears the poles and gives 0.
+float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, float resonance, int set,
+                                  double sampleRate) noexcept;
+
+//==============================================================================
+// Ripple: two allpass stages in a row around a small feedback loop, mixed back
+// in as a phasing shimmer that follows the cutoff. g is the loop gain,
+// feedbackCoefficient how fast the loop's memory follows, mix how much of the
+// difference is added. The result is held to -3..3.
+// states: [0] input and [1] output of stage 1, [2] and [3] of stage 2, [4] the loop.
+float processRippleStage (std::array<float, 5>& states, float x, float cutoffHz, float g, float feedbackCoefficient,
+                          float mix) noexcept;
+
+// First-order allpass with coefficient a, on states [0] (last input) and [1] (last output).
+float processAllpassStage (std::array<float, 5>& states, float x, float a) noexcept;
+
+//==============================================================================
+// Drive curves: x moves towards tanh(k x) / tanh(k) (unity at full scale) by
+// `amount`; the curve's steepness k grows with the drive.
+float driveStage (float x, float drive) noexcept;          // before the filters, drive 0..1
+float postSaturationStage (float x, float drive) noexcept; // after them, drive 0..1
+
+} // namespace corvessa

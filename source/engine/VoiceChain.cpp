@@ -1,0 +1,529 @@
+#include "VoiceChain.h"
+
+#include "EffectMath.h"
+#include "FilterSection.h"
+#include "ModulationSources.h"
+#include "MorphBank.h"
+#include "Oscillators.h"
+#include "VoicePitch.h"
+#include "VoiceRenderer.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace corvessa
+{
+
+namespace
+{
+constexpr float negligibleLevel = 0.0005f;
+constexpr float generatorThreshold = 0.0008f;
+
+struct RemovalThresholds
+{
+    float level, envelope;
+    double releaseLimit;
+};
+
+constexpr RemovalThresholds removalByMode[4] = {
+    {0.00035f, 0.00025f, 0.0},
+    {0.00035f, 0.00025f, 0.0},
+    {0.004f, 0.003f, 1.1},
+    {0.0065f, 0.0048f, 0.62},
+};
+
+float sineOf (double radians) noexcept { return std::sin ((float) radians); }
+} // namespace
+
+VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
+                                   double sampleRate) noexcept
+{
+    const auto mode = juce::jlimit (0, 3, performanceMode);
+    const auto full = mode <= 1;
+
+    VoiceChainCall c;
+    c.sampleRate = sampleRate;
+    c.saver = !full;
+    c.classic = frame.classic;
+    c.hiddenOn = full && !frame.classic;
+    c.runEngines = !frame.classic && mode != 3;
+
+    c.subLevel = (0.03f + 0.07f * frame.heat + 0.035f * frame.dive) * (1.0f - 0.22f * frame.mist);
+    c.shimmerLevel = (0.45f + 0.55f * patch.auraAmount + 0.22f * frame.glow) *
+                     (0.01f + 0.036f * frame.mist + 0.022f * frame.flux + 0.012f * frame.aura + 0.01f * frame.tide +
+                      0.018f * frame.glow);
+    const auto fluxUp = juce::jmax (frame.fluxBipolar, 0.0f);
+    c.textureNoiseLevel = (0.42f + 0.58f * patch.airTextureAmount) *
+                          (0.006f + 0.04f * frame.mistEnergy + 0.012f * frame.sway + 0.01f * fluxUp);
+    c.breathLevel = (0.052f * frame.mistEnergy + 0.014f * fluxUp) * (0.5f + 0.5f * frame.sway);
+    c.subOn = full && c.subLevel > negligibleLevel;
+    c.shimmerOn = full && c.shimmerLevel > negligibleLevel;
+    c.textureNoiseOn = c.hiddenOn && c.textureNoiseLevel > negligibleLevel;
+    c.breathOn = c.hiddenOn && c.breathLevel > negligibleLevel;
+
+    const auto shimmerPull = 0.55f * frame.mist + 0.45f * frame.flux;
+    c.shimmerRatio = shimmerPull < 0.0f ? 1.5f : 1.5f + 0.5f * juce::jmin (1.0f, shimmerPull);
+
+    c.layerPatch = makeMorphLayerPatch (patch);
+    const auto lf = makeMorphLayerFrame (frame);
+    const auto& lp = c.layerPatch;
+    const auto enabled = [&c] (float amount) { return c.hiddenOn && amount > morphLayerThreshold; };
+    c.harmonicOn = enabled (harmonicLayerAmount (lf, lp));
+    c.granularOn = enabled (granularLayerAmount (lf, lp));
+    c.textureOn = enabled (textureLayerAmount (lf, lp));
+    c.airOn = enabled (airLayerAmount (lf, lp));
+    c.auraOn = enabled (auraLayerAmount (lf, lp, patch.voiceVariation));
+    c.glowOn = enabled (harmonicGlowLayerAmount (lf, lp));
+    c.airTextureOn = enabled (airTextureLayerAmount (lf, lp));
+    c.anyLayerOn = c.harmonicOn || c.granularOn || c.textureOn || c.airOn || c.auraOn || c.glowOn || c.airTextureOn;
+    c.textureMotionOn = c.subOn || c.shimmerOn || c.textureNoiseOn || c.anyLayerOn || frame.breathe;
+
+    c.tideShaped = shapedTide (frame.tide);
+    c.swayShaped = shapedSway (frame.sway);
+    c.wobbleDepth = frame.classic ? 0.03f * frame.engineSway + 0.024f * frame.engineMotion
+                                  : 0.01f + 0.012f * c.tideShaped + 0.014f * c.swayShaped;
+    c.textureRateExtra = frame.infinite ? 0.022f : 0.0f;
+
+    c.engineModes = {juce::jlimit (0, 4, patch.engine1Mode), juce::jlimit (0, 4, patch.engine2Mode),
+                     juce::jlimit (0, 4, patch.engine3Mode)};
+    c.engineMixes = {clamp01 (patch.engine1Mix), clamp01 (patch.engine2Mix), clamp01 (patch.engine3Mix)};
+    c.wavetableRate = 0.5f + 0.36f * frame.hue + 0.24f * frame.mist;
+    c.wavetableLevel =
+        0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
+    c.inharmonicLevel =
+        clamp01 (0.14f * patch.internalMotion1 + 0.16f + 0.38f * frame.hueBase + 0.16f * frame.dive) * 0.54f;
+    c.detunedLevel = clamp01 (0.12f * patch.internalMotion2 + 0.08f + 0.2f * frame.hueBase + 0.15f * frame.mist) * 0.4f;
+    c.inharmonicSemitones = 14.0f * (frame.hueBase - 0.5f);
+    c.detunedCents = 34.0f * (frame.hueBase - 0.5f);
+
+    c.noiseCoefficient = onePoleCoefficient (patch.noiseFilterCutoff, sampleRate);
+    c.saverPitchRatio = std::pow (2.0, patch.osc1Coarse / 12.0);
+
+    const auto& removal = removalByMode[mode];
+    c.removalLevel = removal.level;
+    c.removalEnvelope = removal.envelope;
+    c.releaseLimit = removal.releaseLimit;
+
+    const auto sr = juce::jmax (sampleRate, 1.0);
+    c.attackCoefficient = (float) juce::jlimit (0.0008, 1.0, 1.0 / (sr * (0.0055 - 0.0037 * frame.tideBase)));
+    c.fallCoefficient = (float) juce::jlimit (0.0008, 1.0, 1.0 / (sr * 0.0065));
+    c.layerSmoothing = frame.classic ? 1.0f : (float) juce::jlimit (0.00025, 1.0, 1.0 / (0.01 * sr));
+    c.onsetStep = (float) juce::jlimit (0.0002, 1.0, 1.0 / (0.0035 * sr));
+    return c;
+}
+
+MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept
+{
+    MorphLayerFrame f;
+    f.flux = frame.flux;
+    f.tide = frame.tide;
+    f.hue = frame.hue;
+    f.sway = frame.sway;
+    f.dive = frame.dive;
+    f.aura = frame.aura;
+    f.mist = frame.mist;
+    f.heat = frame.heat;
+    f.glow = frame.glow;
+    f.mistEnergy = frame.mistEnergy;
+    f.classic = frame.classic;
+    return f;
+}
+
+//==============================================================================
+float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept
+{
+    switch (engine)
+    {
+        case 0:
+            switch (mode)
+            {
+                case 0:
+                    return 0.9f * g.s;
+                case 1:
+                    return 1.05f * g.w;
+                case 2:
+                    return 0.95f * g.m;
+                case 3:
+                    return 0.92f * (0.45f * g.w + g.u);
+                default:
+                    return 0.52f * g.w + 0.38f * g.s + 0.2f * g.m;
+            }
+        case 1:
+            switch (mode)
+            {
+                case 0:
+                    return 0.72f * g.s;
+                case 1:
+                    return 1.1f * g.m;
+                case 2:
+                    return 1.02f * (0.64f * g.m + 0.36f * g.u);
+                case 3:
+                    return 0.82f * g.m + 0.28f * g.w;
+                default:
+                    return 0.72f * g.m + 0.26f * g.z;
+            }
+        default:
+            switch (mode)
+            {
+                case 0:
+                    return 1.16f * g.u;
+                case 1:
+                    return 0.56f * g.u + 0.16f * g.w;
+                case 2:
+                    return 0.52f * g.u + 0.32f * g.w;
+                case 3:
+                    return 0.48f * g.u + 0.26f * g.m;
+                default:
+                    return 0.44f * g.u + 0.22f * g.w + 0.18f * g.m;
+            }
+    }
+}
+
+std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept
+{
+    for (auto& w : weights)
+        w = clamp01 (w);
+
+    const auto sum = juce::jmax (weights[0] + weights[1] + weights[2], 0.0001f);
+    for (auto& w : weights)
+        w /= sum;
+
+    return weights;
+}
+
+GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept
+{
+    const auto on1 = weights[0] > generatorThreshold, on2 = weights[1] > generatorThreshold,
+               on3 = weights[2] > generatorThreshold;
+    const auto e1 = modes[0], e2 = modes[1], e3 = modes[2];
+
+    GeneratorNeeds needs;
+    needs.w = (on1 && (e1 == 1 || e1 == 3 || e1 == 4)) || (on2 && e2 == 3) || (on3 && (e3 == 1 || e3 == 2 || e3 == 4));
+    needs.m = (on1 && (e1 == 2 || e1 == 4)) || (on2 && e2 >= 1) || (on3 && (e3 == 3 || e3 == 4));
+    needs.u = (on1 && e1 == 3) || (on2 && e2 == 2) || on3;
+    return needs;
+}
+
+//==============================================================================
+void stepVoiceLevel (PadVoice& voice, float goal, const VoiceChainCall& call) noexcept
+{
+    const auto c = voice.level < goal ? call.attackCoefficient : call.fallCoefficient;
+    voice.level = clamp01 (voice.level + (goal - voice.level) * c);
+}
+
+bool isVoiceDoneEarly (const PadVoice& voice, float ampEnvelope, const VoiceChainCall& call) noexcept
+{
+    if (!voice.gate && voice.level < call.removalLevel && ampEnvelope < call.removalEnvelope)
+        return true;
+
+    return call.saver && voice.releasing && voice.releaseAge > call.releaseLimit;
+}
+
+float layerCompressionFactor (float layers, float tails, float dive, float driveAmount) noexcept
+{
+    const auto loudness =
+        (0.74f * std::abs (layers) + 0.62f * std::abs (tails)) * (0.12f + 0.1f * dive + 0.06f * driveAmount);
+    return juce::jlimit (0.48f, 1.0f, 1.0f / (1.0f + loudness));
+}
+
+float blockVoiceDc (PadVoice& voice, float x) noexcept
+{
+    const auto y = 0.995f * voice.lastOutput + x - voice.dcInput;
+    voice.dcInput = x;
+    voice.lastOutput = y;
+    return y;
+}
+
+} // namespace corvessa
+
+//==============================================================================
+float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                                 const corvessa::SharedModulation& shared, int sampleIndex,
+                                                 bool& sounding)
+{
+    using namespace corvessa;
+
+    const auto& frame = call.frame;
+    const auto& chain = call.chain;
+    const auto& patch = currentPad;
+    const auto sr = currentSampleRate;
+    const auto radiansPerHz = twoPi / sr;
+
+    // Modulation, glide and the update block.
+    const auto vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
+
+    if (stepGlide (voice, sr))
+        updateVoicePhaseDelta (voice);
+
+    const auto updateDue = !call.saver && (sampleIndex & call.filter.updateMask) == 0;
+    if (updateDue)
+        runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies);
+
+    const auto f = voice.currentFrequency;
+    const auto ampEnvelope = voice.envelopeLevels[0];
+
+    // Source: the oscillator pair (or the saver sine), shaped by the engines.
+    EngineGenerators g;
+    if (chain.saver)
+    {
+        advancePhase (voice.layerPhases[0], chain.saverPitchRatio * f * radiansPerHz);
+        g.s = 0.42f * sineOf (voice.layerPhases[0]);
+    }
+    else
+    {
+        const auto mix = vm.oscMix;
+        const auto pulse = vm.pulseModulation;
+        float o1 = 0.0f, o2 = 0.0f;
+
+        if (frame.classic)
+        {
+            if (mix < 0.995f)
+                o1 = renderClassicTambrelOscillator (voice, false, 0.0f, 0.0f, pulse);
+            if (mix > 0.005f)
+                o2 = renderClassicTambrelOscillator (voice, true, 0.0f, 0.0f, pulse);
+        }
+        else
+        {
+            if (mix < 0.995f)
+                o1 = renderTambrelOscillator (voice, false, 0.0f, 0.0f, frame.brightness, frame.warmthTone,
+                                              frame.morphFlux, pulse);
+            if (mix > 0.005f)
+                o2 = renderTambrelOscillator (voice, true, 0.0f, 0.0f, frame.brightness, frame.warmthTone,
+                                              frame.morphFlux, pulse);
+        }
+
+        g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
+    }
+
+    auto source = g.s;
+
+    if (chain.runEngines)
+    {
+        const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
+        const auto& offsets = vm.engineWeightOffsets;
+        const auto w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] +
+                                                    0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
+                                                chain.engineMixes[1] + 0.03f * shared.dLfo2 +
+                                                    0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
+                                                chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
+                                                    0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
+        const auto needs = generatorsNeeded (chain.engineModes, w);
+        const auto motion = shared.lfo3Motion;
+        const auto& walks = voice.randomWalks;
+
+        if (needs.w)
+        {
+            const auto position = juce::jlimit (
+                0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
+            const auto pitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
+            advancePhase (voice.layerPhases[4], f * chain.wavetableRate * pitch * radiansPerHz);
+            g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
+        }
+
+        if (needs.m)
+        {
+            const auto semitones =
+                chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
+            const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
+            advancePhase (voice.layerPhases[8], step);
+            advancePhase (voice.layerPhases[9], (1.507 + 0.022 * walks[0]) * step);
+            advancePhase (voice.layerPhases[10], (2.273 + 0.028 * walks[2]) * step);
+            g.m = (0.64f * sineOf (voice.layerPhases[8]) + 0.24f * sineOf (voice.layerPhases[9]) +
+                   0.16f * sineOf (voice.layerPhases[10])) *
+                  chain.inharmonicLevel;
+        }
+
+        if (needs.u)
+        {
+            const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
+            advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+            g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
+        }
+
+        g.z = sineOf (voice.layerPhases[3]);
+        source = w[0] * engineOutput (0, chain.engineModes[0], g) + w[1] * engineOutput (1, chain.engineModes[1], g) +
+                 w[2] * engineOutput (2, chain.engineModes[2], g);
+    }
+
+    // Voice noise through its own colour low-pass, and the breath.
+    float noise = 0.0f, breath = 0.0f;
+    if (!chain.saver)
+    {
+        float n = 0.0f;
+        if (vm.whiteNoiseMix > 0.00001f)
+            n += vm.whiteNoiseMix * getNextWhiteNoiseSample();
+        if (vm.pinkNoiseMix > 0.00001f)
+            n += vm.pinkNoiseMix * getNextPinkNoiseSample();
+
+        if (std::abs (n) > 0.000001f)
+        {
+            const auto colour = vm.noiseColor;
+            const auto k = colour < 0.0f ? 0.25f : 0.25f + 1.5f * juce::jmin (1.0f, colour);
+            const auto c = call.modulation.noiseFilterModulated
+                               ? onePoleCoefficient (juce::jlimit (20.0f, 20000.0f, vm.noiseFilterCutoff), sr)
+                               : chain.noiseCoefficient;
+            auto& lowPass = voice.auxState[1];
+            lowPass += (n * k - lowPass) * c;
+            noise = lowPass < -1.0f ? -0.09f : 0.09f * juce::jmin (1.0f, lowPass);
+        }
+
+        if (chain.breathOn)
+        {
+            const auto white = getNextWhiteNoiseSample();
+            breath = (0.56f * white + 0.44f * getNextPinkNoiseSample()) * chain.breathLevel;
+        }
+    }
+
+    auto x = processFilterSection (voice, (source + noise + breath) * 1.1f, call.filter, vm, shared, updateDue);
+
+    // Amplitude stage and early removal.
+    stepVoiceLevel (voice, (voice.velocity * voice.velocityToAmp + 1.0f - voice.velocityToAmp) * ampEnvelope, chain);
+    if (voice.level > 0.0008f || voice.ampEnvelope.isActive())
+        sounding = true;
+
+    if (isVoiceDoneEarly (voice, ampEnvelope, chain))
+    {
+        voice.reset();
+        return 0.0f;
+    }
+
+    // Tail phases and the slow texture noise.
+    if (chain.subOn)
+        advancePhase (voice.layerPhases[3], f * juce::MathConstants<double>::pi / sr);
+    if (chain.shimmerOn)
+        advancePhase (voice.layerPhases[2], f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * radiansPerHz);
+    if (chain.textureMotionOn)
+    {
+        const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
+                          0.005f * clamp01 (vm.internalMotion2) + 0.005f + 0.02f * chain.tideShaped +
+                          0.012f * chain.swayShaped + chain.textureRateExtra;
+        advancePhase (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
+    }
+    if (chain.textureNoiseOn || chain.airTextureOn)
+        voice.auxState[0] = 0.9965f * voice.auxState[0] + 0.0035f * nextBipolar (voice.noiseSeed);
+
+    float layers = 0.0f, wobble = 1.0f;
+
+    if (chain.saver)
+    {
+        voice.smoothedLayerSum *= 0.96f;
+    }
+    else
+    {
+        const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
+        wobble = 1.0f + (float) std::sin ((double) voice.randomWalks[4] + voice.auxPhases[0]) * depth;
+
+        // Tails.
+        const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
+        float shimmer = 0.0f;
+        if (chain.shimmerOn)
+        {
+            const auto p = voice.layerPhases[2];
+            shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineOf (p) +
+                       0.22f * additiveShape (0.503 * p + 0.9)) *
+                      chain.shimmerLevel;
+        }
+        const auto textureNoise = chain.textureNoiseOn
+                                      ? voice.auxState[0] * chain.textureNoiseLevel *
+                                            (0.7f + 0.3f * (float) std::sin (0.43 * voice.auxPhases[0] + 2.0))
+                                      : 0.0f;
+
+        // Hidden and morph layers, on the voice's own macros.
+        const auto lf = makeMorphLayerFrame (makeVoiceMacroFrame (frame, vm));
+        const auto& lp = chain.layerPatch;
+        MorphLayerVoice lv;
+        lv.currentFrequency = f;
+        lv.sampleRate = sr;
+        lv.driftScaled = shared.driftScaled;
+        lv.randomWalk4 = voice.randomWalks[4];
+        lv.slowDrift = voice.slowDrift;
+        lv.variationC = voice.variationC;
+        lv.variationD = voice.variationD;
+        lv.brightnessFollower = voice.brightnessFollower;
+        lv.auraFollower = voice.auraFollower;
+
+        float hidden = 0.0f;
+        if (chain.auraOn)
+        {
+            const auto gain =
+                juce::jlimit (0.0f, 2.4f,
+                              1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
+                                  0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
+            hidden += gain * renderHiddenWavetableAura (lf, lp, lv, voice.layerPhases[0], voice.layerPhases[6],
+                                                        voice.layerPhases[7]);
+        }
+        if (chain.glowOn)
+        {
+            const auto gain =
+                juce::jlimit (0.0f, 2.2f,
+                              1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
+                                  0.45f * (vm.harmonicTilt - patch.harmonicTilt));
+            hidden += gain * renderHiddenHarmonicGlow (lf, lp, lv, voice.layerPhases[1], voice.layerPhases[7]);
+        }
+        if (chain.airTextureOn)
+        {
+            const auto gain = juce::jlimit (
+                0.0f, 2.2f,
+                1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
+                    0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
+            hidden += gain * renderAirTextureLayer (lf, lp, lv, voice.auxState[2], voice.auxState[3], voice.auxState[0],
+                                                    voice.auxPhases[0], voice.noiseSeed);
+        }
+
+        float morph = 0.0f, air = 0.0f;
+        if (!frame.classic)
+        {
+            morph = renderMorphWavetableCore (lf, lp, lv, voice.layerPhases[4], voice.layerPhases[7]);
+            if (chain.harmonicOn)
+                morph += renderMorphHarmonicLayer (lf, lp, lv, voice.layerPhases[5], voice.layerPhases[7]);
+            if (chain.granularOn)
+                morph +=
+                    renderMorphGranularLayer (lf, lp, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
+                                              voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
+            if (chain.textureOn)
+                morph += renderMorphTextureLayer (lf, lp, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
+                                                  voice.noiseSeed);
+            if (chain.airOn)
+                air = renderMorphAirLayer (lf, lp, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0],
+                                           voice.noiseSeed);
+        }
+
+        const auto layerPart = ampEnvelope * morph + air;
+        const auto tailPart = ampEnvelope * (0.82f * shimmer + sub + 0.68f * textureNoise) + hidden;
+        const auto compression = layerCompressionFactor (layerPart, tailPart, frame.dive, frame.driveAmount);
+        const auto motion = juce::jlimit (0.0f, 2.0f, 1.0f + 0.85f * vm.motionSum + 0.25f * (vm.dive - frame.dive));
+        const auto target = motion * (layerPart + tailPart) * compression;
+
+        voice.smoothedLayerSum += (target - voice.smoothedLayerSum) * chain.layerSmoothing;
+        layers = frame.classic ? target : voice.smoothedLayerSum;
+    }
+
+    // Onset ramp, level, breathing, the carry of a stolen note, DC blocker.
+    voice.onsetGain = clamp01 (voice.onsetGain + chain.onsetStep);
+
+    auto out = (chain.saver ? 0.92f * x : x * wobble + layers) * voice.level;
+    if (frame.breathe)
+        out *= 0.91f + 0.09f * (float) std::sin (0.42 * driftPhase + voice.auxPhases[1]);
+    out *= voice.onsetGain;
+
+    if (std::abs (voice.stealCarry) > 0.000001f)
+    {
+        out += voice.stealCarry;
+        voice.stealCarry *= 0.97f;
+    }
+
+    const auto y = blockVoiceDc (voice, out) * voiceSideGain;
+
+    if (!voice.ampEnvelope.isActive() && !voice.filterEnvelope.isActive() && std::abs (voice.level) < 0.0005f)
+    {
+        voice.reset();
+    }
+    else
+    {
+        voice.age += 1.0 / sr;
+        if (voice.releasing)
+            voice.releaseAge += 1.0 / sr;
+    }
+
+    return y;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "MacroFrame.h"
+#include "ModulationRoutes.h"
+#include "MorphLayers.h"
+#include "PadVoice.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+// What one voice's signal chain needs that is fixed for one render call: the
+// levels and switches of the tails and layers, the engine modes and mixes,
+// the noise filter and the coefficients of the amplitude stage.
+struct VoiceChainCall
+{
+    double sampleRate = 44100.0;
+    bool saver = false;      // CPU Saver or Ultra Saver: one sine per voice
+    bool classic = false;    // classic engine
+    bool hiddenOn = false;   // Full or Optimal with the morph engine: hidden layers, texture and breath may run
+    bool runEngines = false; // morph engine in Full, Optimal or CPU Saver: the three engines shape the source
+
+    // The tails: a triangle an octave down, a shimmer above, slow texture noise
+    // and breath noise; each runs only above a negligible level.
+    float subLevel = 0.0f, shimmerLevel = 0.0f, textureNoiseLevel = 0.0f, breathLevel = 0.0f;
+    bool subOn = false, shimmerOn = false, textureNoiseOn = false, breathOn = false;
+    float shimmerRatio = 1.5f; // a fifth up, towards an octave with mist and flux
+
+    // The layers that may run this call (a disabled one is never called).
+    bool harmonicOn = false, granularOn = false, textureOn = false, airOn = false;
+    bool auraOn = false, glowOn = false, airTextureOn = false;
+    bool anyLayerOn = false;
+    bool textureMotionOn = false; // the texture motion phase advances
+    MorphLayerPatch layerPatch;
+
+    float wobbleDepth = 0.0f; // slow level wobble of the voice (the morph engine adds internal motion per voice)
+    float textureRateExtra = 0.0f;
+
+    std::array<int, 3> engineModes{};   // 0..4
+    std::array<float, 3> engineMixes{}; // patch mixes 0..1
+    // Generator settings from the call's macros: the wavetable's pitch factor
+    // and level, the inharmonic sines' and the detuned sine's levels, the
+    // hue offsets of their pitches (semitones and cents) and the shaped sway.
+    float wavetableRate = 0.5f, wavetableLevel = 0.0f, inharmonicLevel = 0.0f, detunedLevel = 0.0f;
+    float inharmonicSemitones = 0.0f, detunedCents = 0.0f, swayShaped = 0.0f, tideShaped = 0.0f;
+
+    float noiseCoefficient = 1.0f; // one-pole coefficient of the voice noise when no route moves its cutoff
+    double saverPitchRatio = 1.0;  // the saver sine sits at oscillator 1's coarse pitch
+
+    float removalLevel = 0.00035f, removalEnvelope = 0.00025f; // a released voice below both is freed
+    double releaseLimit = 0.0;                                 // savers: a release longer than this is cut (0 = none)
+    float attackCoefficient = 1.0f, fallCoefficient = 1.0f;    // level follower towards the amplitude goal
+    float layerSmoothing = 1.0f; // the morph engine smooths the layer sum over about 10 ms
+    float onsetStep = 1.0f;      // the onset ramp rises over 3.5 ms
+};
+
+VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
+                                   double sampleRate) noexcept;
+
+// The frame values the layers read. A voice's layers get the frame with its
+// own macros (makeVoiceMacroFrame); the call's enables, the call's frame.
+MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept;
+
+//==============================================================================
+// The three engines. Each has a mode 0..4 that mixes the generators: S (the
+// oscillator pair or the saver sine), W (the swept wavetable), M (three
+// inharmonic sines), U (a slowly detuned sine) and Z (the sub sine).
+struct EngineGenerators
+{
+    float s = 0.0f, w = 0.0f, m = 0.0f, u = 0.0f, z = 0.0f;
+};
+
+// Output of engine (0, 1, 2) in `mode` (0..4).
+float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept;
+
+// Weights of the three engines, each 0..1 and then divided by their sum
+// (at least 0.0001, so all-zero weights stay zero).
+std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept;
+
+// Which of W, M and U some engine with a weight above 0.0008 uses.
+struct GeneratorNeeds
+{
+    bool w = false, m = false, u = false;
+};
+
+GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept;
+
+//==============================================================================
+// The amplitude stage: the voice's level follows its goal (velocity-scaled
+// amplitude envelope), rising within about 2 to 5.5 ms and falling within 6.5 ms.
+void stepVoiceLevel (PadVoice& voice, float goal, const VoiceChainCall& call) noexcept;
+
+// Whether a voice should be freed before its envelopes finish: released and
+// quiet, or (in the savers) released for longer than the saver's limit.
+bool isVoiceDoneEarly (const PadVoice& voice, float ampEnvelope, const VoiceChainCall& call) noexcept;
+
+// The factor that presses the layer sum together as it gets louder (never
+// below 0.48); dive and drive press harder. layers and tails are the two
+// halves of the sum (the morph layers, then the tails and hidden layers).
+float layerCompressionFactor (float layers, float tails, float dive, float driveAmount) noexcept;
+
+// DC blocker at the voice output (a pole at 0.995): returns the filtered sample.
+float blockVoiceDc (PadVoice& voice, float x) noexcept;
+
+// The voice's level in each output side: equal in both, so a voice sits in the
+// centre; 0.707 x 1.15.
+constexpr float voiceSideGain = 0.70710677f * 1.15f;
+
+} // namespace corvessa

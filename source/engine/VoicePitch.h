@@ -1,0 +1,29 @@
+#pragma once
+
+#include "PadVoice.h"
+
+namespace corvessa
+{
+
+// Glide: every sample the present pitch moves a fixed share of the way to the
+// note's pitch. The share is 1 / (glide time x sample rate), so the pitch
+// covers about two thirds of the way in the glide time; glide times of 0.1 ms
+// or less jump at once, and times above 2 s count as 2 s.
+double glideCoefficient (float glideTime, double sampleRate) noexcept;
+
+// One glide step of `voice` towards its target frequency. Returns true when
+// the frequency moved (the caller then refreshes the oscillator increments).
+// Within a millionth of the target (a small fraction of a cent) it lands on
+// the target exactly, so a finished glide stops costing work.
+bool stepGlide (PadVoice& voice, double sampleRate) noexcept;
+
+// The pitch part of the update block: the oscillator increments of copies
+// 0..copies-1 from the present frequency. osc1Semitones is the oscillator-1
+// pitch (coarse, fine, route offset, detune and wobble), osc2Ratio the frequency
+// ratio of oscillator 2 to oscillator 1 (with the hue shift) and spreadCents the
+// unison spread; copy j of n sits at (2j / (n - 1) - 1) spread / 1200 semitones
+// around the pitch. Copies from `copies` on keep their increments.
+void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
+                            double sampleRate) noexcept;
+
+} // namespace corvessa

@@ -1,0 +1,189 @@
+#include "VoiceRenderer.h"
+
+#include "MorphBank.h"
+#include "Noise.h"
+#include "Oscillators.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace corvessa
+{
+
+int unisonCopiesForMode (int performanceMode, int patchUnison) noexcept
+{
+    constexpr int limits[4] = {16, 5, 3, 1};
+    return juce::jmin (juce::jmax (patchUnison, 1), limits[juce::jlimit (0, 3, performanceMode)]);
+}
+
+//==============================================================================
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
+                              bool saver, bool sounding, float driftScaled) noexcept
+{
+    const auto sr = sampleRate;
+    const auto s = frame.sparkle;
+
+    // Nothing sounds (or a saver mode runs): a ringing ping dies away fast and
+    // the next decision waits at least 0.1 s.
+    if (saver || !sounding)
+    {
+        ping.level = 0.0f;
+        ping.output *= 0.9f;
+        ping.countdown = juce::jmax (ping.countdown, (int) (0.1 * sr));
+        return {};
+    }
+
+    if (s <= 0.001f)
+        return {};
+
+    if (ping.countdown > 0)
+        --ping.countdown;
+
+    if (ping.countdown == 0)
+    {
+        const auto r1 = std::abs (nextBipolar (draws));
+        const auto s3 = s * s * s;
+        const auto rate = 0.1f + 10.0f * s3 + 1.8f * s3 * frame.sway + 1.2f * s3 * frame.tide;
+        const auto longest = 3.6f - 1.2f * s;
+        const auto seconds = longest + (0.62f - longest) * r1;
+        const auto countdown = (int) (seconds * sr / rate);
+        ping.countdown = countdown < 65 ? 64 : countdown;
+
+        if (r1 > 0.76f - 0.42f * s3)
+        {
+            const auto r2 = nextBipolar (draws);
+            const auto r3 = nextBipolar (draws);
+            const auto r4 = nextBipolar (draws);
+            const auto r5 = nextBipolar (draws);
+            ping.increment = (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * frame.mist)) * twoPi / sr;
+            ping.phase = std::abs (r3) * twoPi;
+            ping.peak = juce::jlimit (0.0f, 0.11f, (0.04f + 0.08f * std::abs (r4)) * s);
+            ping.pan = r5 * (0.3f + 0.68f * frame.span);
+        }
+    }
+
+    ping.level += (ping.peak - ping.level) * 0.035f;
+    ping.peak *= juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f + 0.003f * frame.aura);
+
+    if (ping.level <= 0.00001f && ping.output <= 0.00001f)
+        return {};
+
+    advancePhase (ping.phase, (1.0 + 0.01 * driftScaled) * ping.increment);
+    const auto p = ping.phase;
+    const auto n = 0.06f * nextBipolar (draws);
+    const auto tone = 0.72f * std::sin ((float) p) + 0.18f * std::sin ((float) (2.013 * p + 0.7));
+    const auto overtones = additiveShape (0.503 * p + 1.1);
+    const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * 0.18f;
+
+    ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura);
+    ping.output = 0.998f * y;
+    return {y * std::sqrt ((1.0f - ping.pan) * 0.5f), y * std::sqrt ((1.0f + ping.pan) * 0.5f)};
+}
+
+//==============================================================================
+MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip) noexcept
+{
+    constexpr float modeFactors[4] = {1.0f, 1.0f, 0.22f, 0.16f};
+
+    MasterStageSettings m;
+    const auto drive = 1.0f - 0.14f * frame.driveAmount;
+    m.stereoLevel = frame.classic ? (1.13f + 0.035f * frame.engineDive + 0.025f * frame.engineAura) * drive
+                                  : (1.13f + 0.035f * frame.diveBipolar + 0.025f * frame.aura) * drive;
+    m.modeFactor = modeFactors[juce::jlimit (0, 3, performanceMode)];
+    m.slewLimit = frame.classic ? 0.22f : 0.14f;
+    m.slew = performanceMode <= 1;
+    m.softClip = softClip;
+    return m;
+}
+
+StereoSample processMasterSample (StereoSample in, float gain, const MasterStageSettings& settings,
+                                  std::array<float, 2>& previous) noexcept
+{
+    float sides[2] = {in.left * settings.stereoLevel * gain, in.right * settings.stereoLevel * gain};
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto x = sides[side];
+
+        if (settings.softClip)
+            x = softClipSample (x);
+
+        if (!std::isfinite (x))
+            x = 0.0f;
+
+        if (settings.slew)
+            x = previous[side] + juce::jlimit (-settings.slewLimit, settings.slewLimit, x - previous[side]);
+
+        previous[side] = x;
+        sides[side] = x;
+    }
+
+    return {sides[0], sides[1]};
+}
+
+void addOutputSample (float* const* channels, int numChannels, int index, StereoSample s) noexcept
+{
+    if (numChannels == 1)
+    {
+        channels[0][index] += (s.left + s.right) * 0.7071f;
+        return;
+    }
+
+    channels[0][index] += s.left;
+    channels[1][index] += s.right;
+    for (int c = 2; c < numChannels; ++c)
+        channels[c][index] += (s.left + s.right) * 0.5f;
+}
+
+} // namespace corvessa
+
+//==============================================================================
+void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
+{
+    using namespace corvessa;
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    VoiceRenderCall call;
+    call.mode = getPerformanceMode();
+    call.saver = call.mode >= performanceCpuSaver;
+    call.frame = buildMacroFrame();
+    const auto& frame = call.frame;
+
+    effectiveUnisonCount = unisonCopiesForMode (call.mode, currentPad.unisonVoices);
+    call.unisonCopies = effectiveUnisonCount;
+
+    call.chain = makeVoiceChainCall (currentPad, frame, call.mode, currentSampleRate);
+    call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
+    call.modulation = beginModulationCall (frame, call.mode, call.chain.anyLayerOn);
+
+    const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+
+    // Taking the write pointers also marks the buffer as holding sound.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        engineRamp += (1.0f - engineRamp) * 0.003f;
+
+        const auto shared = stepModulationSources (call.modulation, frame, i);
+
+        float sum = 0.0f;
+        bool sounding = false;
+
+        for (auto& voice : voices)
+            if (voice.active)
+                sum += renderVoiceSample (voice, call, shared, i, sounding);
+
+        const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
+                                           shared.driftScaled);
+
+        smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * 0.0015f;
+        const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;
+        const auto out = processMasterSample ({sum + ping.left, sum + ping.right}, gain, master, slewState);
+        addOutputSample (channels, numChannels, i, out);
+    }
+}

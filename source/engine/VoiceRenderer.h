@@ -1,0 +1,87 @@
+#pragma once
+
+#include "FilterSection.h"
+#include "MacroFrame.h"
+#include "Modulation.h"
+#include "VoiceChain.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cmath>
+
+namespace corvessa
+{
+
+// Everything one render call works from: the mode, the frame, the
+// modulation's per-call state and the per-call settings of the filter section
+// and the voice chain. Built once at the start of the call.
+struct VoiceRenderCall
+{
+    int mode = 1; // 0 Full, 1 Optimal, 2 CPU Saver, 3 Ultra Saver
+    bool saver = false;
+    int unisonCopies = 1;
+    MacroFrame frame;
+    ModulationCall modulation;
+    FilterSectionCall filter;
+    VoiceChainCall chain;
+};
+
+// Unison copies a mode runs: 1 in Ultra Saver, else the patch's count held to
+// 16 (Full), 5 (Optimal) or 3 (CPU Saver).
+int unisonCopiesForMode (int performanceMode, int patchUnison) noexcept;
+
+//==============================================================================
+// Sparkle pings: now and then, while voices sound, a short bright ping in the
+// upper register, placed somewhere in the stereo field. More sparkle makes
+// them more frequent, louder and longer.
+struct SparklePing
+{
+    double phase = 0.0;     // radians
+    double increment = 0.0; // radians per sample
+    float peak = 0.0f;      // decaying peak the level follows
+    float level = 0.0f;
+    float output = 0.0f; // last output, one-pole smoothed
+    float pan = 0.0f;    // -1..1
+    int countdown = 0;   // samples to the next decision
+};
+
+struct StereoSample
+{
+    float left = 0.0f, right = 0.0f;
+};
+
+// One sample of the pings, their amount and colour from the call's frame
+// (sparkle, sway, tide, mist, span, aura). The savers never ping. sounding:
+// some voice is audible in this sample; driftScaled bends the ping's pitch with
+// the organic drift. Draws come from `draws` (the shared ping generator).
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
+                              bool saver, bool sounding, float driftScaled) noexcept;
+
+//==============================================================================
+// Master stage: gain, soft clip, a guard against anything not finite, and a
+// slew limit (Full and Optimal) that keeps a sudden chord from clicking.
+struct MasterStageSettings
+{
+    float stereoLevel = 1.13f; // engine loudness trim from dive, aura and drive
+    float modeFactor = 1.0f;   // the savers are quieter: 0.22 CPU Saver, 0.16 Ultra Saver
+    float slewLimit = 0.14f;   // largest step per sample: 0.22 classic engine, 0.14 morph engine
+    bool slew = true;          // Full and Optimal
+    bool softClip = true;
+};
+
+MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip) noexcept;
+
+// Gentle saturation whose ceiling sits just below 0.9804.
+inline float softClipSample (float x) noexcept { return std::tanh (1.02f * x) * 0.980392158f; }
+
+// One output pair: the sum scaled by stereo level x gain, clipped, made
+// finite and slew-limited against `previous` (which becomes the result).
+StereoSample processMasterSample (StereoSample in, float gain, const MasterStageSettings& settings,
+                                  std::array<float, 2>& previous) noexcept;
+
+// Adds the pair to sample `index` of the channels: one channel gets the sum at
+// -3 dB, two get left and right, any further channel half the sum.
+void addOutputSample (float* const* channels, int numChannels, int index, StereoSample s) noexcept;
+
+} // namespace corvessa

@@ -1,0 +1,172 @@
+// The main page's actions: the performance-mode segments (what a host sees of
+// the writes, how the page follows the mode) and the INSPIRE and EVOLVE buttons.
+#include "EditorWindowSupport.h"
+
+namespace
+{
+using namespace corvessa::test;
+
+// A component keeps its alpha in eight bits.
+constexpr float alphaStep = 1.0f / 255.0f;
+
+class PerformanceMode : public EditorWindowTest
+{
+protected:
+    // Segment i is on and opaque exactly when i is `mode`; the rest are faded.
+    void expectSegmentsShow (int mode)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& segment = Access::performanceButton (*editor, i);
+            EXPECT_EQ (segment.getToggleState(), i == mode) << "segment " << i;
+            EXPECT_NEAR (segment.getAlpha(), i == mode ? 1.0f : 0.72f, alphaStep) << "segment " << i;
+        }
+    }
+};
+
+TEST_F (PerformanceMode, SegmentClicksWriteTheModeAndShowIt)
+{
+    struct Case
+    {
+        int from, clicked;
+    };
+
+    // The last case clicks the segment already active: it is written again.
+    for (const auto& c : {Case{1, 0}, Case{0, 1}, Case{1, 2}, Case{2, 3}, Case{3, 3}})
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + juce::String (c.clicked));
+        automate ("performanceMode", (float) c.from);
+        editor->timerCallback();
+        ParameterActivity choice (parameter ("performanceMode"));
+
+        click (Access::performanceButton (*editor, c.clicked));
+
+        EXPECT_EQ (raw ("performanceMode"), (float) c.clicked);
+        EXPECT_EQ (raw ("cpuSaver"), c.clicked >= 2 ? 1.0f : 0.0f);
+        EXPECT_EQ (choice.gestureBegins, 1);
+        EXPECT_EQ (choice.gestureEnds, 1);
+        EXPECT_EQ (choice.changes, 1);
+        EXPECT_EQ (choice.changesOutsideGesture, 0);
+        expectSegmentsShow (c.clicked);
+    }
+}
+
+TEST_F (PerformanceMode, PageFollowsHostChangesWithinATimerTick)
+{
+    using namespace corvessa;
+
+    struct Case
+    {
+        int mode;
+        bool effectsEnabled;
+        float effectsAlpha, reverbAlpha;
+        Page page; // where the editor is when the host changes the mode
+    };
+
+    // Switch the effects on first: the saver modes grey them out without
+    // touching their parameters.
+    for (const auto* id : {"chorus", "ensemble", "dimension"})
+        automate (id, 1.0f);
+
+    for (const auto& c : {Case{3, false, 0.3f, 0.68f, Page::main}, Case{0, true, 1.0f, 1.0f, Page::main},
+                          Case{2, false, 0.3f, 1.0f, Page::env}, Case{1, true, 1.0f, 1.0f, Page::presets}})
+    {
+        SCOPED_TRACE (c.mode);
+        editor->setActivePage (c.page);
+        automate ("performanceMode", (float) c.mode);
+        runMessageLoop (120); // the 20 Hz timer ticks at least once
+
+        expectSegmentsShow (c.mode);
+
+        for (juce::Component* restricted : {(juce::Component*) &Access::effectToggle (*editor, chorusToggle),
+                                            (juce::Component*) &Access::effectToggle (*editor, ensembleToggle),
+                                            (juce::Component*) &Access::effectToggle (*editor, dimensionToggle),
+                                            (juce::Component*) &Access::knob (*editor, chorusKnob),
+                                            (juce::Component*) &Access::knob (*editor, ensembleKnob),
+                                            (juce::Component*) &Access::knob (*editor, dimensionKnob),
+                                            (juce::Component*) &Access::knob (*editor, sparkleKnob),
+                                            (juce::Component*) &Access::knob (*editor, glowKnob)})
+        {
+            EXPECT_EQ (restricted->isEnabled(), c.effectsEnabled) << restricted->getName();
+            EXPECT_NEAR (restricted->getAlpha(), c.effectsAlpha, alphaStep);
+        }
+
+        for (juce::Component* reverb : {(juce::Component*) &Access::effectToggle (*editor, reverbToggle),
+                                        (juce::Component*) &Access::knob (*editor, reverbKnob)})
+        {
+            EXPECT_TRUE (reverb->isEnabled());
+            EXPECT_NEAR (reverb->getAlpha(), c.reverbAlpha, alphaStep);
+        }
+
+        for (juce::Component* free :
+             {(juce::Component*) &Access::effectToggle (*editor, infiniteToggle),
+              (juce::Component*) &Access::knob (*editor, hueKnob), (juce::Component*) &Access::fluxOrb (*editor)})
+        {
+            EXPECT_TRUE (free->isEnabled());
+            EXPECT_NEAR (free->getAlpha(), 1.0f, alphaStep);
+        }
+
+        EXPECT_TRUE (Access::effectToggle (*editor, chorusToggle).getToggleState());
+        EXPECT_EQ (raw ("chorus"), 1.0f);
+    }
+}
+
+//==============================================================================
+class GeneratedPatches : public EditorWindowTest
+{
+protected:
+    // The number after `marker` in the current preset's name, or -1 when the
+    // name is not "<something><marker><number>".
+    int generatedNumber (const juce::String& marker)
+    {
+        const auto name = processor.getCurrentPresetName();
+        const auto number = name.fromLastOccurrenceOf (marker, false, false);
+
+        if (!name.contains (marker) || name.upToLastOccurrenceOf (marker, false, false).isEmpty() || number.isEmpty() ||
+            !number.containsOnly ("0123456789"))
+            return -1;
+
+        return number.getIntValue();
+    }
+
+    std::vector<float> patchParameterValues()
+    {
+        std::vector<float> values;
+
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    // The editor's bound controls show the installed patch.
+    void expectControlsShowTheParameters()
+    {
+        EXPECT_NEAR (Access::fluxOrb (*editor).getSlider().getValue(), raw ("halvane"), 0.001);
+        EXPECT_NEAR (Access::knob (*editor, corvessa::spanKnob).getSlider().getValue(), raw ("width"), 0.001);
+    }
+};
+
+TEST_F (GeneratedPatches, InspireThenEvolveInstallNewNumberedPatches)
+{
+    const auto before = patchParameterValues();
+    const auto category = Access::categoryBox (*editor).getText();
+
+    click (Access::inspireButton (*editor));
+    const int inspired = generatedNumber (" Inspired ");
+    EXPECT_GE (inspired, 1) << processor.getCurrentPresetName();
+    EXPECT_FALSE (processor.isCurrentPresetFactory());
+    EXPECT_EQ (Access::presetBox (*editor).getText(), "Inspired Sound");
+    EXPECT_EQ (Access::categoryBox (*editor).getText(), category);
+    EXPECT_NE (patchParameterValues(), before);
+    expectControlsShowTheParameters();
+
+    const auto afterInspire = patchParameterValues();
+    click (Access::evolveButton (*editor));
+    EXPECT_EQ (generatedNumber (" Evolved "), inspired + 1) << processor.getCurrentPresetName();
+    EXPECT_EQ (Access::presetBox (*editor).getText(), "Evolved Drift");
+    EXPECT_NE (patchParameterValues(), afterInspire);
+    expectControlsShowTheParameters();
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+// The Morph page: modules, flow display and controls where the layout puts
+// them, every control bound, the status line per morph mode and the toggle
+// texts, the flow phase advancing only while the page is shown, and the flow
+// drawing staying inside its area.
+#include "EditorTestSupport.h"
+
+#include "editor/pages/MorphPage.h"
+#include "processor/PluginProcessor.h"
+
+#include <map>
+
+namespace
+{
+using namespace corvessa;
+using namespace corvessa::test;
+
+class MorphPageTest : public EditorTest
+{
+protected:
+    MorphPageTest() { processor = std::make_unique<CorvessaAudioProcessor>(); }
+    ~MorphPageTest() override
+    {
+        page.reset();
+        processor.reset();
+    }
+
+    MorphPage& makePage()
+    {
+        page = std::make_unique<MorphPage> (*processor);
+        page->setBounds (0, 0, 1180, 720);
+        return *page;
+    }
+
+    void set (const char* id, float value)
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float raw (const char* id) const { return processor->apvts.getRawParameterValue (id)->load(); }
+
+    template <typename Widget> Widget& control (const char* id)
+    {
+        auto* widget = dynamic_cast<Widget*> (page->findControl (id));
+        EXPECT_NE (widget, nullptr) << id;
+        return *widget;
+    }
+
+    void show()
+    {
+        tolerateXErrors();
+        page->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        page->setVisible (true);
+        ASSERT_TRUE (page->isShowing());
+    }
+
+    std::unique_ptr<CorvessaAudioProcessor> processor;
+    std::unique_ptr<MorphPage> page;
+};
+
+const juce::StringArray knobIds{"auraAmount",      "auraMorph",        "auraRate",        "harmonicGlowAmount",
+                                "harmonicTilt",    "airTextureAmount", "airTextureColor", "internalMotion1",
+                                "internalMotion2", "internalMotion3",  "slowDriftAmount"};
+
+TEST_F (MorphPageTest, ModulesAndControlsSitWhereTheLayoutPutsThem)
+{
+    makePage();
+
+    const std::map<MorphPage::Module, juce::Rectangle<int>> modules{
+        {MorphPage::architecture, {18, 18, 1144, 244}},    {MorphPage::auraLayer, {18, 274, 420, 190}},
+        {MorphPage::harmonicGlow, {448, 274, 330, 190}},   {MorphPage::airTexture, {788, 274, 374, 190}},
+        {MorphPage::internalMotion, {18, 476, 1144, 226}},
+    };
+    for (const auto& [module, bounds] : modules)
+        EXPECT_EQ (page->getModuleArea (module), bounds) << module;
+
+    EXPECT_EQ (page->getFlowDisplayArea(), juce::Rectangle<int> (264, 60, 652, 190));
+    EXPECT_EQ (page->getStatusLabel().getBounds(), juce::Rectangle<int> (936, 124, 212, 48));
+
+    const std::map<juce::String, juce::Rectangle<int>> controls{
+        {"morphMode", {42, 73, 192, 26}},          {"infinite", {46, 123, 184, 26}},
+        {"breathe", {46, 159, 184, 26}},           {"auraCharacter", {946, 73, 192, 26}},
+        {"auraAmount", {43, 314, 118, 140}},       {"auraMorph", {169, 314, 118, 140}},
+        {"auraRate", {295, 314, 118, 140}},        {"harmonicGlowAmount", {483, 314, 126, 140}},
+        {"harmonicTilt", {617, 314, 126, 140}},    {"airTextureAmount", {845, 314, 126, 140}},
+        {"airTextureColor", {979, 314, 126, 140}}, {"internalMotion1", {278, 516, 150, 176}},
+        {"internalMotion2", {436, 516, 150, 176}}, {"internalMotion3", {594, 516, 150, 176}},
+        {"slowDriftAmount", {752, 516, 150, 176}},
+    };
+    EXPECT_EQ (controls.size(), (size_t) (MorphPage::numKnobs + 4));
+
+    for (const auto& [id, bounds] : controls)
+    {
+        const auto* widget = page->findControl (id);
+        ASSERT_NE (widget, nullptr) << id;
+        EXPECT_EQ (widget->getBounds(), bounds) << id;
+        EXPECT_TRUE (widget->isVisible()) << id;
+    }
+}
+
+TEST_F (MorphPageTest, ControlsAreBoundToTheirParameters)
+{
+    set ("auraCharacter", 2.0f);
+    makePage();
+
+    for (const auto& id : knobIds)
+    {
+        auto& slider = control<PageKnob> (id.toRawUTF8()).getSlider();
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (0.25f);
+        EXPECT_NEAR (slider.getValue(), parameter->convertFrom0to1 (0.25f), 1.0e-4) << id;
+
+        slider.setValue (slider.getMinimum(), juce::sendNotificationSync);
+        EXPECT_NEAR (parameter->getValue(), 0.0f, 1.0e-6f) << id;
+    }
+
+    struct Box
+    {
+        const char* id;
+        juce::StringArray items;
+    };
+    for (const auto& b : {Box{"morphMode", {"Still", "Drift", "Flow", "Bloom", "Orbit", "Ripple", "Shimmer", "Nexus"}},
+                          Box{"auraCharacter", {"Octave Halo", "Subharmonic Veil", "Third Prism", "Fifth Radiance"}}})
+    {
+        auto& box = control<juce::ComboBox> (b.id);
+        ASSERT_EQ (box.getNumItems(), b.items.size()) << b.id;
+        for (int i = 0; i < b.items.size(); ++i)
+            EXPECT_EQ (box.getItemText (i), b.items[i]) << b.id;
+
+        box.setSelectedId (2, juce::sendNotificationSync);
+        EXPECT_EQ (raw (b.id), 1.0f) << b.id;
+    }
+
+    // The third character was selected before the page was built.
+    set ("auraCharacter", 2.0f);
+    EXPECT_EQ (control<juce::ComboBox> ("auraCharacter").getSelectedId(), 3);
+
+    for (const char* id : {"infinite", "breathe"})
+    {
+        auto& button = control<juce::TextButton> (id);
+        EXPECT_EQ (button.getComponentID(), "effect-toggle");
+        EXPECT_TRUE (button.getClickingTogglesState());
+        set (id, 1.0f);
+        EXPECT_TRUE (button.getToggleState()) << id;
+        button.setToggleState (false, juce::sendNotificationSync);
+        EXPECT_EQ (raw (id), 0.0f) << id;
+    }
+}
+
+TEST_F (MorphPageTest, StatusDescribesTheModeAndTogglesNameTheirState)
+{
+    const char* const expected[] = {
+        "STILL | STABLE MORPH FIELD",       "DRIFT | SLOW ORGANIC MOVEMENT",   "FLOW | CONTINUOUS FORWARD MOTION",
+        "BLOOM | EXPANDING HARMONIC FIELD", "ORBIT | CYCLICAL SPATIAL MOTION", "RIPPLE | PHASED RESONANT MOVEMENT",
+        "SHIMMER | BRIGHT AIRY EVOLUTION",  "NEXUS | FULL MULTI-LAYER MORPH",
+    };
+
+    set ("morphMode", 3.0f);
+    set ("infinite", 1.0f);
+    set ("breathe", 0.0f);
+    makePage();
+    EXPECT_EQ (page->getStatusText(), expected[3]);
+    EXPECT_EQ (control<juce::TextButton> ("infinite").getButtonText(), "INFINITE ON");
+    EXPECT_EQ (control<juce::TextButton> ("breathe").getButtonText(), "BREATHE");
+
+    for (int mode = 0; mode < 8; ++mode)
+    {
+        set ("morphMode", (float) mode);
+        page->updateArchitectureStatus();
+        EXPECT_EQ (page->getStatusText(), expected[mode]);
+    }
+
+    // The line is written only when the mode changes; the toggle texts every time.
+    page->getStatusLabel().setText ("kept", juce::dontSendNotification);
+    set ("infinite", 0.0f);
+    set ("breathe", 1.0f);
+    page->updateArchitectureStatus();
+    EXPECT_EQ (page->getStatusText(), "kept");
+    EXPECT_EQ (control<juce::TextButton> ("infinite").getButtonText(), "INFINITE");
+    EXPECT_EQ (control<juce::TextButton> ("breathe").getButtonText(), "BREATHE ON");
+
+    set ("morphMode", 1.0f);
+    page->updateArchitectureStatus();
+    EXPECT_EQ (page->getStatusText(), expected[1]);
+}
+
+TEST_F (MorphPageTest, FlowAdvancesOnlyWhileShownAndKnobsTakeTheLiveAmounts)
+{
+    set ("auraRate", 0.1f);
+    set ("internalMotion2", 0.5f);
+    set ("slowDriftAmount", 0.0f);
+    makePage();
+
+    page->timerCallback();
+    EXPECT_EQ (page->getFlowPhase(), 0.0f);
+
+    show();
+    for (const auto& id : knobIds)
+        control<PageKnob> (id.toRawUTF8()).setModulationAmount (-0.77f);
+    set ("morphMode", 5.0f);
+
+    const float step = 0.012f + 0.34f * raw ("auraRate") + 0.03f * raw ("internalMotion2");
+    page->timerCallback();
+    EXPECT_NEAR (page->getFlowPhase(), step, 1.0e-6f);
+    page->timerCallback();
+    EXPECT_NEAR (page->getFlowPhase(), 2.0f * step, 1.0e-6f);
+    EXPECT_EQ (page->getStatusText(), "RIPPLE | PHASED RESONANT MOVEMENT");
+
+    for (const auto& id : knobIds)
+        EXPECT_NEAR (control<PageKnob> (id.toRawUTF8()).getModulationAmount(),
+                     juce::jlimit (-1.0f, 1.0f, processor->getModulationLedAmountForParameter (id)), 0.0005f)
+            << id;
+
+    page->removeFromDesktop();
+}
+
+TEST_F (MorphPageTest, FlowDrawingStaysInItsAreaAndNeedsOne)
+{
+    makePage();
+    const auto draw = [&] (juce::Rectangle<int> area)
+    { return drawing (400, 300, [&] (juce::Graphics& g) { page->drawFlowDisplay (g, area); }); };
+
+    EXPECT_TRUE (isBlank (draw ({20, 20, 0, 200})));
+    EXPECT_TRUE (isBlank (draw ({20, 20, 300, 0})));
+
+    // The panel's shadow reaches 2 below; the waves' glow is clipped to nothing
+    // beyond a few units of the area.
+    const juce::Rectangle<int> area (40, 40, 300, 190);
+    const auto image = draw (area);
+    EXPECT_FALSE (isBlank (image));
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (!area.expanded (5).contains (x, y))
+            {
+                ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+            }
+
+    saveForReview (snapshot (*page), "morph-page");
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// The preset bar against a real processor with its own user folder: stepping
+// through a filtered list, the favourite star, the save and load dialogs'
+// result handlers (the dialogs themselves are not driven), and a user preset
+// that shares a factory preset's name.
+#include "EditorTestSupport.h"
+#include "support/TestProcessor.h"
+
+#include "editor/PresetBar.h"
+#include "presets/PresetFolder.h"
+#include "processor/PresetFields.h"
+
+namespace
+{
+using namespace corvessa;
+using namespace corvessa::test;
+
+const juce::String amber ("Amber Morph Pad"); // factory preset 0, category "Pads"
+
+class PresetBarTest : public EditorTest
+{
+protected:
+    PresetBarTest()
+    {
+        bar.placeBelow (634);
+        bar.refresh();
+
+        // No test expects a question unless it sets its own answer.
+        bar.getDialogs().askToReplace = [] (const juce::File& file, std::function<void (bool)> answer)
+        {
+            ADD_FAILURE() << "unexpected question about replacing " << file.getFullPathName();
+            answer (false);
+        };
+    }
+
+    // A category chosen by the user: the box's change handler runs.
+    void chooseCategory (const juce::String& category)
+    {
+        bar.getCategoryBox().setText (category, juce::sendNotificationSync);
+    }
+
+    void chooseEntry (int entry) { bar.getPresetBox().setSelectedId (entry + 1, juce::sendNotificationSync); }
+
+    int selectedEntry() { return bar.getPresetBox().getSelectedId() - 1; }
+
+    // The entry the bar shows for the preset `index` of the combined list.
+    int entryOf (int presetIndex) const
+    {
+        const auto& entries = bar.getShownEntries();
+
+        for (size_t j = 0; j < entries.size(); ++j)
+            if (entries[j].presetIndex == presetIndex)
+                return (int) j;
+
+        return -1;
+    }
+
+    float cutoff() const { return processor->getFloatParameter ("cutoff", 0.0f); }
+
+    // A user preset named like factory preset 0, in its category, with its
+    // own cutoff; afterwards another factory preset is running.
+    int addUserTwinOfAmber()
+    {
+        setParameter (*processor, "cutoff", 777.0f);
+        EXPECT_TRUE (processor->saveCurrentPresetToFile (folder.getChildFile ("twin.kvpreset"), amber, "Pads"));
+        const auto userIndex = processor->getBuiltInFactoryPresetCount();
+        processor->loadFactoryPreset (5);
+        bar.refresh();
+        return userIndex;
+    }
+
+    juce::File writeFile (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    ScopedTemporaryHome privateHome;
+    std::unique_ptr<CorvessaAudioProcessor> processor = std::make_unique<CorvessaAudioProcessor>();
+    PresetBar bar{*processor};
+    const juce::File folder = getUserPresetFolderLocation();
+};
+
+TEST_F (PresetBarTest, WidgetsSitInTheirSlotsBelowTheSubtitle)
+{
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (185, 653, 548, 30));
+
+    const auto inMainSpace = [this] (juce::Component& c) { return c.getBounds() + bar.getPosition(); };
+    EXPECT_EQ (inMainSpace (bar.getPreviousButton()), juce::Rectangle<int> (185, 653, 30, 30));
+    EXPECT_EQ (inMainSpace (bar.getNextButton()), juce::Rectangle<int> (225, 653, 30, 30));
+    EXPECT_EQ (inMainSpace (bar.getCategoryBox()), juce::Rectangle<int> (268, 663, 108, 20));
+    EXPECT_EQ (inMainSpace (bar.getPresetBox()), juce::Rectangle<int> (386, 663, 200, 20));
+    EXPECT_EQ (inMainSpace (bar.getFavouriteButton()), juce::Rectangle<int> (595, 653, 26, 30));
+    EXPECT_EQ (inMainSpace (bar.getSaveButton()), juce::Rectangle<int> (629, 653, 48, 30));
+    EXPECT_EQ (inMainSpace (bar.getLoadButton()), juce::Rectangle<int> (685, 653, 48, 30));
+
+    // A new bar starts on "All Presets" with the running preset selected.
+    EXPECT_EQ (bar.getCurrentCategory(), "All Presets");
+    EXPECT_EQ (bar.getPresetBox().getText(), presetStar (false) + " " + amber);
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, StepsThroughTheFilteredListAndWrapsAtItsEnds)
+{
+    chooseCategory ("Pads");
+    const auto names = processor->getFactoryPresetNames ("Pads");
+    const int n = names.size();
+    ASSERT_GT (n, 2);
+    ASSERT_EQ (selectedEntry(), 0);
+
+    struct Step
+    {
+        int delta, expectedEntry;
+    };
+
+    const Step steps[] = {{+1, 1}, {-1, 0}, {-1, n - 1}, {-1, n - 2}, {+1, n - 1}, {+1, 0}};
+
+    for (const auto& step : steps)
+    {
+        bar.stepVisiblePreset (step.delta);
+        EXPECT_EQ (selectedEntry(), step.expectedEntry);
+        EXPECT_EQ (processor->getCurrentPresetName(), names[step.expectedEntry]) << step.expectedEntry;
+        EXPECT_TRUE (processor->isCurrentPresetFactory());
+    }
+
+    // The buttons step the same way.
+    bar.getNextButton().onClick();
+    EXPECT_EQ (processor->getCurrentPresetName(), names[1]);
+}
+
+TEST_F (PresetBarTest, AfterAGeneratedPatchSteppingStartsFromTheListHead)
+{
+    chooseCategory ("Pads");
+    const auto names = processor->getFactoryPresetNames ("Pads");
+
+    for (const auto& [delta, expected] : {std::pair<int, int>{+1, 1}, {-1, names.size() - 1}})
+    {
+        processor->applyPresetData (processor->createRandomPadPreset ("Pads"));
+        bar.showUnlistedPatch ("Inspired Sound");
+        ASSERT_EQ (bar.getPresetBox().getSelectedId(), 0);
+
+        bar.stepVisiblePreset (delta);
+        EXPECT_EQ (processor->getCurrentPresetName(), names[expected]) << delta;
+    }
+}
+
+TEST_F (PresetBarTest, AnEmptyListStepsAndLoadsNothing)
+{
+    chooseCategory ("Favourites"); // no favourites yet
+    EXPECT_EQ (bar.getPresetBox().getNumItems(), 0);
+
+    setParameter (*processor, "cutoff", 1234.0f);
+
+    for (const auto delta : {-1, +1})
+        bar.stepVisiblePreset (delta);
+
+    EXPECT_EQ (processor->getCurrentPresetName(), amber);
+    EXPECT_FLOAT_EQ (cutoff(), 1234.0f); // nothing was installed over the edit
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, StarTogglesTheShownPresetsFavourite)
+{
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
+
+    bar.getFavouriteButton().onClick();
+    EXPECT_TRUE (processor->isCurrentPresetFavourite());
+    EXPECT_EQ (bar.getFavouriteButton().getButtonText(), presetStar (true));
+    EXPECT_EQ (bar.getFavouriteButton().findColour (juce::TextButton::textColourOffId), juce::Colour (255, 190, 82));
+    EXPECT_EQ (favouritesFile.loadFileAsString(), "F:" + amber);
+    EXPECT_EQ (bar.getPresetBox().getText(), presetStar (true) + " " + amber);
+
+    chooseCategory ("Favourites");
+    EXPECT_EQ (bar.getPresetBox().getNumItems(), 1);
+
+    bar.getFavouriteButton().onClick();
+    EXPECT_FALSE (processor->isCurrentPresetFavourite());
+    EXPECT_EQ (bar.getFavouriteButton().getButtonText(), presetStar (false));
+    EXPECT_EQ (favouritesFile.loadFileAsString(), "");
+    EXPECT_EQ (bar.getPresetBox().getNumItems(), 0);
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, SaveWritesIntoTheFolderAndShowsTheUserList)
+{
+    const auto suggested = bar.getDialogs().getSuggestedSaveFile();
+    EXPECT_EQ (suggested, folder.getChildFile (amber + ".kvpreset"));
+
+    EXPECT_EQ (bar.getDialogs().handleSaveResult (suggested), PresetDialogs::Result::installed);
+    EXPECT_TRUE (suggested.existsAsFile());
+    EXPECT_EQ (bar.getCategoryBox().getText(), "User");
+    EXPECT_FALSE (processor->isCurrentPresetFactory());
+    EXPECT_EQ (selectedEntry(), entryOf (processor->getBuiltInFactoryPresetCount()));
+
+    // A cancelled dialog and a folder that cannot be written change nothing.
+    chooseCategory ("Pads");
+    EXPECT_EQ (bar.getDialogs().handleSaveResult (juce::File()), PresetDialogs::Result::cancelled);
+    EXPECT_EQ (bar.getDialogs().handleSaveResult (privateHome.getFolder().getChildFile ("missing/dir/x.kvpreset")),
+               PresetDialogs::Result::failed);
+    EXPECT_EQ (bar.getCategoryBox().getText(), "Pads");
+}
+
+TEST_F (PresetBarTest, HostilePresetNamesSaveInsideTheFolder)
+{
+    const char* const names[] = {"../../escape", "..\\..\\escape", "/tmp/absolute", "..", ".hidden", ""};
+
+    // Some of these names suggest the same file; the user agrees to replace it.
+    bar.getDialogs().askToReplace = [] (const juce::File&, std::function<void (bool)> answer) { answer (true); };
+
+    for (const auto* name : names)
+    {
+        auto patch = processor->captureCurrentPresetData();
+        patch.name = name;
+        processor->applyPresetData (patch);
+
+        const auto suggested = bar.getDialogs().getSuggestedSaveFile();
+        EXPECT_EQ (suggested.getParentDirectory(), folder) << name;
+        EXPECT_FALSE (suggested.getFileName().startsWithChar ('.')) << name;
+        EXPECT_EQ (bar.getDialogs().handleSaveResult (suggested), PresetDialogs::Result::installed) << name;
+    }
+
+    // Everything written under the private home lies in the preset folder.
+    for (const auto& file : privateHome.getFolder().findChildFiles (juce::File::findFiles, true, "*"))
+        EXPECT_TRUE (file.isAChildOf (folder)) << file.getFullPathName();
+
+    EXPECT_FALSE (privateHome.getFolder().getChildFile ("escape").exists());
+}
+
+TEST_F (PresetBarTest, AnExistingFileIsReplacedOnlyWithConsent)
+{
+    const juce::String original = "<CORVESSA_PRESET name=\"Keep Me\"/>";
+    const bool dialogAsked = PresetDialogs::dialogAsksBeforeReplacing();
+
+    struct Case
+    {
+        const char* chosenName;
+        bool reply;
+        bool expectAsked, expectReplaced;
+        const char* what;
+    };
+
+    const Case cases[] = {
+        {"pad.txt", false, true, false, "pad.txt becomes pad.kvpreset, which the dialog never asked about: refused"},
+        {"pad.txt", true, true, true, "the same with the user's consent"},
+        {"pad.kvpreset", false, !dialogAsked, dialogAsked, "the file chosen in the dialog itself"},
+        {"fresh.kvpreset", false, false, true, "nothing to replace"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto target = folder.getChildFile ("pad.kvpreset");
+        writeFile (target, original);
+        folder.getChildFile ("fresh.kvpreset").deleteFile();
+        processor->loadFactoryPreset (0);
+        chooseCategory ("Pads");
+
+        bool asked = false;
+        bar.getDialogs().askToReplace = [&] (const juce::File& file, std::function<void (bool)> answer)
+        {
+            asked = true;
+            EXPECT_EQ (file, target) << c.what;
+            answer (c.reply);
+        };
+
+        const auto result = bar.getDialogs().handleSaveResult (folder.getChildFile (c.chosenName));
+        EXPECT_EQ (result, c.expectReplaced ? PresetDialogs::Result::installed : PresetDialogs::Result::declined)
+            << c.what;
+
+        const auto written = resolvePresetSaveTarget (folder.getChildFile (c.chosenName)).file;
+        EXPECT_EQ (asked, c.expectAsked) << c.what;
+        EXPECT_EQ (written.loadFileAsString() != original, c.expectReplaced) << c.what;
+        EXPECT_EQ (processor->isCurrentPresetFactory(), !c.expectReplaced) << c.what;
+        EXPECT_EQ (bar.getCategoryBox().getText(), c.expectReplaced ? "User" : "Pads") << c.what;
+    }
+}
+
+TEST_F (PresetBarTest, LoadInstallsAFileFromAnywhereAndRefusesOthers)
+{
+    PresetData gift;
+    gift.name = "Gift";
+    gift.category = "Textures";
+    const auto elsewhere =
+        writeFile (privateHome.getFolder().getChildFile ("Downloads/gift.kvpreset"), presetToXmlText (gift));
+    const auto junk = writeFile (privateHome.getFolder().getChildFile ("Downloads/junk.kvpreset"), "not a preset");
+
+    chooseCategory ("Pads");
+    EXPECT_EQ (bar.getDialogs().handleLoadResult (junk), PresetDialogs::Result::failed);
+    EXPECT_EQ (bar.getDialogs().handleLoadResult (juce::File()), PresetDialogs::Result::cancelled);
+    EXPECT_EQ (bar.getCategoryBox().getText(), "Pads");
+    EXPECT_EQ (processor->getCurrentPresetName(), amber);
+
+    EXPECT_EQ (bar.getDialogs().handleLoadResult (elsewhere), PresetDialogs::Result::installed);
+    EXPECT_EQ (processor->getCurrentPresetName(), "Gift");
+    EXPECT_EQ (bar.getCategoryBox().getText(), "User");
+    EXPECT_EQ (bar.getPresetBox().getText(), presetStar (false) + " Gift");
+}
+
+//==============================================================================
+TEST_F (PresetBarTest, AUserPresetNamedLikeAFactoryPresetLoadsFromItsOwnEntry)
+{
+    const auto userIndex = addUserTwinOfAmber();
+    const auto factoryCutoff = processor->getPresetData (0).cutoff;
+    ASSERT_NE (factoryCutoff, 777.0f);
+
+    chooseCategory ("Pads");
+    const auto userEntry = entryOf (userIndex);
+    const auto factoryEntry = entryOf (0);
+    ASSERT_GE (userEntry, 0);
+    ASSERT_GE (factoryEntry, 0);
+    ASSERT_EQ (bar.getShownEntries()[(size_t) userEntry].name, amber);
+
+    chooseEntry (userEntry);
+    EXPECT_FALSE (processor->isCurrentPresetFactory());
+    EXPECT_NEAR (cutoff(), 777.0f, 0.5f);
+    EXPECT_EQ (selectedEntry(), userEntry); // the box shows the entry that was loaded
+
+    // Its star is its own: marking it leaves the factory entry unmarked.
+    bar.getFavouriteButton().onClick();
+    EXPECT_TRUE (bar.getShownEntries()[(size_t) entryOf (userIndex)].isFavourite);
+    EXPECT_FALSE (bar.getShownEntries()[(size_t) entryOf (0)].isFavourite);
+    bar.getFavouriteButton().onClick();
+
+    chooseEntry (entryOf (0));
+    EXPECT_TRUE (processor->isCurrentPresetFactory());
+    EXPECT_NEAR (cutoff(), factoryCutoff, 0.5f);
+
+    // Stepping from the user entry moves on from it, not from its namesake.
+    chooseEntry (entryOf (userIndex));
+    const auto names = processor->getFactoryPresetNames ("Pads");
+    bar.stepVisiblePreset (+1);
+    EXPECT_EQ (selectedEntry(), (userEntry + 1) % names.size());
+}
+
+} // namespace

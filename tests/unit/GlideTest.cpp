@@ -1,0 +1,140 @@
+// Glide and the pitch part of the update block: how fast a voice moves to its
+// note, that it arrives, and where the unison copies sit.
+#include "RenderSupport.h"
+#include "VoiceTestAccess.h"
+#include "engine/VoicePitch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvessa;
+using namespace corvessa::test;
+
+namespace
+{
+PadVoice glidingVoice (double from, double to, float glideTime)
+{
+    PadVoice v;
+    v.currentFrequency = from;
+    v.targetFrequency = to;
+    v.glideTime = glideTime;
+    return v;
+}
+} // namespace
+
+TEST (Glide, CoefficientIsOneOverGlideTimeTimesRate)
+{
+    struct Case
+    {
+        float glide;
+        double sampleRate;
+        double expected;
+    };
+
+    const Case cases[] = {
+        {0.0f, 48000.0, 1.0},                          // no glide: jump
+        {0.0001f, 48000.0, 1.0},                       // 0.1 ms or less: jump
+        {-1.0f, 48000.0, 1.0},                         // nonsense counts as none
+        {0.001f, 48000.0, 1.0 / 48.0},                 //
+        {0.5f, 44100.0, 1.0 / 22050.0},                //
+        {2.0f, 48000.0, 1.0 / 96000.0},                // no floor: a long glide stays long
+        {30.0f, 48000.0, 1.0 / 96000.0},               // treated as 2 s
+        {2.0f, 192000.0, 1.0 / 384000.0},              //
+        {0.00011f, 22050.0, 1.0 / (0.00011 * 22050.0)} // just above the jump
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (glideCoefficient (c.glide, c.sampleRate), c.expected, c.expected * 1.0e-5)
+            << c.glide << " s at " << c.sampleRate << " Hz";
+}
+
+TEST (Glide, ATwoSecondGlideAt48kHzTakesTwoSeconds)
+{
+    auto v = glidingVoice (220.0, 440.0, 2.0f);
+    auto remaining = [&v] { return (v.targetFrequency - v.currentFrequency) / 220.0; };
+
+    for (int i = 0; i < 4800; ++i)
+        EXPECT_TRUE (stepGlide (v, 48000.0));
+    EXPECT_NEAR (remaining(), std::exp (-0.05), 1.0e-4); // after 0.1 s it has barely moved
+
+    for (int i = 4800; i < 96000; ++i)
+        stepGlide (v, 48000.0);
+    EXPECT_NEAR (remaining(), std::exp (-1.0), 1.0e-4); // one time constant in 2 s
+}
+
+TEST (Glide, ArrivesExactlyAndThenStopsWorking)
+{
+    for (const float glide : {0.0f, 0.05f, 2.0f})
+    {
+        auto v = glidingVoice (440.0, 261.6255653, glide);
+        int steps = 0;
+        while (stepGlide (v, 48000.0) && steps < 48000 * 120)
+            ++steps;
+
+        EXPECT_EQ (v.currentFrequency, v.targetFrequency) << glide;
+        EXPECT_LT (steps, 48000 * 60) << glide; // a 2 s glide is done within half a minute
+        EXPECT_FALSE (stepGlide (v, 48000.0));
+    }
+}
+
+// Through the whole instrument: the second note's pitch, measured on the output.
+TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
+{
+    struct Case
+    {
+        float glide;
+        double at;       // seconds after the second note-on
+        double expected; // Hz there
+    };
+
+    const Case cases[] = {
+        {0.0f, 0.05, 440.0},
+        {2.0f, 0.5, 440.0 - 220.0 * std::exp (-0.25)},
+        {2.0f, 1.5, 440.0 - 220.0 * std::exp (-0.75)},
+    };
+
+    constexpr double sr = 48000.0;
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        auto& p = *h.processor;
+        setParameter (p, "performanceMode", 3.0f); // one plain sine per voice
+        setParameter (p, "glideTime", c.glide);
+        switchEffectsOff (p);
+        h.prepare (sr, 256);
+
+        // The first note is long gone when the second starts: it only leaves its pitch.
+        const int second = (int) (1.0 * sr);
+        const auto out =
+            renderThroughCallback (p, second + (int) ((c.at + 0.05) * sr), 256,
+                                   {noteOnAt (0, 57), noteOffAt ((int) (0.1 * sr), 57), noteOnAt (second, 69)});
+
+        const auto centre = (size_t) (second + c.at * sr);
+        const auto half = (size_t) (0.01 * sr);
+        EXPECT_NEAR (measureFrequency (out[0], sr, centre - half, centre + half), c.expected, 1.0)
+            << "glide " << c.glide << " at " << c.at << " s";
+    }
+}
+
+TEST (VoicePitch, UpdateBlockSpreadsCopiesByTwelfthsOfACent)
+{
+    PadVoice v;
+    v.currentFrequency = 440.0;
+    v.phaseIncrements1.fill (-1.0);
+    v.phaseIncrements2.fill (-1.0);
+
+    constexpr double sr = 48000.0;
+    updateVoiceIncrements (v, 4, 0.0f, 1.5, 14.0f, sr);
+
+    const auto centre = 440.0 * juce::MathConstants<double>::twoPi / sr;
+    const double offsets[] = {-14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0}; // spread / 1200 semitones
+    for (size_t j = 0; j < 4; ++j)
+    {
+        const auto semitones = std::log2 (v.phaseIncrements1[j] / centre) * 12.0;
+        EXPECT_NEAR (semitones, offsets[j] / 1200.0, 1.0e-6) << j;
+        EXPECT_DOUBLE_EQ (v.phaseIncrements2[j], 1.5 * v.phaseIncrements1[j]) << j;
+    }
+
+    EXPECT_EQ (v.phaseIncrements1[4], -1.0); // copies beyond the count are left alone
+}

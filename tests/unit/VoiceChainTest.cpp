@@ -1,0 +1,257 @@
+// One voice's signal chain: which parts run in which mode, how the engines
+// mix their generators, the amplitude stage's early removal, the onset ramp
+// and where a voice sits in the stereo field.
+#include "engine/VoiceChain.h"
+#include "RenderSupport.h"
+#include "VoiceTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvessa;
+using namespace corvessa::test;
+
+namespace
+{
+using Access = VoiceTestAccess;
+
+// The generators as an array, so a test can set one of them at a time.
+EngineGenerators generatorsWith (int index, float value)
+{
+    EngineGenerators g;
+    float* fields[] = {&g.s, &g.w, &g.m, &g.u, &g.z};
+    *fields[index] = value;
+    return g;
+}
+} // namespace
+
+// A generator that no engine asks for is not computed: it must then be one
+// the engine's output does not depend on. One it asks for must be heard.
+TEST (VoiceEngines, EveryEngineModeUsesExactlyTheGeneratorsItAsksFor)
+{
+    for (int engine = 0; engine < 3; ++engine)
+    {
+        for (int mode = 0; mode < 5; ++mode)
+        {
+            std::array<int, 3> modes{};
+            modes[(size_t) engine] = mode;
+            std::array<float, 3> weights{};
+            weights[(size_t) engine] = 1.0f;
+            const auto needs = generatorsNeeded (modes, weights);
+
+            const bool heardW = engineOutput (engine, mode, generatorsWith (1, 1.0f)) != 0.0f;
+            const bool heardM = engineOutput (engine, mode, generatorsWith (2, 1.0f)) != 0.0f;
+            const bool heardU = engineOutput (engine, mode, generatorsWith (3, 1.0f)) != 0.0f;
+            EXPECT_EQ (needs.w, heardW) << "engine " << engine << " mode " << mode;
+            EXPECT_EQ (needs.m, heardM) << "engine " << engine << " mode " << mode;
+            EXPECT_EQ (needs.u, heardU) << "engine " << engine << " mode " << mode;
+        }
+    }
+
+    // Weights at or below 0.0008 ask for nothing.
+    const auto none = generatorsNeeded ({1, 2, 3}, {0.0008f, 0.0008f, 0.0008f});
+    EXPECT_FALSE (none.w || none.m || none.u);
+}
+
+TEST (VoiceEngines, WeightsAreNormalisedAndAllZeroStaysSilent)
+{
+    const auto zero = normaliseEngineWeights ({0.0f, -0.4f, 0.0f});
+    EXPECT_EQ (zero, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+
+    const auto w = normaliseEngineWeights ({0.5f, 1.7f, 0.5f}); // 1.7 counts as 1
+    EXPECT_FLOAT_EQ (w[0], 0.25f);
+    EXPECT_FLOAT_EQ (w[1], 0.5f);
+    EXPECT_FLOAT_EQ (w[2], 0.25f);
+}
+
+//==============================================================================
+TEST (VoiceChainCall, WhatRunsInEachModeAndEngine)
+{
+    struct Case
+    {
+        int mode;
+        bool classic;
+        bool saver, engines, hidden, tails, layers;
+    };
+
+    const Case cases[] = {
+        // mode, classic:  saver  engines hidden tails  layers
+        {0, false, false, true, true, true, true},    //
+        {1, false, false, true, true, true, true},    //
+        {2, false, true, true, false, false, false},  // the engines still shape the sine
+        {3, false, true, false, false, false, false}, // a plain sine
+        {0, true, false, false, false, true, false},  // classic: tails without layers
+        {1, true, false, false, false, true, false},  //
+        {2, true, true, false, false, false, false},  //
+        {3, true, true, false, false, false, false},  //
+    };
+
+    PresetData patch;
+    patch.auraAmount = patch.harmonicGlowAmount = patch.airTextureAmount = 0.6f;
+
+    for (const auto& c : cases)
+    {
+        MacroFrame frame;
+        frame.classic = c.classic;
+        frame.flux = frame.mist = frame.heat = frame.dive = frame.sway = frame.hue = frame.glow = 0.6f;
+        frame.mistEnergy = 0.36f;
+        frame.fluxBipolar = 0.2f;
+
+        const auto call = makeVoiceChainCall (patch, frame, c.mode, 48000.0);
+        const auto what = ::testing::Message() << "mode " << c.mode << (c.classic ? " classic" : " morph");
+        EXPECT_EQ (call.saver, c.saver) << what;
+        EXPECT_EQ (call.runEngines, c.engines) << what;
+        EXPECT_EQ (call.hiddenOn, c.hidden) << what;
+        EXPECT_EQ (call.subOn && call.shimmerOn, c.tails) << what;
+        EXPECT_EQ (call.textureNoiseOn || call.breathOn, c.hidden) << what;
+        EXPECT_EQ (call.harmonicOn && call.granularOn && call.textureOn && call.airOn && call.auraOn && call.glowOn &&
+                       call.airTextureOn,
+                   c.layers)
+            << what;
+        EXPECT_EQ (call.anyLayerOn, c.layers) << what;
+    }
+}
+
+TEST (VoiceChain, EarlyRemovalOfQuietAndOverlongReleases)
+{
+    struct Case
+    {
+        int mode;
+        bool gate, releasing;
+        float level, envelope;
+        double releaseAge;
+        bool freed;
+    };
+
+    const Case cases[] = {
+        {0, false, true, 0.0003f, 0.0002f, 0.1, true},  // quiet in Full: freed before the envelope ends
+        {0, false, true, 0.0004f, 0.0002f, 0.1, false}, // not quiet enough
+        {0, false, true, 0.0003f, 0.0003f, 0.1, false}, // envelope still above
+        {0, true, false, 0.0f, 0.0f, 0.0, false},       // a held note is never freed here
+        {0, false, true, 0.5f, 0.5f, 30.0, false},      // Full has no release limit
+        {2, false, true, 0.0039f, 0.0029f, 0.1, true},  // the savers' thresholds are higher
+        {3, false, true, 0.0064f, 0.0047f, 0.1, true},  //
+        {2, false, true, 0.5f, 0.5f, 1.09, false},      // CPU Saver cuts releases at 1.1 s
+        {2, false, true, 0.5f, 0.5f, 1.11, true},       //
+        {3, false, true, 0.5f, 0.5f, 0.61, false},      // Ultra Saver at 0.62 s
+        {3, false, true, 0.5f, 0.5f, 0.63, true},       //
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto call = makeVoiceChainCall (PresetData{}, MacroFrame{}, c.mode, 48000.0);
+        PadVoice v;
+        v.gate = c.gate;
+        v.releasing = c.releasing;
+        v.level = c.level;
+        v.releaseAge = c.releaseAge;
+        EXPECT_EQ (isVoiceDoneEarly (v, c.envelope, call), c.freed)
+            << "mode " << c.mode << ", level " << c.level << ", release age " << c.releaseAge;
+    }
+}
+
+//==============================================================================
+class VoiceChainRender : public ::testing::Test
+{
+protected:
+    static constexpr double sr = 48000.0;
+    ProcessorHarness h;
+    CorvessaAudioProcessor& p = *h.processor;
+
+    void prepare (int mode, float sparkle = 0.0f)
+    {
+        setParameter (p, "performanceMode", (float) mode);
+        setParameter (p, "sparkleAmount", sparkle);
+        h.prepare (sr, 512);
+        juce::AudioBuffer<float> block (2, 16);
+        juce::MidiBuffer none;
+        p.processBlock (block, none); // the running patch takes the parameters
+    }
+
+    PadVoice& startOne (int key = 60)
+    {
+        Access::start (p, key, 0.9f);
+        auto& voices = Access::voices (p);
+        for (auto& v : voices)
+            if (v.active && v.note == key)
+                return v;
+        ADD_FAILURE() << "no voice for key " << key;
+        return voices[0];
+    }
+
+    void render (juce::AudioBuffer<float>& buffer) { Access::render (p, buffer); }
+};
+
+TEST_F (VoiceChainRender, AFreshVoiceRampsInOverThreeAndAHalfMilliseconds)
+{
+    prepare (0);
+    auto& v = startOne();
+    const auto rampLength = (int) std::ceil (0.0035 * sr);
+
+    juce::AudioBuffer<float> buffer (2, rampLength - 1);
+    buffer.clear();
+    render (buffer);
+    EXPECT_NEAR (v.onsetGain, (float) (rampLength - 1) / (float) rampLength, 1.0e-4f);
+
+    juce::AudioBuffer<float> rest (2, 2);
+    rest.clear();
+    render (rest);
+    EXPECT_EQ (v.onsetGain, 1.0f);
+}
+
+TEST_F (VoiceChainRender, AVoiceWithoutPingsIsCentred)
+{
+    prepare (0, 0.0f);
+    startOne (48);
+    startOne (67);
+
+    juce::AudioBuffer<float> buffer (2, 24000);
+    buffer.clear();
+    render (buffer);
+
+    EXPECT_GT (buffer.getMagnitude (0, 0, 24000), 0.01f);
+    for (int i = 0; i < 24000; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
+}
+
+// The saver modes run one sine per voice: none of the morph layers' phases
+// and states move, while in Full they all run.
+TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
+{
+    for (const int mode : {0, 1, 2, 3})
+    {
+        prepare (mode);
+        Access::panic (p);
+        auto& v = startOne();
+        const auto phases = v.layerPhases;
+        const auto aux = v.auxState;
+        const auto position = v.auxPosition;
+
+        juce::AudioBuffer<float> buffer (2, 4800);
+        buffer.clear();
+        render (buffer);
+
+        const auto saver = mode >= 2;
+        int movedLayerPhases = 0;
+        for (size_t k = 1; k < phases.size(); ++k)
+            movedLayerPhases += v.layerPhases[k] != phases[k] ? 1 : 0;
+
+        EXPECT_NE (v.layerPhases[0], phases[0]) << mode; // the saver sine, or the aura voice
+        if (saver)
+        {
+            // CPU Saver still runs the engines' generators (phases 4, 8..11).
+            for (const size_t k : {size_t {1}, size_t {2}, size_t {3}, size_t {5}, size_t {6}, size_t {7}})
+                EXPECT_EQ (v.layerPhases[k], phases[k]) << "mode " << mode << ", phase " << k;
+            EXPECT_EQ (v.auxState, aux) << mode;
+            EXPECT_EQ (v.auxPosition, position) << mode;
+            EXPECT_EQ (v.smoothedLayerSum, 0.0f) << mode;
+        }
+        else
+        {
+            EXPECT_GE (movedLayerPhases, 10) << mode;
+            EXPECT_NE (v.auxPosition, position) << mode; // the grains run
+            EXPECT_NE (v.smoothedLayerSum, 0.0f) << mode;
+        }
+    }
+}
