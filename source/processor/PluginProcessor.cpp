@@ -16,10 +16,6 @@ CorvessaAudioProcessor::CorvessaAudioProcessor()
     performanceModeParameter = apvts.getRawParameterValue ("performanceMode");
     cpuSaverParameter = apvts.getRawParameterValue ("cpuSaver");
 
-    for (auto& record : envelopeTelemetry)
-        for (size_t word = 0; word < record.size(); ++word)
-            record[word].store (word == 2 ? -1 : 0, std::memory_order_relaxed);
-
     // The morph wavetable bank is built here, never on the audio thread.
     corvessa::ensureMorphBankBuilt();
 

@@ -4,8 +4,10 @@
 #include "engine/EffectState.h"
 #include "engine/MacroFrame.h"
 #include "engine/Modulation.h"
+#include "engine/ModulationEstimate.h"
 #include "engine/Noise.h"
 #include "engine/PadVoice.h"
+#include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
@@ -144,6 +146,17 @@ public:
     // Editor queries (message thread): how strongly a parameter is being
     // modulated right now, -0.85..0.85, for the knobs' live modulation arcs.
     float getModulationLedAmountForParameter (const juce::String& parameterId) const;
+    // The same from the matrix routes alone (the LED amount adds the cutoff's
+    // own envelope and motion).
+    float getMatrixModulationAmountForParameter (const juce::String& parameterId) const;
+
+    // Copies of what the audio thread published at the end of its last block:
+    // the voices' envelope rows for the envelope graphs, the LFO phases for the
+    // LFO page. Lock-free; a copy taken during a block may mix two blocks.
+    using EnvelopeTelemetrySnapshot = corvessa::EnvelopeTelemetrySnapshot;
+    using LfoPhaseSnapshot = corvessa::LfoPhaseSnapshot;
+    EnvelopeTelemetrySnapshot getEnvelopeTelemetrySnapshot() const;
+    LfoPhaseSnapshot getLfoPhaseSnapshot() const;
 
 private:
     //==============================================================================
@@ -288,10 +301,14 @@ private:
     // Voices and note state
     std::array<PadVoice, numVoices> voices;
 
-    static constexpr int envelopeTelemetryWords = 11;
-    std::array<std::array<std::atomic<juce::int32>, envelopeTelemetryWords>, numVoices> envelopeTelemetry;
+    // Telemetry for the editor: written by the audio thread, read by the
+    // editor's timers without a lock (every word a relaxed atomic).
+    corvessa::EnvelopeTelemetryWords envelopeTelemetry;
     std::array<std::atomic<float>, 3> lfoPhaseTelemetry {};
     std::array<std::atomic<float>, 3> randomSourceTelemetry {};
+    // What the editor's modulation estimate reads, resolved once (after apvts).
+    const corvessa::ModulationEstimateParameters modulationEstimateParameters =
+        corvessa::ModulationEstimateParameters::resolve (apvts);
 
     std::array<int, numMidiKeys> heldNoteCounts {};
     std::array<bool, numMidiKeys> sustainedNotes {};

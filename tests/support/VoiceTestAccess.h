@@ -15,6 +15,12 @@ struct VoiceTestAccess
     static void updatePhaseDelta (P& p, P::PadVoice& v) { p.updateVoicePhaseDelta (v); }
     static int& effectiveUnison (P& p) { return p.effectiveUnisonCount; }
 
+    // The modulation state and the telemetry the editor reads.
+    static auto& lfoPhases (P& p) { return p.lfoPhases; }
+    static auto& envelopeTelemetry (P& p) { return p.envelopeTelemetry; }
+    static auto& lfoPhaseTelemetry (P& p) { return p.lfoPhaseTelemetry; }
+    static auto& randomSourceTelemetry (P& p) { return p.randomSourceTelemetry; }
+
     // The voice renderer on its own, without the callback's MIDI and effects.
     static void render (P& p, juce::AudioBuffer<float>& buffer) { p.renderPadVoices (buffer); }
     static corvessa::SparklePing& pings (P& p) { return p.sparklePings; }

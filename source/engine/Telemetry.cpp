@@ -1,0 +1,46 @@
+#include "Telemetry.h"
+
+#include "processor/PluginProcessor.h"
+
+static_assert (corvessa::numTelemetryVoices == CorvessaAudioProcessor::numVoices, "one telemetry row per voice");
+
+namespace corvessa
+{
+
+VoiceEnvelopeTelemetry makeVoiceEnvelopeTelemetry (const PadVoice& voice) noexcept
+{
+    VoiceEnvelopeTelemetry row;
+    if (!voice.active)
+        return row;
+
+    row.active = true;
+    row.gate = voice.gate;
+    row.releasing = voice.releasing;
+    row.note = voice.note;
+    row.age = (float) voice.age;
+    row.releaseTime = (float) voice.releaseAge;
+    row.levels = voiceDisplayLevels (voice);
+    return row;
+}
+
+} // namespace corvessa
+
+//==============================================================================
+void CorvessaAudioProcessor::publishEnvelopeTelemetry()
+{
+    for (int v = 0; v < numVoices; ++v)
+        envelopeTelemetry.store (v, corvessa::makeVoiceEnvelopeTelemetry (voices[(size_t) v]));
+}
+
+CorvessaAudioProcessor::EnvelopeTelemetrySnapshot CorvessaAudioProcessor::getEnvelopeTelemetrySnapshot() const
+{
+    return envelopeTelemetry.snapshot();
+}
+
+CorvessaAudioProcessor::LfoPhaseSnapshot CorvessaAudioProcessor::getLfoPhaseSnapshot() const
+{
+    LfoPhaseSnapshot snapshot;
+    for (size_t k = 0; k < snapshot.phases.size(); ++k)
+        snapshot.phases[k] = lfoPhaseTelemetry[k].load (std::memory_order_relaxed);
+    return snapshot;
+}
