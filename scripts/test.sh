@@ -23,9 +23,9 @@ cd "$build_dir"
 HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
     ctest --output-on-failure -j "$jobs" --timeout 600
 
-# The editor/audio-thread sharing once more under the thread sanitizer, on
-# request: its separate build takes several minutes after source changes.
-if [ "${CORVESSA_TSAN:-0}" = 1 ]; then (cd "$OLDPWD" && bash scripts/tsan.sh); fi
+# The telemetry shared between the audio thread and the editor is checked
+# under the thread sanitizer (CORVESSA_TSAN=0 skips it).
+if [ "${CORVESSA_TSAN:-1}" = 1 ]; then (cd "$OLDPWD" && bash scripts/tsan.sh); fi
 
 # The readers of outside input (host state, preset XML) are fuzzed briefly
 # where clang is installed.

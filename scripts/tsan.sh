@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${CORVESSA_TSAN_BUILD_DIR:-build-tsan}"
-jobs="${CORVESSA_TSAN_JOBS:-3}"
+jobs="${CORVESSA_TSAN_JOBS:-$(nproc)}"
 filter="${CORVESSA_TSAN_FILTER:-*Telemetry*:ModulationEstimate*}"
 
 # Compiler-cache entries keyed on paths relative to the checkout, so a fresh

@@ -1,3 +1,0 @@
-// Engine operations not built yet: each is replaced by its own source file.
-#include "processor/PluginProcessor.h"
-

@@ -1,2 +1,0 @@
-// Patch and preset operations not built yet: each is replaced by its own source file.
-#include "PluginProcessor.h"
