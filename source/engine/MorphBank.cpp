@@ -1,5 +1,7 @@
 #include "MorphBank.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -71,6 +73,90 @@ float waveByType (int index, double phase, float a, float b, float c) noexcept
             // The half-speed saw term makes this shape sound an octave below its phase.
             return std::tanh (0.42f * additiveShape (0.5 * phase) + 0.52f * sine +
                               0.16f * triangleShape (2.0 * phase / twoPi));
+    }
+}
+
+namespace
+{
+// The soft saw from the sine and cosine of its phase (multiple-angle forms).
+float additiveFromSinCos (float s, float c) noexcept
+{
+    const float s2 = 2.0f * s * c;
+    const float c2 = 1.0f - 2.0f * s * s;
+    const float s3 = s * (3.0f - 4.0f * s * s);
+    const float s4 = 2.0f * s2 * c2;
+    return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
+}
+
+float softSquareFromSinCos (float s, float c, const ShapedWave& w) noexcept
+{
+    return fast::tanh ((s - 0.42f * (s * w.shiftCosine + c * w.shiftSine)) * 1.7f);
+}
+} // namespace
+
+ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
+{
+    ShapedWave w;
+    w.index = std::clamp (index, 0, 4);
+
+    double shift = 0.0;
+    switch (w.index)
+    {
+        case 0:
+        {
+            const float bright = clamp01 (0.74f * a);
+            const float edge = clamp01 (0.58f * c);
+            const float warm = 0.72f * b;
+            w.sineWeight = 0.62f - 0.2f * bright;
+            w.triangleWeight = warm < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (1.0f, warm);
+            w.additiveWeight = 0.18f + 0.36f * bright;
+            w.edgeWeight = 0.18f * edge;
+            shift = (0.28 + 0.16 * static_cast<double> (b)) * pi;
+            break;
+        }
+        case 1: w.gain = 0.74f + 0.36f * a; break;
+        case 2: w.gain = 0.82f + 0.22f * b; break;
+        case 3:
+            w.gain = 0.58f + 0.3f * c;
+            shift = (0.31 + 0.15 * static_cast<double> (b)) * pi;
+            break;
+        default: break;
+    }
+
+    w.shiftSine = std::sin (static_cast<float> (shift));
+    w.shiftCosine = std::cos (static_cast<float> (shift));
+    return w;
+}
+
+float readShapedWave (const ShapedWave& w, double phase) noexcept
+{
+    float s, c;
+
+    switch (w.index)
+    {
+        case 0:
+        {
+            fast::sinCos (phase, s, c);
+            const float square = w.edgeWeight != 0.0f ? w.edgeWeight * softSquareFromSinCos (s, c, w) : 0.0f;
+            return fast::tanh (0.86f * (w.sineWeight * s + w.triangleWeight * triangleShape (phase / twoPi) +
+                                        w.additiveWeight * additiveFromSinCos (s, c) + square));
+        }
+        case 1:
+            fast::sinCos (phase, s, c);
+            return w.gain * additiveFromSinCos (s, c);
+        case 2:
+            return w.gain * triangleShape (phase / twoPi);
+        case 3:
+            fast::sinCos (phase, s, c);
+            return w.gain * softSquareFromSinCos (s, c, w);
+        default:
+        {
+            // Half-angle sine and cosine give both the octave-down saw and the sine.
+            fast::sinCos (0.5 * phase, s, c);
+            const float sine = 2.0f * s * c;
+            return fast::tanh (0.42f * additiveFromSinCos (s, c) + 0.52f * sine +
+                               0.16f * triangleShape (2.0 * phase / twoPi));
+        }
     }
 }
 

@@ -22,6 +22,20 @@ float additiveShape (double q) noexcept;
 // morphFlux; the aura passes its own colour, warmth and flux values).
 float waveByType (int index, double phase, float a, float b, float c) noexcept;
 
+// The same shapes with the controls' share worked out once and the sines and
+// soft clipping taken by the fast forms (within a millionth of waveByType):
+// the oscillators read one shape with the same controls for all their copies.
+struct ShapedWave
+{
+    int index = 0;
+    float sineWeight = 0.0f, triangleWeight = 0.0f, additiveWeight = 0.0f, edgeWeight = 0.0f;
+    float gain = 1.0f;                         // saw, triangle and square
+    float shiftSine = 0.0f, shiftCosine = 1.0f; // of the square's phase offset
+};
+
+ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
+float readShapedWave (const ShapedWave& wave, double phase) noexcept;
+
 // The morph wavetable bank: four single-cycle tables, each normalised to a peak
 // of 1, read with linear interpolation along the cycle and between neighbouring
 // tables.

@@ -1,5 +1,7 @@
 #include "MorphLayers.h"
 
+#include "FastMath.h"
+
 #include "MorphBank.h"
 #include "processor/PresetData.h"
 
@@ -18,7 +20,12 @@ constexpr double twoPi = 2.0 * pi;
 
 float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
-float sineOf (double radians) noexcept { return std::sin (static_cast<float> (radians)); }
+float sineOf (double radians) noexcept
+{
+    return EngineMath::reference ? std::sin (static_cast<float> (radians)) : fast::sin (static_cast<float> (radians));
+}
+
+float tanhOf (float x) noexcept { return EngineMath::reference ? std::tanh (x) : fast::tanh (x); }
 
 // One step of the voice's xorshift state and its value in -1..1.
 float drawVoiceNoise (std::uint32_t& state) noexcept
@@ -230,12 +237,12 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
     if (blend > morphLayerThreshold)
     {
         const double shift = 0.18 * x + 0.12 * voice.slowDrift * patch.slowDriftAmount;
-        const float up = std::tanh ((0.14f * sineOf (phase + shift) + value) * 1.08f);
-        const float down = std::tanh ((0.14f * sineOf (phase - shift) + value) * 1.08f);
+        const float up = tanhOf ((0.14f * sineOf (phase + shift) + value) * 1.08f);
+        const float down = tanhOf ((0.14f * sineOf (phase - shift) + value) * 1.08f);
         value += ((up + value + down) / 3.0f - value) * blend;
     }
 
-    return amount * std::tanh (1.1f * value) *
+    return amount * tanhOf (1.1f * value) *
            std::clamp (0.75f + 0.25f * frame.mist + 0.2f * frame.hue - 0.08f * frame.heat, 0.55f, 1.35f) *
            ((0.42f + 0.34f * patch.env3Amount) * voice.auraFollower + 0.2f) * 0.22f;
 }
@@ -398,11 +405,11 @@ float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPa
     const float tilt = clamp01 (0.26f * frame.mist + 0.58f * patch.harmonicTilt + 0.1f * frame.tide + 0.08f * drift);
 
     // Mostly the second and third partials: a glow an octave and a twelfth above the note.
-    const float sum = std::sin (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
-                      std::sin (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-                      std::sin (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-                      std::sin (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-                      std::sin (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    const float sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
+                      sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+                      sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+                      sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+                      sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
 
     return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *
            (0.18f + 0.08f * tilt + 0.06f * frame.glow);

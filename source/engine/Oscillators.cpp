@@ -1,4 +1,5 @@
 #include "Oscillators.h"
+#include "FastMath.h"
 #include "processor/PluginProcessor.h"
 
 namespace corvessa
@@ -74,6 +75,19 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
     const auto target = corvessa::pulseWidthTarget (currentPad.pulseWidth, pulseMod);
 
     float sum = 0.0f;
+
+    if (!isPulse && !corvessa::EngineMath::reference)
+    {
+        // Every copy reads the same shape with the same controls.
+        const auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto p = corvessa::wrapPhase (phases[(size_t) i]);
+            sum += corvessa::readShapedWave (wave, p);
+            phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
+        }
+        return sum / std::sqrt ((float) n);
+    }
 
     for (int i = 0; i < n; ++i)
     {

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cmath>
 
 namespace corvessa
@@ -50,6 +51,21 @@ inline int shapedIndexForWaveType (int waveType) noexcept
 inline float pulseWidthTarget (float patchWidth, float pulseMod) noexcept
 {
     return juce::jlimit (0.05f, 0.95f, patchWidth + 0.35f * pulseMod);
+}
+
+// Moves an oscillator's copies on by one sample as rendering would (phases and
+// the pulse width's glide, which steps once per copy) without computing the
+// wave: for samples in which no engine listens to the oscillator pair.
+template <size_t copies>
+void skipOscillatorSample (std::array<double, copies>& phases, const std::array<double, copies>& increments, int count,
+                           bool glidePulseWidth, float& pulseWidth, float pulseTarget) noexcept
+{
+    for (size_t i = 0; i < (size_t) count; ++i)
+    {
+        if (glidePulseWidth)
+            pulseWidth += (pulseTarget - pulseWidth) * 0.0025f;
+        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+    }
 }
 
 } // namespace corvessa

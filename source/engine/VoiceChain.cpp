@@ -1,6 +1,7 @@
 #include "VoiceChain.h"
 
 #include "EffectMath.h"
+#include "FastMath.h"
 #include "FilterSection.h"
 #include "ModulationSources.h"
 #include "MorphBank.h"
@@ -198,6 +199,7 @@ GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::arr
     const auto e1 = modes[0], e2 = modes[1], e3 = modes[2];
 
     GeneratorNeeds needs;
+    needs.s = (on1 && (e1 == 0 || e1 == 4)) || (on2 && e2 == 0);
     needs.w = (on1 && (e1 == 1 || e1 == 3 || e1 == 4)) || (on2 && e2 == 3) || (on3 && (e3 == 1 || e3 == 2 || e3 == 4));
     needs.m = (on1 && (e1 == 2 || e1 == 4)) || (on2 && e2 >= 1) || (on3 && (e3 == 3 || e3 == 4));
     needs.u = (on1 && e1 == 3) || (on2 && e2 == 2) || on3;
@@ -262,6 +264,23 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     const auto f = voice.currentFrequency;
     const auto ampEnvelope = voice.envelopeLevels[0];
 
+    // The engines' weights, and so which generators are heard this sample.
+    std::array<float, 3> w{};
+    GeneratorNeeds needs;
+    needs.s = true;
+    if (chain.runEngines)
+    {
+        const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
+        const auto& offsets = vm.engineWeightOffsets;
+        w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] +
+                                                    0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
+                                                chain.engineMixes[1] + 0.03f * shared.dLfo2 +
+                                                    0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
+                                                chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
+                                                    0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
+        needs = generatorsNeeded (chain.engineModes, w);
+    }
+
     // Source: the oscillator pair (or the saver sine), shaped by the engines.
     EngineGenerators g;
     if (chain.saver)
@@ -275,7 +294,18 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         const auto pulse = vm.pulseModulation;
         float o1 = 0.0f, o2 = 0.0f;
 
-        if (frame.classic)
+        if (!needs.s && !EngineMath::reference)
+        {
+            // No engine listens: the copies only move on.
+            const auto n = juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
+            const auto pulse2 = currentPad.osc2WaveType == 4, pulse1 = currentPad.waveType == 4;
+            const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
+            if (mix < 0.995f)
+                skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth, target);
+            if (mix > 0.005f)
+                skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth, target);
+        }
+        else if (frame.classic)
         {
             if (mix < 0.995f)
                 o1 = renderClassicTambrelOscillator (voice, false, 0.0f, 0.0f, pulse);
@@ -299,15 +329,6 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
     if (chain.runEngines)
     {
-        const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
-        const auto& offsets = vm.engineWeightOffsets;
-        const auto w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] +
-                                                    0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
-                                                chain.engineMixes[1] + 0.03f * shared.dLfo2 +
-                                                    0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
-                                                chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
-                                                    0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
-        const auto needs = generatorsNeeded (chain.engineModes, w);
         const auto motion = shared.lfo3Motion;
         const auto& walks = voice.randomWalks;
 

@@ -78,10 +78,10 @@ float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept;
 // (at least 0.0001, so all-zero weights stay zero).
 std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept;
 
-// Which of W, M and U some engine with a weight above 0.0008 uses.
+// Which of S, W, M and U some engine with a weight above 0.0008 uses.
 struct GeneratorNeeds
 {
-    bool w = false, m = false, u = false;
+    bool s = false, w = false, m = false, u = false;
 };
 
 GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept;

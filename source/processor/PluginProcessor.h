@@ -211,6 +211,7 @@ private:
 
     // Unit tests reach the engine's modulation and noise state through this.
     friend struct EngineTestAccess;
+    friend struct EngineSpeedTestAccess; // fixes the generator seeds to compare fast and reference arithmetic
 
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();

@@ -1,0 +1,169 @@
+// The engine's fast arithmetic against the library's: error bounds of the fast
+// sine, exp2 and tanh, the oscillator shapes, and whole renders of the
+// benchmark's scenarios through both paths.
+#include "RenderSupport.h"
+#include "engine/FastMath.h"
+#include "engine/MorphBank.h"
+#include "engine/Noise.h"
+#include "engine/Oscillators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+struct EngineSpeedTestAccess
+{
+    // Every generator state the engine draws from, set to its constant seed
+    // (prepare and panic seed some of them from the clock).
+    static void fixSeeds (CorvessaAudioProcessor& p)
+    {
+        p.noiseState = corvessa::noiseSeedConstant;
+        p.pingState = corvessa::pingSeedConstant;
+        p.randomSourceStates = corvessa::randomSourceSeedConstants;
+        p.pinkState.fill (0.0f);
+        p.randomSourceValues.fill (0.0f);
+        p.randomSourceTargets.fill (0.0f);
+    }
+};
+
+namespace
+{
+using namespace corvessa;
+
+// Restores the fast arithmetic however a test ends.
+struct ScopedReferenceMath
+{
+    explicit ScopedReferenceMath (bool reference) { EngineMath::reference = reference; }
+    ~ScopedReferenceMath() { EngineMath::reference = false; }
+};
+
+TEST (EngineSpeedFastMath, FunctionsStayWithinTheirBounds)
+{
+    struct Case
+    {
+        const char* name;
+        double from, to, bound; // absolute error bound over [from, to]
+        float (*fast) (double);
+        double (*exact) (double);
+    };
+
+    const Case cases[] = {
+        {"sin", -60.0, 60.0, 4.0e-7, [] (double x) { return fast::sin (x); }, [] (double x) { return std::sin (x); }},
+        {"tanh", -12.0, 12.0, 2.0e-7, [] (double x) { return fast::tanh ((float) x); },
+         [] (double x) { return std::tanh ((double) (float) x); }},
+        // exp2 relative: compared after dividing by the exact value.
+        {"exp2", -30.0, 30.0, 3.0e-7, [] (double x) { return fast::exp2 ((float) x) / (float) std::exp2 ((double) (float) x); },
+         [] (double) { return 1.0; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        double worst = 0.0;
+        constexpr int steps = 200000;
+        for (int i = 0; i <= steps; ++i)
+        {
+            const auto x = c.from + (c.to - c.from) * i / steps;
+            worst = std::max (worst, std::abs ((double) c.fast (x) - c.exact (x)));
+        }
+        EXPECT_LT (worst, c.bound) << c.name;
+    }
+
+    // The edges: saturation, underflow and NaN passed on.
+    EXPECT_EQ (fast::tanh (40.0f), 1.0f);
+    EXPECT_EQ (fast::tanh (-40.0f), -1.0f);
+    EXPECT_EQ (fast::exp2 (-300.0f), 0.0f);
+    EXPECT_TRUE (std::isfinite (fast::exp2 (300.0f)));
+    EXPECT_TRUE (std::isnan (fast::tanh (std::nanf (""))));
+    EXPECT_TRUE (std::isnan (fast::exp2 (std::nanf (""))));
+}
+
+TEST (EngineSpeedFastMath, ShapedWaveFollowsEveryShape)
+{
+    // Controls at rest, at their ends and out of range (the shapes clamp them).
+    const float controls[][3] = {{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {0.5f, -0.4f, 0.8f}, {-1.0f, 2.0f, -0.3f}};
+
+    for (int index = -1; index <= 5; ++index)
+        for (const auto& k : controls)
+        {
+            const auto wave = makeShapedWave (index, k[0], k[1], k[2]);
+            double worst = 0.0;
+            for (int i = 0; i < 20000; ++i)
+            {
+                const auto phase = twoPi * i / 20000.0;
+                worst = std::max (worst, (double) std::abs (readShapedWave (wave, phase) -
+                                                            waveByType (index, phase, k[0], k[1], k[2])));
+            }
+            EXPECT_LT (worst, 2.0e-6) << "shape " << index << " controls " << k[0] << ", " << k[1] << ", " << k[2];
+        }
+}
+
+//==============================================================================
+// The benchmark's scenarios: each mode with one note, an 8-note chord and as
+// many notes as the mode holds (Full: 16 held over 16 release tails), 16
+// unison copies asked for, the default patch with its effects.
+struct Scenario
+{
+    int mode, notes;
+    int waveType = -1; // >= 0: the first engine plays the oscillator pair, oscillator 1 with this wave
+};
+
+std::vector<std::vector<float>> renderScenario (const Scenario& s, bool reference)
+{
+    ScopedReferenceMath math (reference);
+    test::ProcessorHarness h;
+    auto& p = *h.processor;
+    test::setParameter (p, "performanceMode", (float) s.mode);
+    test::setParameter (p, "unisonVoices", 16.0f);
+    if (s.waveType >= 0)
+    {
+        test::setParameter (p, "engine1Mode", 0.0f);
+        test::setParameter (p, "waveType", (float) s.waveType);
+    }
+    h.prepare (48000.0, 256);
+
+    // One quiet block settles any pending reset before the seeds are fixed.
+    test::renderThroughCallback (p, 256, 256, {});
+    EngineSpeedTestAccess::fixSeeds (p);
+
+    std::vector<test::TimedMidi> events;
+    int start = 0;
+    if (s.mode == 0 && s.notes == 16)
+    {
+        for (int i = 0; i < 16; ++i)
+            events.push_back (test::noteOnAt (0, 30 + i));
+        for (int i = 0; i < 16; ++i)
+            events.push_back (test::noteOffAt (256, 30 + i));
+        start = 512;
+    }
+    for (int i = 0; i < s.notes; ++i)
+        events.push_back (test::noteOnAt (start, 48 + (i * 7) % 40));
+
+    return test::renderThroughCallback (p, 6144, 256, events);
+}
+
+TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
+{
+    // The benchmark's patch (its engines leave the oscillator pair unheard: the
+    // fast path skips its waves, the reference computes them),
+    // then the oscillator pair heard with each wave.
+    const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
+                                  {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
+
+    for (const auto& s : scenarios)
+    {
+        const auto fastOut = renderScenario (s, false);
+        const auto referenceOut = renderScenario (s, true);
+
+        float worst = 0.0f, peak = 0.0f;
+        for (size_t c = 0; c < fastOut.size(); ++c)
+            for (size_t i = 0; i < fastOut[c].size(); ++i)
+            {
+                worst = std::max (worst, std::abs (fastOut[c][i] - referenceOut[c][i]));
+                peak = std::max (peak, std::abs (referenceOut[c][i]));
+            }
+
+        EXPECT_GT (peak, 0.01f) << "mode " << s.mode << ", " << s.notes << " notes: silent";
+        EXPECT_LT (worst, 1.0e-5f) << "mode " << s.mode << ", " << s.notes << " notes";
+    }
+}
+} // namespace
