@@ -30,6 +30,10 @@ juce::String getFactoryPresetName (int bank, int identity);
 // the macros, which must already hold their final values.
 void configureHiddenPadLayers (PresetData& patch, juce::Random& rng);
 
+// The wave, interval, mix, amplitude-envelope and filter draws every generated
+// patch shares, in their fixed order.
+void drawOscillatorsEnvelopeAndFilter (PresetData& patch, juce::Random& rng);
+
 // The ensemble and dimension draws every generated patch shares: eight unison
 // copies always get the ensemble, a delayed or very wide patch the dimension.
 void drawEnsembleAndDimension (PresetData& patch, juce::Random& rng);

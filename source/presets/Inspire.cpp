@@ -82,20 +82,7 @@ void drawVoiceAndEffects (PresetData& patch, juce::Random& rng)
     patch.glideTime = 0.0f;
     patch.softClipEnabled = true;
 
-    patch.waveType = rng.nextInt (5);
-    patch.osc2WaveType = rng.nextInt (5);
-    patch.osc2Coarse = osc2Intervals[(size_t) rng.nextInt (4)];
-    patch.oscMix = uniform (rng, 0.38f, 0.68f);
-
-    patch.attack = uniform (rng, 0.65f, 2.8f);
-    patch.decay = uniform (rng, 0.8f, 2.8f);
-    patch.sustain = uniform (rng, 0.68f, 1.0f);
-    patch.release = uniform (rng, 1.4f, 4.6f);
-    patch.cutoff = uniform (rng, 850.0f, 6200.0f);
-    patch.resonance = uniform (rng, 0.04f, 0.42f);
-    patch.filterEnvAmount = uniform (rng, 0.04f, 0.32f);
-    patch.filterDrive = uniform (rng, 0.0f, 0.85f);
-    patch.filterKeyTrack = uniform (rng, 0.1f, 0.45f);
+    drawOscillatorsEnvelopeAndFilter (patch, rng);
 
     patch.unisonVoices = chance (rng) < 0.6f ? 4 : 8;
     patch.unisonSpread = uniform (rng, 13.0f, 30.0f);
