@@ -17,9 +17,6 @@ struct StormCase
     int block;
 };
 
-// Measured: the storm's loudest output stays near 1 (0 dBFS); a fault that
-// feeds back or divides by nothing runs far past 8.
-constexpr float outputBound = 8.0f;
 // Half a second of release and the default effects (reverb off) fade below
 // -60 dBFS well within this.
 constexpr double tailSeconds = 3.0;

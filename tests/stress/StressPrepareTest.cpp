@@ -54,7 +54,7 @@ TEST_P (Reprepare, AnyOrderOfRatesAndBlocksStaysFinite)
 
     EXPECT_EQ (check.nonFinite, 0);
     EXPECT_EQ (check.subnormal, 0);
-    EXPECT_LT (check.peak, 8.0f);
+    EXPECT_LT (check.peak, outputBound);
 }
 
 INSTANTIATE_TEST_SUITE_P (Stress, Reprepare, testing::Bool(),

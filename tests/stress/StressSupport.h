@@ -10,6 +10,11 @@ namespace corvessa::test
 
 constexpr int numRoutes = 12;
 
+// Measured: the storm's loudest output stays near 1 (0 dBFS), eight keys at
+// full velocity into the full reverb reach about +11 dBFS; a fault that feeds
+// back or divides by nothing runs far past this.
+constexpr float outputBound = 8.0f;
+
 // One block's automation as a hostile host sends it: every parameter but the
 // performance mode and the classic engine switch jumps to a random value (a fifth of the time to one of its
 // ends), and every route runs at full depth, +1 or -1, from a random source to
