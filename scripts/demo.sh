@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Compiler cache entries keyed on paths relative to the checkout, so any clone
+# of the project reuses them.
+export CCACHE_BASEDIR="$PWD"
+
 bash scripts/install-deps.sh
 
 build_dir="${CORVESSA_BUILD_DIR:-build}"

@@ -10,6 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Compiler cache entries keyed on paths relative to the checkout, so any clone
+# of the project reuses them.
+export CCACHE_BASEDIR="$PWD"
+
 if ! command -v clang++ > /dev/null 2>&1; then
     echo "fuzz.sh: clang++ not found, fuzzing skipped"
     exit 0

@@ -98,7 +98,9 @@ void configureValueCarrier (juce::Slider& slider, double minimum, double maximum
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setRange (minimum, maximum, interval);
-    slider.setValue (initialValue, juce::sendNotificationAsync);
+    // Silently: a notification delivered later would reach the parameter
+    // attachment and write this placeholder into the parameter.
+    slider.setValue (initialValue, juce::dontSendNotification);
     slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);

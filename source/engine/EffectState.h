@@ -72,12 +72,4 @@ struct EffectParameterPointers
     std::atomic<float>* reverb = nullptr;
 };
 
-// The master stage's sparkle pings.
-struct SparklePingState
-{
-    double phase = 0.0, increment = 0.0;
-    float amplitudeL = 0.0f, amplitudeR = 0.0f, amplitude = 0.0f, pan = 0.0f;
-    int countdown = 0;
-};
-
 } // namespace corvessa

@@ -39,7 +39,7 @@ constexpr float fixedOutputValue = 36.0f / 39.0f;
 // Every automatable parameter in the order the host lists them.
 const std::array<ParameterSpec, numParameters>& getParameterSpecs();
 
-// The spec of a parameter identifier, or nullptr.
+// The description of a parameter identifier, or nullptr.
 const ParameterSpec* findParameterSpec (juce::StringRef id);
 
 juce::StringArray getChoiceTexts (const ParameterSpec& spec);
