@@ -57,6 +57,7 @@ TEST_P (Reprepare, AnyOrderOfRatesAndBlocksStaysFinite)
     EXPECT_LT (check.peak, outputBound);
 }
 
-INSTANTIATE_TEST_SUITE_P (Stress, Reprepare, testing::Bool(),
-                          [] (const auto& info) { return info.param ? std::string ("ReleasedFirst") : std::string ("Directly"); });
+std::string orderName (const testing::TestParamInfo<bool>& info) { return info.param ? "ReleasedFirst" : "Directly"; }
+
+INSTANTIATE_TEST_SUITE_P (Stress, Reprepare, testing::Bool(), orderName);
 } // namespace
