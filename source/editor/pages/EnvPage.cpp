@@ -9,13 +9,7 @@ namespace corvessa
 
 namespace
 {
-struct KnobSpec
-{
-    const char* label;
-    juce::uint8 red, green, blue;
-    PageKnob::ValueStyle style;
-    const char* parameterId;
-};
+using KnobSpec = PageKnobSpec;
 
 // Knobs 0..4 sit in the amp module, 5..12 in the filter module, 13..18 in
 // the morph module.

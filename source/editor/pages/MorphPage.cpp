@@ -9,13 +9,7 @@ namespace corvessa
 
 namespace
 {
-struct KnobSpec
-{
-    const char* label;
-    juce::uint8 red, green, blue;
-    PageKnob::ValueStyle style;
-    const char* parameterId;
-};
+using KnobSpec = PageKnobSpec;
 
 // In member order, which is also the order of the attachments and of the
 // modulation updates.

@@ -12,6 +12,16 @@ class CorvessaAudioProcessor;
 namespace corvessa
 {
 
+// One knob of a page's knob table: caption, accent colour, readout and the
+// parameter it is bound to.
+struct PageKnobSpec
+{
+    const char* label;
+    juce::uint8 red, green, blue;
+    PageKnob::ValueStyle style;
+    const char* parameterId;
+};
+
 // Owns a page's parameter attachments, in three lists (sliders, buttons, combo
 // boxes). A page declares it after the widgets it binds, so that it is
 // destroyed before them; `clear` empties the lists in reverse order.
