@@ -14,41 +14,7 @@ namespace
 using namespace corvessa;
 using namespace corvessa::test;
 
-class EnginePageTest : public EditorTest
-{
-protected:
-    EnginePageTest() { processor = std::make_unique<CorvessaAudioProcessor>(); }
-    ~EnginePageTest() override
-    {
-        page.reset();
-        processor.reset();
-    }
-
-    EnginePage& makePage()
-    {
-        page = std::make_unique<EnginePage> (*processor);
-        page->setBounds (0, 0, 1180, 720);
-        return *page;
-    }
-
-    void set (const char* id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float raw (const char* id) const { return processor->apvts.getRawParameterValue (id)->load(); }
-
-    template <typename Widget> Widget& control (const char* id)
-    {
-        auto* widget = dynamic_cast<Widget*> (page->findControl (id));
-        EXPECT_NE (widget, nullptr) << id;
-        return *widget;
-    }
-
-    std::unique_ptr<CorvessaAudioProcessor> processor;
-    std::unique_ptr<EnginePage> page;
-};
+using EnginePageTest = PageTest<EnginePage>;
 
 // A press and release over the button, as a mouse click delivers them.
 void click (juce::Button& button)

@@ -14,38 +14,9 @@ namespace
 using namespace corvessa;
 using namespace corvessa::test;
 
-class MorphPageTest : public EditorTest
+class MorphPageTest : public PageTest<MorphPage>
 {
 protected:
-    MorphPageTest() { processor = std::make_unique<CorvessaAudioProcessor>(); }
-    ~MorphPageTest() override
-    {
-        page.reset();
-        processor.reset();
-    }
-
-    MorphPage& makePage()
-    {
-        page = std::make_unique<MorphPage> (*processor);
-        page->setBounds (0, 0, 1180, 720);
-        return *page;
-    }
-
-    void set (const char* id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    float raw (const char* id) const { return processor->apvts.getRawParameterValue (id)->load(); }
-
-    template <typename Widget> Widget& control (const char* id)
-    {
-        auto* widget = dynamic_cast<Widget*> (page->findControl (id));
-        EXPECT_NE (widget, nullptr) << id;
-        return *widget;
-    }
-
     void show()
     {
         tolerateXErrors();
@@ -53,9 +24,6 @@ protected:
         page->setVisible (true);
         ASSERT_TRUE (page->isShowing());
     }
-
-    std::unique_ptr<CorvessaAudioProcessor> processor;
-    std::unique_ptr<MorphPage> page;
 };
 
 const juce::StringArray knobIds{"auraAmount",      "auraMorph",        "auraRate",        "harmonicGlowAmount",
