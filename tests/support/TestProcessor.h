@@ -8,13 +8,14 @@
 namespace corvessa::test
 {
 
-// Points HOME at a fresh temporary folder for as long as it lives, so a
+// Points HOME at a fresh temporary folder (a random name: test processes run
+// side by side and must never share one) for as long as it lives, so a
 // processor never reads or writes the real user's presets and favourites.
 class ScopedTemporaryHome
 {
 public:
     ScopedTemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-home", ""))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), ""))
     {
         if (const auto* old = std::getenv ("HOME"))
             previous = old;
