@@ -71,6 +71,76 @@ inline float exp2 (float x) noexcept
     return p * scale;
 }
 
+// e^x for the single-precision paths (relative error about 2e-7 for |x| < 10).
+inline float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
+
+// log2 x for x > 0: the exponent, and log2 of the mantissa in [sqrt 1/2, sqrt 2)
+// from the atanh series (error below 1e-8 before rounding). 0 gives -inf,
+// negative and NaN give NaN, as the library does.
+inline float log2 (float x) noexcept
+{
+    if (!(x > 0.0f) || x > 3.4e38f)
+        return x == 0.0f ? -HUGE_VALF : (x > 0.0f ? x : std::nanf (""));
+
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    int e = (int) ((bits >> 23) & 0xffu) - 127;
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof (m));
+    if (e == -127) // denormal: scale up first
+        return log2 (x * 8388608.0f) - 23.0f;
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        ++e;
+    }
+    const float z = (m - 1.0f) / (m + 1.0f), z2 = z * z;
+    const float series = z * (2.8853900817779268f + z2 * (0.96179669392597560f + z2 * (0.57707801635558536f +
+                         z2 * (0.41219858311113240f + z2 * 0.32059889797532520f))));
+    return (float) e + series;
+}
+
+// b^e for b > 0 (the callers hold b positive); b == 0 gives 0 for e > 0.
+inline float pow (float b, float e) noexcept
+{
+    if (b == 0.0f)
+        return e > 0.0f ? 0.0f : (e == 0.0f ? 1.0f : HUGE_VALF);
+    return exp2 (e * log2 (b));
+}
+
+// 2^x in double precision (relative error near 2e-16) for pitch ratios that
+// feed phase increments, where single precision would let phases wander.
+inline double exp2d (double x) noexcept
+{
+    if (!(x > -1022.0))
+        return x < -1022.0 ? 0.0 : x;
+    if (x > 1023.0)
+        x = 1023.0;
+
+    const double n = std::floor (x + 0.5);
+    const double t = (x - n) * 0.69314718055994530942;
+    // e^t for |t| <= 0.347: Taylor series to t^13.
+    double p = 1.0 / 6227020800.0;
+    p = p * t + 1.0 / 479001600.0;
+    p = p * t + 1.0 / 39916800.0;
+    p = p * t + 1.0 / 3628800.0;
+    p = p * t + 1.0 / 362880.0;
+    p = p * t + 1.0 / 40320.0;
+    p = p * t + 1.0 / 5040.0;
+    p = p * t + 1.0 / 720.0;
+    p = p * t + 1.0 / 120.0;
+    p = p * t + 1.0 / 24.0;
+    p = p * t + 1.0 / 6.0;
+    p = p * t + 0.5;
+    p = p * t + 1.0;
+    p = p * t + 1.0;
+    const auto bits = (std::uint64_t) ((std::int64_t) n + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    return p * scale;
+}
+
 // tanh x = (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x; 1 beyond |x| = 9,
 // where single precision cannot tell them apart.
 inline float tanh (float x) noexcept

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 struct EngineSpeedTestAccess
 {
@@ -54,6 +56,12 @@ TEST (EngineSpeedFastMath, FunctionsStayWithinTheirBounds)
         // exp2 relative: compared after dividing by the exact value.
         {"exp2", -30.0, 30.0, 3.0e-7, [] (double x) { return fast::exp2 ((float) x) / (float) std::exp2 ((double) (float) x); },
          [] (double) { return 1.0; }},
+        {"exp", -10.0, 10.0, 1.0e-6, [] (double x) { return fast::exp ((float) x) / (float) std::exp ((double) (float) x); },
+         [] (double) { return 1.0; }},
+        {"log2", 1.0e-6, 1000.0, 1.0e-6, [] (double x) { return fast::log2 ((float) x); },
+         [] (double x) { return std::log2 ((double) (float) x); }},
+        {"pow 0.78", 0.0, 1.0, 3.0e-7, [] (double x) { return fast::pow ((float) x, 0.78f); },
+         [] (double x) { return std::pow ((double) (float) x, 0.78); }},
     };
 
     for (const auto& c : cases)
@@ -68,6 +76,15 @@ TEST (EngineSpeedFastMath, FunctionsStayWithinTheirBounds)
         EXPECT_LT (worst, c.bound) << c.name;
     }
 
+    // The double-precision exp2 that feeds phase increments, relative.
+    double worstDouble = 0.0;
+    for (int i = 0; i <= 200000; ++i)
+    {
+        const auto x = -40.0 + 80.0 * i / 200000;
+        worstDouble = std::max (worstDouble, std::abs (fast::exp2d (x) / std::exp2 (x) - 1.0));
+    }
+    EXPECT_LT (worstDouble, 1.0e-15);
+
     // The edges: saturation, underflow and NaN passed on.
     EXPECT_EQ (fast::tanh (40.0f), 1.0f);
     EXPECT_EQ (fast::tanh (-40.0f), -1.0f);
@@ -75,6 +92,10 @@ TEST (EngineSpeedFastMath, FunctionsStayWithinTheirBounds)
     EXPECT_TRUE (std::isfinite (fast::exp2 (300.0f)));
     EXPECT_TRUE (std::isnan (fast::tanh (std::nanf (""))));
     EXPECT_TRUE (std::isnan (fast::exp2 (std::nanf (""))));
+    EXPECT_EQ (fast::log2 (0.0f), -HUGE_VALF);
+    EXPECT_TRUE (std::isnan (fast::log2 (-1.0f)));
+    EXPECT_NEAR (fast::log2 (1.0e-40f), std::log2 (1.0e-40), 2.0e-5);
+    EXPECT_EQ (fast::pow (0.0f, 0.78f), 0.0f);
 }
 
 TEST (EngineSpeedFastMath, ShapedWaveFollowsEveryShape)
@@ -141,29 +162,79 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
     return test::renderThroughCallback (p, 6144, 256, events);
 }
 
+// The benchmark's patch (its engines leave the oscillator pair unheard: the
+// fast path skips its waves, the reference computes them), then the oscillator
+// pair heard with each wave.
+const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
+                              {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
+
+struct Difference
+{
+    float worst = 0.0f, peak = 0.0f;
+};
+
+Difference compare (const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b, size_t stride)
+{
+    Difference d;
+    for (size_t c = 0; c < a.size(); ++c)
+        for (size_t i = 0; i < a[c].size(); i += stride)
+        {
+            d.worst = std::max (d.worst, std::abs (a[c][i] - b[c][i / stride]));
+            d.peak = std::max (d.peak, std::abs (b[c][i / stride]));
+        }
+    return d;
+}
+
 TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
 {
-    // The benchmark's patch (its engines leave the oscillator pair unheard: the
-    // fast path skips its waves, the reference computes them),
-    // then the oscillator pair heard with each wave.
-    const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
-                                  {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
+    for (const auto& s : scenarios)
+    {
+        const auto fastOut = renderScenario (s, false);
+        const auto d = compare (fastOut, renderScenario (s, true), 1);
+
+        EXPECT_GT (d.peak, 0.01f) << "mode " << s.mode << ", " << s.notes << " notes: silent";
+        EXPECT_LT (d.worst, 1.0e-5f) << "mode " << s.mode << ", " << s.notes << " notes";
+    }
+}
+
+// Renders of the plain scalar formulas, recorded (every 4th sample) before any
+// of the engine was reworked for speed. The fast path must still match them:
+// with the test above, a rework that changes the reference path along with
+// the fast one is caught.
+// CORVESSA_RECORD_ENGINE_RENDERS=1 writes the file again from the reference path.
+constexpr size_t recordStride = 4;
+const char* const recordedRendersFile = CORVESSA_TEST_DATA_DIR "/engine-reference-renders.bin";
+
+TEST (EngineSpeedReference, FastPathMatchesTheRecordedRenders)
+{
+    const auto* record = std::getenv ("CORVESSA_RECORD_ENGINE_RENDERS");
+    if (record != nullptr && std::string (record) == "1")
+    {
+        std::ofstream out (recordedRendersFile, std::ios::binary);
+        for (const auto& s : scenarios)
+            for (const auto& channel : renderScenario (s, true))
+                for (size_t i = 0; i < channel.size(); i += recordStride)
+                    out.write (reinterpret_cast<const char*> (&channel[i]), sizeof (float));
+        ASSERT_TRUE (out.good());
+        return;
+    }
+
+    std::ifstream in (recordedRendersFile, std::ios::binary);
+    ASSERT_TRUE (in.good()) << recordedRendersFile;
 
     for (const auto& s : scenarios)
     {
         const auto fastOut = renderScenario (s, false);
-        const auto referenceOut = renderScenario (s, true);
+        std::vector<std::vector<float>> recorded (fastOut.size());
+        for (auto& channel : recorded)
+        {
+            channel.resize ((fastOut[0].size() + recordStride - 1) / recordStride);
+            in.read (reinterpret_cast<char*> (channel.data()), (std::streamsize) (channel.size() * sizeof (float)));
+        }
+        ASSERT_TRUE (in.good()) << "recorded renders end early";
 
-        float worst = 0.0f, peak = 0.0f;
-        for (size_t c = 0; c < fastOut.size(); ++c)
-            for (size_t i = 0; i < fastOut[c].size(); ++i)
-            {
-                worst = std::max (worst, std::abs (fastOut[c][i] - referenceOut[c][i]));
-                peak = std::max (peak, std::abs (referenceOut[c][i]));
-            }
-
-        EXPECT_GT (peak, 0.01f) << "mode " << s.mode << ", " << s.notes << " notes: silent";
-        EXPECT_LT (worst, 1.0e-5f) << "mode " << s.mode << ", " << s.notes << " notes";
+        EXPECT_LT (compare (fastOut, recorded, recordStride).worst, 1.0e-5f)
+            << "mode " << s.mode << ", " << s.notes << " notes";
     }
 }
 } // namespace
