@@ -94,12 +94,15 @@ float softSquareFromSinCos (float s, float c, const ShapedWave& w) noexcept
 }
 } // namespace
 
-ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
+namespace
+{
+// The shape's weights and the square's phase offset (left for the caller to turn
+// into the shift's sine and cosine).
+ShapedWave shapeWeights (int index, float a, float b, float c, double& shift) noexcept
 {
     ShapedWave w;
     w.index = std::clamp (index, 0, 4);
 
-    double shift = 0.0;
     switch (w.index)
     {
         case 0:
@@ -123,9 +126,26 @@ ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
         default: break;
     }
 
+    return w;
+}
+} // namespace
+
+ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
+{
+    double shift = 0.0;
+    auto w = shapeWeights (index, a, b, c, shift);
     w.shiftSine = std::sin (static_cast<float> (shift));
     w.shiftCosine = std::cos (static_cast<float> (shift));
     return w;
+}
+
+float fastWaveByType (int index, double phase, float a, float b, float c) noexcept
+{
+    double shift = 0.0;
+    auto w = shapeWeights (index, a, b, c, shift);
+    if (w.index == 3 || w.edgeWeight != 0.0f) // the only shapes that read the shift
+        fast::sinCos (static_cast<float> (shift), w.shiftSine, w.shiftCosine);
+    return readShapedWave (w, phase);
 }
 
 float readShapedWave (const ShapedWave& w, double phase) noexcept
@@ -200,27 +220,26 @@ const MorphWavetableBank& ensureMorphBankBuilt()
     return bank;
 }
 
-float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept
+MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept
 {
     const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
     const int whole = static_cast<int> (std::floor (scaled));
     const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
     const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
-    const float tableBlend = scaled - static_cast<float> (lowerTable);
+    return {&bank[static_cast<size_t> (lowerTable)], &bank[static_cast<size_t> (upperTable)],
+            scaled - static_cast<float> (lowerTable)};
+}
 
-    const double cycles = phase / twoPi;
-    const double index = (cycles - std::floor (cycles)) * morphTableLength;
-    const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
-    const int j = (i + 1) % morphTableLength;
-    const float g = static_cast<float> (index - i);
+float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept
+{
+    return readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
+}
 
-    const auto& lower = bank[static_cast<size_t> (lowerTable)];
-    const auto& upper = bank[static_cast<size_t> (upperTable)];
-    const float fromLower =
-        lower[static_cast<size_t> (i)] + g * (lower[static_cast<size_t> (j)] - lower[static_cast<size_t> (i)]);
-    const float fromUpper =
-        upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
-    return fromLower + tableBlend * (fromUpper - fromLower);
+const MorphWavetableBank& morphBankForReading() noexcept
+{
+    static constexpr MorphWavetableBank silence{};
+    const auto* bank = publishedBank.load (std::memory_order_acquire);
+    return bank != nullptr ? *bank : silence;
 }
 
 float sampleMorphWavetableBank (double phase, float position) noexcept

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 
 namespace corvessa
 {
@@ -36,6 +39,10 @@ struct ShapedWave
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
 float readShapedWave (const ShapedWave& wave, double phase) noexcept;
 
+// The same again for a shape whose controls change every sample: the square's
+// phase offset is also taken by the fast sine (within a millionth of waveByType).
+float fastWaveByType (int index, double phase, float a, float b, float c) noexcept;
+
 // The morph wavetable bank: four single-cycle tables, each normalised to a peak
 // of 1, read with linear interpolation along the cycle and between neighbouring
 // tables.
@@ -56,6 +63,41 @@ const MorphWavetableBank& ensureMorphBankBuilt();
 // phase / 2pi - floor(phase / 2pi)) and `position` (clamped to 0..1: 0 reads
 // table 0, 1/3 table 1, 2/3 table 2, 1 table 3, blends in between).
 float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept;
+
+// One bank position resolved to its two neighbouring tables and the blend between
+// them, for several reads at the same position (each read then equals
+// readMorphWavetableBank at that position exactly).
+struct MorphBankSlice
+{
+    const std::array<float, morphTableLength>* lower;
+    const std::array<float, morphTableLength>* upper;
+    float blend;
+};
+
+MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept;
+
+inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noexcept
+{
+    constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
+    const double cycles = phase / twoPi;
+    const double index = (cycles - std::floor (cycles)) * morphTableLength;
+    const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
+    const int j = (i + 1) % morphTableLength;
+    const float g = static_cast<float> (index - i);
+
+    const auto& lower = *slice.lower;
+    const auto& upper = *slice.upper;
+    const float fromLower =
+        lower[static_cast<size_t> (i)] + g * (lower[static_cast<size_t> (j)] - lower[static_cast<size_t> (i)]);
+    const float fromUpper =
+        upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
+    return fromLower + slice.blend * (fromUpper - fromLower);
+}
+
+// The process-wide bank for slicing on the audio thread; lock-free. Until
+// ensureMorphBankBuilt() has run this is a bank of silence, so every read gives 0
+// as sampleMorphWavetableBank does.
+const MorphWavetableBank& morphBankForReading() noexcept;
 
 // Reads the process-wide bank; lock-free and allocation-free. Returns 0 while
 // ensureMorphBankBuilt() has not yet been called: the bank is never built here,

@@ -27,6 +27,43 @@ float sineOf (double radians) noexcept
 
 float tanhOf (float x) noexcept { return EngineMath::reference ? std::tanh (x) : fast::tanh (x); }
 
+float shapeOf (int index, double phase, float a, float b, float c) noexcept
+{
+    return EngineMath::reference ? waveByType (index, phase, a, b, c) : fastWaveByType (index, phase, a, b, c);
+}
+
+// The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
+double wrapUnit (double x) noexcept { return x - std::trunc (x); }
+
+// sin (i step + start) for i = 1, 2, ... from one sine and cosine pair per series:
+// each call to next() turns the angle on by one step.
+class SineSeries
+{
+public:
+    SineSeries (double step, double start) noexcept
+    {
+        float s, c, ss, cs;
+        fast::sinCos (step + start, s, c);
+        fast::sinCos (step, ss, cs);
+        sine = s;
+        cosine = c;
+        stepSine = ss;
+        stepCosine = cs;
+    }
+
+    double value() const noexcept { return sine; }
+
+    void next() noexcept
+    {
+        const double s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+    }
+
+private:
+    double sine, cosine, stepSine, stepCosine;
+};
+
 // One step of the voice's xorshift state and its value in -1..1.
 float drawVoiceNoise (std::uint32_t& state) noexcept
 {
@@ -47,6 +84,22 @@ constexpr std::array<float, 11> logOfPartial{0.0f,         0.0f,         0.69314
                                              1.386294361f, 1.609437912f, 1.791759469f, 1.945910149f,
                                              2.079441542f, 2.197224577f, 2.302585093f};
 constexpr int maxHarmonicPartials = 10;
+
+// The weights 1 / i^power for i = 1..10 from the primes below ten: the others are
+// products of these.
+void fillPartialWeights (float power, std::array<float, maxHarmonicPartials + 1>& w) noexcept
+{
+    w[1] = 1.0f;
+    w[2] = fast::exp (-power * logOfPartial[2]);
+    w[3] = fast::exp (-power * logOfPartial[3]);
+    w[5] = fast::exp (-power * logOfPartial[5]);
+    w[7] = fast::exp (-power * logOfPartial[7]);
+    w[4] = w[2] * w[2];
+    w[6] = w[2] * w[3];
+    w[8] = w[4] * w[2];
+    w[9] = w[3] * w[3];
+    w[10] = w[2] * w[5];
+}
 
 // The aura's two wave voices per character: the shape of each (waveByType index)
 // and its frequency ratio to the voice pitch at no morph plus its growth with morph.
@@ -173,7 +226,8 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
         0.5f + 0.5f * sineOf ((0.7 + 0.45 * patch.internalMotion2) * layerPhase7 + 1.5 * voice.randomWalk4);
     const float position =
         clamp01 (0.58f * frame.flux + 0.18f * frame.hue + 0.12f * frame.mist + 0.2f * sweep + 0.1f * x);
-    float value = sampleMorphWavetableBank (phase, position);
+    const auto& bank = morphBankForReading();
+    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
 
     // Softening: average with two reads about half a sample's step ahead and behind, a
     // gentle low-pass that grows with hue and mist.
@@ -183,8 +237,9 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
     {
         const double offset = radiansPerSample ((0.35 + 0.22 * frame.sway) * voice.currentFrequency, voice.sampleRate);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
-        const float ahead = sampleMorphWavetableBank (phase + offset, shiftedPosition);
-        const float behind = sampleMorphWavetableBank (phase - offset, shiftedPosition);
+        const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
+        const float ahead = readMorphBankSlice (shifted, phase + offset);
+        const float behind = readMorphBankSlice (shifted, phase - offset);
         value += ((ahead + value + behind) / 3.0f - value) * thicken;
     }
 
@@ -219,13 +274,33 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
     const float motionDepth = 0.1f + 0.18f * frame.sway + 0.08f * patch.internalMotion2;
     float sum = 0.0f;
     float total = 0.0f;
-    for (int i = 1; i <= partials; ++i)
+    if (EngineMath::reference)
     {
-        const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
-        const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
-        const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
-        sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
-        total += weight;
+        for (int i = 1; i <= partials; ++i)
+        {
+            const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
+            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
+            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
+            sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
+            total += weight;
+        }
+    }
+    else
+    {
+        // Both the partial and its motion are sines of an angle growing by a fixed step with i.
+        std::array<float, maxHarmonicPartials + 1> weights;
+        fillPartialWeights (power, weights);
+        SineSeries partial (0.04 * x + phase, 0.18 * x + 0.6 * voice.variationC);
+        SineSeries motion (0.73 + 0.05 * layerPhase7, 0.25 * layerPhase7 + 1.2 * voice.randomWalk4);
+        for (int i = 1; i <= partials; ++i)
+        {
+            const float weight = weights[static_cast<size_t> (i)];
+            sum += weight * static_cast<float> (partial.value()) *
+                   (1.0f + static_cast<float> (motion.value()) * motionDepth);
+            total += weight;
+            partial.next();
+            motion.next();
+        }
     }
     if (total <= 0.0001f)
         return 0.0f;
@@ -277,16 +352,31 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     const double size = std::clamp (0.07f + 0.14f * frame.aura + 0.08f * frame.mist + 0.04f * sway, 0.04f, 0.28f);
     const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * patch.slowDriftAmount;
 
-    const double tB = std::fmod (t + 0.5, 1.0);
-    const double uA = std::fmod (t * size + auxRandom0 + offset + 1.0, 1.0);
-    const double uB = std::fmod (tB * size + auxRandom1 - offset + 1.0, 1.0);
-    const float windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
-    const float windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+    const double tB = wrapUnit (t + 0.5);
+    const double uA = wrapUnit (t * size + auxRandom0 + offset + 1.0);
+    const double uB = wrapUnit (tB * size + auxRandom1 - offset + 1.0);
+    float windowA, windowB;
+    if (EngineMath::reference)
+    {
+        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
+        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+    }
+    else
+    {
+        // Grain B runs half a cycle behind A: its window is A's upside down.
+        float s, c;
+        fast::sinCos (static_cast<float> (twoPi * t), s, c);
+        windowA = 0.5f - 0.5f * c;
+        windowB = 0.5f + 0.5f * c;
+    }
 
+    const auto& bank = morphBankForReading();
+    const auto sliceA = sliceMorphWavetableBank (bank, fluxSpread0);
+    const auto sliceB = sliceMorphWavetableBank (bank, fluxSpread1);
     const auto grains = [&] (double readA, double readB)
     {
-        return (windowA * sampleMorphWavetableBank (twoPi * readA, fluxSpread0) +
-                windowB * sampleMorphWavetableBank (twoPi * readB, fluxSpread1)) *
+        return (windowA * readMorphBankSlice (sliceA, twoPi * readA) +
+                windowB * readMorphBankSlice (sliceB, twoPi * readB)) *
                0.92f;
     };
     float value = grains (uA, uB);
@@ -297,8 +387,8 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     if (smear > morphLayerThreshold)
     {
         const double d = 0.014 + 0.026 * frame.aura + 0.014 * sway;
-        const float later = grains (std::fmod (uA + d, 1.0), std::fmod (uB + d, 1.0));
-        const float earlier = grains (std::fmod (uA - d + 1.0, 1.0), std::fmod (uB - d + 1.0, 1.0));
+        const float later = grains (wrapUnit (uA + d), wrapUnit (uB + d));
+        const float earlier = grains (wrapUnit (uA - d + 1.0), wrapUnit (uB - d + 1.0));
         value += ((later + value + earlier) / 3.0f - value) * smear;
     }
 
@@ -380,8 +470,8 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
 
     const float colour = clamp01 (0.3f * frame.glow + 0.22f * frame.flux + 0.3f * frame.hue + 0.44f * frame.mist);
     const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
-    const float voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
-    const float voiceB = waveByType (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
+    const float voiceA = shapeOf (character.shapeA, phaseA, colour, warmth, frame.flux);
+    const float voiceB = shapeOf (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
                                      warmth, frame.flux);
 
     return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
