@@ -220,16 +220,6 @@ const MorphWavetableBank& ensureMorphBankBuilt()
     return bank;
 }
 
-MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept
-{
-    const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
-    const int whole = static_cast<int> (std::floor (scaled));
-    const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
-    const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
-    return {&bank[static_cast<size_t> (lowerTable)], &bank[static_cast<size_t> (upperTable)],
-            scaled - static_cast<float> (lowerTable)};
-}
-
 float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept
 {
     return readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);

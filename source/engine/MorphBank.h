@@ -74,7 +74,15 @@ struct MorphBankSlice
     float blend;
 };
 
-MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept;
+inline MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept
+{
+    const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
+    const int whole = static_cast<int> (scaled); // scaled is 0..3 here, so this is its floor
+    const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
+    const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
+    return {&bank[static_cast<size_t> (lowerTable)], &bank[static_cast<size_t> (upperTable)],
+            scaled - static_cast<float> (lowerTable)};
+}
 
 inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noexcept
 {

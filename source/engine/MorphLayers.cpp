@@ -20,12 +20,16 @@ constexpr double twoPi = 2.0 * pi;
 
 float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
-float sineOf (double radians) noexcept
+// The library forms stay out of line so that the fast ones inline where they are used.
+[[gnu::noinline]] float librarySine (float radians) noexcept { return std::sin (radians); }
+[[gnu::noinline]] float libraryTanh (float x) noexcept { return std::tanh (x); }
+
+inline float sineOf (double radians) noexcept
 {
-    return EngineMath::reference ? std::sin (static_cast<float> (radians)) : fast::sin (static_cast<float> (radians));
+    return EngineMath::reference ? librarySine (static_cast<float> (radians)) : fast::sin (static_cast<float> (radians));
 }
 
-float tanhOf (float x) noexcept { return EngineMath::reference ? std::tanh (x) : fast::tanh (x); }
+inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
 
 float shapeOf (int index, double phase, float a, float b, float c) noexcept
 {
