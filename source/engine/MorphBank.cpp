@@ -117,13 +117,18 @@ ShapedWave shapeWeights (int index, float a, float b, float c, double& shift) no
             shift = (0.28 + 0.16 * static_cast<double> (b)) * pi;
             break;
         }
-        case 1: w.gain = 0.74f + 0.36f * a; break;
-        case 2: w.gain = 0.82f + 0.22f * b; break;
+        case 1:
+            w.gain = 0.74f + 0.36f * a;
+            break;
+        case 2:
+            w.gain = 0.82f + 0.22f * b;
+            break;
         case 3:
             w.gain = 0.58f + 0.3f * c;
             shift = (0.31 + 0.15 * static_cast<double> (b)) * pi;
             break;
-        default: break;
+        default:
+            break;
     }
 
     return w;

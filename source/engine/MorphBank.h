@@ -32,7 +32,7 @@ struct ShapedWave
 {
     int index = 0;
     float sineWeight = 0.0f, triangleWeight = 0.0f, additiveWeight = 0.0f, edgeWeight = 0.0f;
-    float gain = 1.0f;                         // saw, triangle and square
+    float gain = 1.0f;                          // saw, triangle and square
     float shiftSine = 0.0f, shiftCosine = 1.0f; // of the square's phase offset
 };
 

@@ -26,7 +26,8 @@ float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
 inline float sineOf (double radians) noexcept
 {
-    return EngineMath::reference ? librarySine (static_cast<float> (radians)) : fast::sin (static_cast<float> (radians));
+    return EngineMath::reference ? librarySine (static_cast<float> (radians))
+                                 : fast::sin (static_cast<float> (radians));
 }
 
 inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
@@ -34,6 +35,34 @@ inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryT
 float shapeOf (int index, double phase, float a, float b, float c) noexcept
 {
     return EngineMath::reference ? waveByType (index, phase, a, b, c) : fastWaveByType (index, phase, a, b, c);
+}
+
+// sin and cos of a small angle u (|u| <= 0.3 by short series, error below 1e-8;
+// larger angles by the fast sine).
+void smallSinCos (float u, float& s, float& c) noexcept
+{
+    if (std::abs (u) > 0.3f)
+    {
+        fast::sinCos (u, s, c);
+        return;
+    }
+    const float u2 = u * u;
+    s = u * (1.0f + u2 * (-1.6666667e-1f + u2 * (8.3333333e-3f - u2 * 1.9841270e-4f)));
+    c = 1.0f + u2 * (-0.5f + u2 * (4.1666667e-2f + u2 * (-1.3888889e-3f + u2 * 2.4801587e-5f)));
+}
+
+// The sine and cosine of a fixed angle.
+struct TurnedAngle
+{
+    float sine, cosine;
+};
+
+// sin (a + centre + u) from the sine and cosine of a, of the fixed centre and of a small u.
+inline float sineOfSum (float sa, float ca, TurnedAngle centre, float su, float cu) noexcept
+{
+    const float s = sa * centre.cosine + ca * centre.sine;
+    const float c = ca * centre.cosine - sa * centre.sine;
+    return s * cu + c * su;
 }
 
 // The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
@@ -476,7 +505,7 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
     const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
     const float voiceA = shapeOf (character.shapeA, phaseA, colour, warmth, frame.flux);
     const float voiceB = shapeOf (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
-                                     warmth, frame.flux);
+                                  warmth, frame.flux);
 
     return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
            ((0.48f + 0.42f * patch.env3Amount) * voice.auraFollower + 0.16f);
@@ -499,11 +528,43 @@ float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPa
     const float tilt = clamp01 (0.26f * frame.mist + 0.58f * patch.harmonicTilt + 0.1f * frame.tide + 0.08f * drift);
 
     // Mostly the second and third partials: a glow an octave and a twelfth above the note.
-    const float sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
-                      sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-                      sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-                      sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-                      sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    float sum;
+    if (EngineMath::reference)
+    {
+        sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
+              sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+              sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+              sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+              sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    }
+    else
+    {
+        // The partials' angles from one sine and cosine of p by the multiple-angle forms;
+        // each phase offset is a fixed angle plus a small moving one.
+        constexpr TurnedAngle centre2{1.197122073e-01f, 9.928086359e-01f};  // sin and cos of 0.12
+        constexpr TurnedAngle centre3{5.480239368e-01f, 8.364626499e-01f};  // sin and cos of 0.58
+        constexpr TurnedAngle centre5{8.624042272e-01f, 5.062202572e-01f};  // sin and cos of 1.04
+        constexpr TurnedAngle centre7{9.802244728e-01f, -1.978888146e-01f}; // sin and cos of 1.77
+
+        float s1, c1;
+        fast::sinCos (p, s1, c1);
+        const double s2 = 2.0 * s1 * c1, c2 = 1.0 - 2.0 * (double) s1 * s1;
+        const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const double s5 = s3 * c2 + c3 * s2, c5 = c3 * c2 - s3 * s2;
+        const double s7 = s5 * c2 + c5 * s2, c7 = c5 * c2 - s5 * s2;
+
+        float su2, cu2, su3, cu3, su5, cu5, su7, cu7;
+        smallSinCos (wander, su2, cu2);
+        smallSinCos (-0.8f * wander, su3, cu3);
+        smallSinCos (0.2f * drift, su5, cu5);
+        smallSinCos (-0.14f * drift, su7, cu7);
+
+        sum = s1 * (0.03f + 0.03f * (1.0f - frame.hue)) +
+              sineOfSum ((float) s2, (float) c2, centre2, su2, cu2) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+              sineOfSum ((float) s3, (float) c3, centre3, su3, cu3) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+              sineOfSum ((float) s5, (float) c5, centre5, su5, cu5) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+              sineOfSum ((float) s7, (float) c7, centre7, su7, cu7) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    }
 
     return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *
            (0.18f + 0.08f * tilt + 0.06f * frame.glow);
