@@ -9,6 +9,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#endif
+
 namespace corvessa
 {
 
@@ -122,11 +126,39 @@ constexpr int maxHarmonicPartials = 10;
 // products of these.
 void fillPartialWeights (float power, std::array<float, maxHarmonicPartials + 1>& w) noexcept
 {
-    w[1] = 1.0f;
+    // e^(-power ln k) for the primes k = 2, 3, 5, 7 side by side: the steps of fast::exp
+    // (whose range checks these exponents, -6 .. -1, never reach), four at a time.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    const __m128 x = _mm_mul_ps (_mm_set1_ps (-power),
+                                 _mm_setr_ps (logOfPartial[2], logOfPartial[3], logOfPartial[5], logOfPartial[7]));
+    const __m128 e = _mm_mul_ps (_mm_set1_ps (1.44269504088896341f), x);
+    const __m128 rounded = _mm_add_ps (e, _mm_set1_ps (0.5f));
+    __m128 n = _mm_cvtepi32_ps (_mm_cvttps_epi32 (rounded));
+    n = _mm_sub_ps (n, _mm_and_ps (_mm_cmpgt_ps (n, rounded), _mm_set1_ps (1.0f))); // floor
+    const __m128 f = _mm_sub_ps (e, n);
+    const auto term = [&f] (__m128 acc, float c) { return _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (f, acc)); };
+    __m128 poly = _mm_set1_ps (1.5252734e-5f);
+    poly = term (poly, 1.5403530e-4f);
+    poly = term (poly, 1.3333558e-3f);
+    poly = term (poly, 9.6181291e-3f);
+    poly = term (poly, 5.5504109e-2f);
+    poly = term (poly, 2.4022651e-1f);
+    poly = term (poly, 6.9314718e-1f);
+    poly = term (poly, 1.0f);
+    const __m128i bits = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23);
+    alignas (16) float primes[4];
+    _mm_store_ps (primes, _mm_mul_ps (poly, _mm_castsi128_ps (bits)));
+    w[2] = primes[0];
+    w[3] = primes[1];
+    w[5] = primes[2];
+    w[7] = primes[3];
+#else
     w[2] = fast::exp (-power * logOfPartial[2]);
     w[3] = fast::exp (-power * logOfPartial[3]);
     w[5] = fast::exp (-power * logOfPartial[5]);
     w[7] = fast::exp (-power * logOfPartial[7]);
+#endif
+    w[1] = 1.0f;
     w[4] = w[2] * w[2];
     w[6] = w[2] * w[3];
     w[8] = w[4] * w[2];
