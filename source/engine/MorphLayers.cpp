@@ -72,20 +72,63 @@ inline float sineOfSum (float sa, float ca, TurnedAngle centre, float su, float 
 // The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
 double wrapUnit (double x) noexcept { return x - std::trunc (x); }
 
-// sin (i step + start) for i = 1, 2, ... from one sine and cosine pair per series:
-// each call to next() turns the angle on by one step.
+// fast::sinCos of four angles at once, with the same steps and so the same results.
+void sinCos4 (const double (&x)[4], float (&s)[4], float (&c)[4]) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    constexpr double halfPi = 1.5707963267948966192;
+    const auto quarterTurns = [] (__m128d v)
+    {
+        const __m128d t = _mm_add_pd (_mm_mul_pd (v, _mm_set1_pd (1.0 / halfPi)), _mm_set1_pd (0.5));
+        const __m128d whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (t));
+        return _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, t), _mm_set1_pd (1.0))); // floor
+    };
+    const __m128d x01 = _mm_loadu_pd (x), x23 = _mm_loadu_pd (x + 2);
+    const __m128d q01 = quarterTurns (x01), q23 = quarterTurns (x23);
+    const __m128 r = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, _mm_mul_pd (q01, _mm_set1_pd (halfPi)))),
+                                    _mm_cvtpd_ps (_mm_sub_pd (x23, _mm_mul_pd (q23, _mm_set1_pd (halfPi)))));
+    const __m128i q = _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (q01), _mm_cvttpd_epi32 (q23));
+
+    const auto term = [] (__m128 acc, __m128 r2, float k)
+    { return _mm_add_ps (_mm_set1_ps (k), _mm_mul_ps (r2, acc)); };
+    const __m128 r2 = _mm_mul_ps (r, r);
+    __m128 ps = _mm_set1_ps (-2.5052108e-8f);
+    ps = term (ps, r2, 2.7557319e-6f);
+    ps = term (ps, r2, -1.9841270e-4f);
+    ps = term (ps, r2, 8.3333333e-3f);
+    ps = term (ps, r2, -1.6666667e-1f);
+    const __m128 sr = _mm_add_ps (r, _mm_mul_ps (_mm_mul_ps (r, r2), ps));
+    __m128 pc = _mm_set1_ps (2.0876757e-9f);
+    pc = term (pc, r2, -2.7557319e-7f);
+    pc = term (pc, r2, 2.4801587e-5f);
+    pc = term (pc, r2, -1.3888889e-3f);
+    pc = term (pc, r2, 4.1666667e-2f);
+    pc = term (pc, r2, -0.5f);
+    const __m128 cr = term (pc, r2, 1.0f);
+
+    // Quarter turn q: odd q swaps sine and cosine, q = 2, 3 negate the sine, q = 1, 2 the cosine.
+    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+    const __m128 sineSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (2)), 30));
+    const __m128 cosineSign = _mm_castsi128_ps (
+        _mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (2)), 30));
+    const __m128 sine = _mm_or_ps (_mm_and_ps (swap, cr), _mm_andnot_ps (swap, sr));
+    const __m128 cosine = _mm_or_ps (_mm_and_ps (swap, sr), _mm_andnot_ps (swap, cr));
+    _mm_storeu_ps (s, _mm_xor_ps (sine, sineSign));
+    _mm_storeu_ps (c, _mm_xor_ps (cosine, cosineSign));
+#else
+    for (int i = 0; i < 4; ++i)
+        fast::sinCos (x[i], s[i], c[i]);
+#endif
+}
+
+// sin (i step + start) for i = 1, 2, ... from the sine and cosine of step + start and
+// of step: each call to next() turns the angle on by one step.
 class SineSeries
 {
 public:
-    SineSeries (double step, double start) noexcept
+    SineSeries (float s, float c, float stepS, float stepC) noexcept
+        : sine (s), cosine (c), stepSine (stepS), stepCosine (stepC)
     {
-        float s, c, ss, cs;
-        fast::sinCos (step + start, s, c);
-        fast::sinCos (step, ss, cs);
-        sine = s;
-        cosine = c;
-        stepSine = ss;
-        stepCosine = cs;
     }
 
     double value() const noexcept { return sine; }
@@ -355,8 +398,13 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
         // Both the partial and its motion are sines of an angle growing by a fixed step with i.
         std::array<float, maxHarmonicPartials + 1> weights;
         fillPartialWeights (power, weights);
-        SineSeries partial (0.04 * x + phase, 0.18 * x + 0.6 * voice.variationC);
-        SineSeries motion (0.73 + 0.05 * layerPhase7, 0.25 * layerPhase7 + 1.2 * voice.randomWalk4);
+        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * layerPhase7;
+        const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
+                                  motionStep + (0.25 * layerPhase7 + 1.2 * voice.randomWalk4), motionStep};
+        float s[4], c[4];
+        sinCos4 (angles, s, c);
+        SineSeries partial (s[0], c[0], s[1], c[1]);
+        SineSeries motion (s[2], c[2], s[3], c[3]);
         for (int i = 1; i <= partials; ++i)
         {
             const float weight = weights[static_cast<size_t> (i)];
