@@ -94,15 +94,12 @@ float softSquareFromSinCos (float s, float c, const ShapedWave& w) noexcept
 }
 } // namespace
 
-namespace
-{
-// The shape's weights and the square's phase offset (left for the caller to turn
-// into the shift's sine and cosine).
-ShapedWave shapeWeights (int index, float a, float b, float c, double& shift) noexcept
+ShapedWave shapedWaveWeights (int index, float a, float b, float c, double& shift) noexcept
 {
     ShapedWave w;
     w.index = std::clamp (index, 0, 4);
 
+    shift = 0.0;
     switch (w.index)
     {
         case 0:
@@ -133,56 +130,57 @@ ShapedWave shapeWeights (int index, float a, float b, float c, double& shift) no
 
     return w;
 }
-} // namespace
 
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
 {
     double shift = 0.0;
-    auto w = shapeWeights (index, a, b, c, shift);
+    auto w = shapedWaveWeights (index, a, b, c, shift);
     w.shiftSine = std::sin (static_cast<float> (shift));
     w.shiftCosine = std::cos (static_cast<float> (shift));
     return w;
 }
 
-float fastWaveByType (int index, double phase, float a, float b, float c) noexcept
+namespace
 {
-    double shift = 0.0;
-    auto w = shapeWeights (index, a, b, c, shift);
-    if (w.index == 3 || w.edgeWeight != 0.0f) // the only shapes that read the shift
-        fast::sinCos (static_cast<float> (shift), w.shiftSine, w.shiftCosine);
-    return readShapedWave (w, phase);
-}
-
-float readShapedWave (const ShapedWave& w, double phase) noexcept
+// Inlined into both readers below: the oscillators call readShapedWave for every copy.
+[[gnu::always_inline]] inline float shapeFromSinCos (const ShapedWave& w, double phase, float s, float c) noexcept
 {
-    float s, c;
-
     switch (w.index)
     {
         case 0:
         {
-            fast::sinCos (phase, s, c);
             const float square = w.edgeWeight != 0.0f ? w.edgeWeight * softSquareFromSinCos (s, c, w) : 0.0f;
             return fast::tanh (0.86f * (w.sineWeight * s + w.triangleWeight * triangleShape (phase / twoPi) +
                                         w.additiveWeight * additiveFromSinCos (s, c) + square));
         }
         case 1:
-            fast::sinCos (phase, s, c);
             return w.gain * additiveFromSinCos (s, c);
         case 2:
             return w.gain * triangleShape (phase / twoPi);
         case 3:
-            fast::sinCos (phase, s, c);
             return w.gain * softSquareFromSinCos (s, c, w);
         default:
         {
             // Half-angle sine and cosine give both the octave-down saw and the sine.
-            fast::sinCos (0.5 * phase, s, c);
             const float sine = 2.0f * s * c;
             return fast::tanh (0.42f * additiveFromSinCos (s, c) + 0.52f * sine +
                                0.16f * triangleShape (2.0 * phase / twoPi));
         }
     }
+}
+} // namespace
+
+float readShapedWaveFrom (const ShapedWave& w, double phase, float s, float c) noexcept
+{
+    return shapeFromSinCos (w, phase, s, c);
+}
+
+float readShapedWave (const ShapedWave& w, double phase) noexcept
+{
+    float s = 0.0f, c = 1.0f;
+    if (w.index != 2) // the triangle takes no sine
+        fast::sinCos (shapedWaveAngle (w, phase), s, c);
+    return shapeFromSinCos (w, phase, s, c);
 }
 
 MorphWavetableBank makeMorphWavetableBank()

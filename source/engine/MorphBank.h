@@ -39,9 +39,23 @@ struct ShapedWave
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
 float readShapedWave (const ShapedWave& wave, double phase) noexcept;
 
-// The same again for a shape whose controls change every sample: the square's
-// phase offset is also taken by the fast sine (within a millionth of waveByType).
-float fastWaveByType (int index, double phase, float a, float b, float c) noexcept;
+// The same in parts, for callers that take their sines in batches: the weights with
+// the square's phase offset left in `shift` (whose sine and cosine go into
+// shiftSine and shiftCosine when shapeReadsShift), the angle whose sine and cosine
+// a read takes, and the read from them (readShapedWave is these with fast::sinCos).
+ShapedWave shapedWaveWeights (int index, float a, float b, float c, double& shift) noexcept;
+
+inline bool shapeReadsShift (const ShapedWave& w) noexcept
+{
+    return w.index == 3 || (w.index == 0 && w.edgeWeight != 0.0f);
+}
+
+inline double shapedWaveAngle (const ShapedWave& w, double phase) noexcept
+{
+    return w.index == 4 ? 0.5 * phase : phase;
+}
+
+float readShapedWaveFrom (const ShapedWave& w, double phase, float sine, float cosine) noexcept;
 
 // The morph wavetable bank: four single-cycle tables, each normalised to a peak
 // of 1, read with linear interpolation along the cycle and between neighbouring

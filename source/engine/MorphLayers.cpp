@@ -1,5 +1,6 @@
 #include "MorphLayers.h"
 
+#include "BatchSine.h"
 #include "FastMath.h"
 
 #include "MorphBank.h"
@@ -8,10 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#include <emmintrin.h>
-#endif
 
 namespace corvessa
 {
@@ -36,9 +33,31 @@ inline float sineOf (double radians) noexcept
 
 inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
 
-float shapeOf (int index, double phase, float a, float b, float c) noexcept
+// The two aura voices by the fast shapes, their sines (and the one square offset
+// either of them reads, the characters never have two) taken side by side.
+void fastShapePair (const ShapedWave& a, const ShapedWave& b, double phaseA, double phaseB, double shiftA,
+                    double shiftB, float& voiceA, float& voiceB) noexcept
 {
-    return EngineMath::reference ? waveByType (index, phase, a, b, c) : fastWaveByType (index, phase, a, b, c);
+    auto waveA = a, waveB = b;
+    const bool shiftOfA = shapeReadsShift (a), shiftOfB = shapeReadsShift (b);
+    const double angles[4] = {shapedWaveAngle (a, phaseA), shapedWaveAngle (b, phaseB),
+                              static_cast<float> (shiftOfA ? shiftA : shiftB), 0.0};
+    float s[4], c[4];
+    sinCos4 (angles, s, c);
+    if (shiftOfA)
+    {
+        waveA.shiftSine = s[2];
+        waveA.shiftCosine = c[2];
+    }
+    if (shiftOfB && shiftOfA)
+        fast::sinCos (static_cast<float> (shiftB), waveB.shiftSine, waveB.shiftCosine);
+    else if (shiftOfB)
+    {
+        waveB.shiftSine = s[2];
+        waveB.shiftCosine = c[2];
+    }
+    voiceA = readShapedWaveFrom (waveA, phaseA, s[0], c[0]);
+    voiceB = readShapedWaveFrom (waveB, phaseB, s[1], c[1]);
 }
 
 // sin and cos of a small angle u (|u| <= 0.3 by short series, error below 1e-8;
@@ -71,55 +90,6 @@ inline float sineOfSum (float sa, float ca, TurnedAngle centre, float su, float 
 
 // The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
 double wrapUnit (double x) noexcept { return x - std::trunc (x); }
-
-// fast::sinCos of four angles at once, with the same steps and so the same results.
-void sinCos4 (const double (&x)[4], float (&s)[4], float (&c)[4]) noexcept
-{
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-    constexpr double halfPi = 1.5707963267948966192;
-    const auto quarterTurns = [] (__m128d v)
-    {
-        const __m128d t = _mm_add_pd (_mm_mul_pd (v, _mm_set1_pd (1.0 / halfPi)), _mm_set1_pd (0.5));
-        const __m128d whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (t));
-        return _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, t), _mm_set1_pd (1.0))); // floor
-    };
-    const __m128d x01 = _mm_loadu_pd (x), x23 = _mm_loadu_pd (x + 2);
-    const __m128d q01 = quarterTurns (x01), q23 = quarterTurns (x23);
-    const __m128 r = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, _mm_mul_pd (q01, _mm_set1_pd (halfPi)))),
-                                    _mm_cvtpd_ps (_mm_sub_pd (x23, _mm_mul_pd (q23, _mm_set1_pd (halfPi)))));
-    const __m128i q = _mm_unpacklo_epi64 (_mm_cvttpd_epi32 (q01), _mm_cvttpd_epi32 (q23));
-
-    const auto term = [] (__m128 acc, __m128 r2, float k)
-    { return _mm_add_ps (_mm_set1_ps (k), _mm_mul_ps (r2, acc)); };
-    const __m128 r2 = _mm_mul_ps (r, r);
-    __m128 ps = _mm_set1_ps (-2.5052108e-8f);
-    ps = term (ps, r2, 2.7557319e-6f);
-    ps = term (ps, r2, -1.9841270e-4f);
-    ps = term (ps, r2, 8.3333333e-3f);
-    ps = term (ps, r2, -1.6666667e-1f);
-    const __m128 sr = _mm_add_ps (r, _mm_mul_ps (_mm_mul_ps (r, r2), ps));
-    __m128 pc = _mm_set1_ps (2.0876757e-9f);
-    pc = term (pc, r2, -2.7557319e-7f);
-    pc = term (pc, r2, 2.4801587e-5f);
-    pc = term (pc, r2, -1.3888889e-3f);
-    pc = term (pc, r2, 4.1666667e-2f);
-    pc = term (pc, r2, -0.5f);
-    const __m128 cr = term (pc, r2, 1.0f);
-
-    // Quarter turn q: odd q swaps sine and cosine, q = 2, 3 negate the sine, q = 1, 2 the cosine.
-    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
-    const __m128 sineSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (2)), 30));
-    const __m128 cosineSign = _mm_castsi128_ps (
-        _mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (2)), 30));
-    const __m128 sine = _mm_or_ps (_mm_and_ps (swap, cr), _mm_andnot_ps (swap, sr));
-    const __m128 cosine = _mm_or_ps (_mm_and_ps (swap, sr), _mm_andnot_ps (swap, cr));
-    _mm_storeu_ps (s, _mm_xor_ps (sine, sineSign));
-    _mm_storeu_ps (c, _mm_xor_ps (cosine, cosineSign));
-#else
-    for (int i = 0; i < 4; ++i)
-        fast::sinCos (x[i], s[i], c[i]);
-#endif
-}
 
 // sin (i step + start) for i = 1, 2, ... from the sine and cosine of step + start and
 // of step: each call to next() turns the angle on by one step.
@@ -171,7 +141,7 @@ void fillPartialWeights (float power, std::array<float, maxHarmonicPartials + 1>
 {
     // e^(-power ln k) for the primes k = 2, 3, 5, 7 side by side: the steps of fast::exp
     // (whose range checks these exponents, -6 .. -1, never reach), four at a time.
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#ifdef CORVESSA_BATCH_SINE_SSE2
     const __m128 x = _mm_mul_ps (_mm_set1_ps (-power),
                                  _mm_setr_ps (logOfPartial[2], logOfPartial[3], logOfPartial[5], logOfPartial[7]));
     const __m128 e = _mm_mul_ps (_mm_set1_ps (1.44269504088896341f), x);
@@ -583,9 +553,21 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
 
     const float colour = clamp01 (0.3f * frame.glow + 0.22f * frame.flux + 0.3f * frame.hue + 0.44f * frame.mist);
     const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
-    const float voiceA = shapeOf (character.shapeA, phaseA, colour, warmth, frame.flux);
-    const float voiceB = shapeOf (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
-                                  warmth, frame.flux);
+    const double readB = voice.variationC * pi + phaseB;
+    const float colourB = (0.86f + 0.14f * cycle) * colour;
+    float voiceA, voiceB;
+    if (EngineMath::reference)
+    {
+        voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
+        voiceB = waveByType (character.shapeB, readB, colourB, warmth, frame.flux);
+    }
+    else
+    {
+        double shiftA, shiftB;
+        const auto waveA = shapedWaveWeights (character.shapeA, colour, warmth, frame.flux, shiftA);
+        const auto waveB = shapedWaveWeights (character.shapeB, colourB, warmth, frame.flux, shiftB);
+        fastShapePair (waveA, waveB, phaseA, readB, shiftA, shiftB, voiceA, voiceB);
+    }
 
     return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
            ((0.48f + 0.42f * patch.env3Amount) * voice.auraFollower + 0.16f);
