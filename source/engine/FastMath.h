@@ -18,13 +18,13 @@ struct EngineMath
 
 namespace fast
 {
-// sin and cos of r for |r| <= pi/4 (series to r^11 and r^12: error below 1e-10
-// before rounding to single precision).
+// sin and cos of r for |r| <= pi/4: short minimax polynomials, good to about
+// one unit in the last place of single precision.
 inline void sinCosReduced (float r, float& s, float& c) noexcept
 {
     const float r2 = r * r;
-    s = r + r * r2 * (-1.6666667e-1f + r2 * (8.3333333e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f))));
-    c = 1.0f + r2 * (-0.5f + r2 * (4.1666667e-2f + r2 * (-1.3888889e-3f + r2 * (2.4801587e-5f + r2 * (-2.7557319e-7f + r2 * 2.0876757e-9f)))));
+    s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
+    c = 1.0f - 0.5f * r2 + r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
 }
 
 // floor for |x| < 2^62 without a library call (SSE2 has no rounding instruction).
