@@ -11,7 +11,7 @@ namespace corvessa
 {
 
 // fast::sinCos of four angles (each below 1e9 radians) at once, with the same steps
-// and so the same results.
+// and polynomials and so the same results (a test holds the two together).
 inline void sinCos4 (const double (&x)[4], float (&s)[4], float (&c)[4]) noexcept
 {
 #ifdef CORVESSA_BATCH_SINE_SSE2
@@ -31,19 +31,15 @@ inline void sinCos4 (const double (&x)[4], float (&s)[4], float (&c)[4]) noexcep
     const auto term = [] (__m128 acc, __m128 r2, float k)
     { return _mm_add_ps (_mm_set1_ps (k), _mm_mul_ps (r2, acc)); };
     const __m128 r2 = _mm_mul_ps (r, r);
-    __m128 ps = _mm_set1_ps (-2.5052108e-8f);
-    ps = term (ps, r2, 2.7557319e-6f);
-    ps = term (ps, r2, -1.9841270e-4f);
-    ps = term (ps, r2, 8.3333333e-3f);
-    ps = term (ps, r2, -1.6666667e-1f);
+    __m128 ps = _mm_set1_ps (-1.9515295891e-4f);
+    ps = term (ps, r2, 8.3321608736e-3f);
+    ps = term (ps, r2, -1.6666654611e-1f);
     const __m128 sr = _mm_add_ps (r, _mm_mul_ps (_mm_mul_ps (r, r2), ps));
-    __m128 pc = _mm_set1_ps (2.0876757e-9f);
-    pc = term (pc, r2, -2.7557319e-7f);
-    pc = term (pc, r2, 2.4801587e-5f);
-    pc = term (pc, r2, -1.3888889e-3f);
-    pc = term (pc, r2, 4.1666667e-2f);
-    pc = term (pc, r2, -0.5f);
-    const __m128 cr = term (pc, r2, 1.0f);
+    __m128 pc = _mm_set1_ps (2.443315711809948e-5f);
+    pc = term (pc, r2, -1.388731625493765e-3f);
+    pc = term (pc, r2, 4.166664568298827e-2f);
+    const __m128 cr = _mm_add_ps (_mm_sub_ps (_mm_set1_ps (1.0f), _mm_mul_ps (_mm_set1_ps (0.5f), r2)),
+                                  _mm_mul_ps (_mm_mul_ps (r2, r2), pc));
 
     // Quarter turn q: odd q swaps sine and cosine, q = 2, 3 negate the sine, q = 1, 2 the cosine.
     const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
