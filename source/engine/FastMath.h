@@ -4,6 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+// The fast forms sit in the innermost loops: always inlined in optimised builds.
+#if defined(_MSC_VER)
+ #define CORVESSA_FAST_INLINE __forceinline
+#elif defined(NDEBUG)
+ #define CORVESSA_FAST_INLINE inline __attribute__ ((always_inline))
+#else
+ #define CORVESSA_FAST_INLINE inline
+#endif
+
 namespace corvessa
 {
 
@@ -20,7 +29,7 @@ namespace fast
 {
 // sin and cos of r for |r| <= pi/4: short minimax polynomials, good to about
 // one unit in the last place of single precision.
-inline void sinCosReduced (float r, float& s, float& c) noexcept
+CORVESSA_FAST_INLINE void sinCosReduced (float r, float& s, float& c) noexcept
 {
     const float r2 = r * r;
     s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
@@ -28,7 +37,7 @@ inline void sinCosReduced (float r, float& s, float& c) noexcept
 }
 
 // floor for |x| < 2^62 without a library call (SSE2 has no rounding instruction).
-inline double floorSmall (double x) noexcept
+CORVESSA_FAST_INLINE double floorSmall (double x) noexcept
 {
     const auto truncated = (double) (std::int64_t) x;
     return truncated > x ? truncated - 1.0 : truncated;
@@ -38,7 +47,7 @@ inline double floorSmall (double x) noexcept
 // quadrant applied without branches (audio-rate phases change quadrant too
 // often for a branch to be predicted). Beyond 1e15 radians, and for NaN, the
 // library answers.
-inline void sinCos (double x, float& s, float& c) noexcept
+CORVESSA_FAST_INLINE void sinCos (double x, float& s, float& c) noexcept
 {
     if (!(std::abs (x) < 1.0e15))
     {
@@ -66,7 +75,7 @@ inline void sinCos (double x, float& s, float& c) noexcept
     std::memcpy (&c, &cosBits, sizeof (c));
 }
 
-inline float sin (double x) noexcept
+CORVESSA_FAST_INLINE float sin (double x) noexcept
 {
     float s, c;
     sinCos (x, s, c);
@@ -75,7 +84,7 @@ inline float sin (double x) noexcept
 
 // 2^x: the whole part goes into the exponent, 2^f for |f| <= 0.5 is a series
 // to f^7 (error below 1e-8 before rounding). Saturates outside [-126, 127].
-inline float exp2 (float x) noexcept
+CORVESSA_FAST_INLINE float exp2 (float x) noexcept
 {
     if (!(x > -126.0f))
         return x < -126.0f ? 0.0f : x; // NaN stays NaN
@@ -93,7 +102,7 @@ inline float exp2 (float x) noexcept
 }
 
 // e^x for the single-precision paths (relative error about 2e-7 for |x| < 10).
-inline float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
+CORVESSA_FAST_INLINE float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
 
 // log2 x for x > 0: the exponent, and log2 of the mantissa in [sqrt 1/2, sqrt 2)
 // from the atanh series (error below 1e-8 before rounding). 0 gives -inf,
@@ -164,7 +173,7 @@ inline double exp2d (double x) noexcept
 
 // tanh x = (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x; 1 beyond |x| = 9,
 // where single precision cannot tell them apart.
-inline float tanh (float x) noexcept
+CORVESSA_FAST_INLINE float tanh (float x) noexcept
 {
     const float ax = std::abs (x);
     if (!(ax < 9.0f))

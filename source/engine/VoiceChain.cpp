@@ -34,14 +34,14 @@ constexpr RemovalThresholds removalByMode[4] = {
 };
 
 // The engine's sines are single precision of the (double) phase.
-float sineOf (double radians) noexcept
+forcedinline float sineOf (double radians) noexcept
 {
     return EngineMath::reference ? std::sin ((float) radians) : fast::sin ((double) (float) radians);
 }
 
-float exp2Of (float x) noexcept { return EngineMath::reference ? std::exp2 (x) : fast::exp2 (x); }
+forcedinline float exp2Of (float x) noexcept { return EngineMath::reference ? std::exp2 (x) : fast::exp2 (x); }
 
-float sineOfDouble (double radians) noexcept
+forcedinline float sineOfDouble (double radians) noexcept
 {
     return EngineMath::reference ? (float) std::sin (radians) : fast::sin (radians);
 }
