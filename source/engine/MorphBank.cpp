@@ -143,7 +143,7 @@ ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
 namespace
 {
 // Inlined into both readers below: the oscillators call readShapedWave for every copy.
-[[gnu::always_inline]] inline float shapeFromSinCos (const ShapedWave& w, double phase, float s, float c) noexcept
+CORVESSA_FAST_INLINE float shapeFromSinCos (const ShapedWave& w, double phase, float s, float c) noexcept
 {
     switch (w.index)
     {
