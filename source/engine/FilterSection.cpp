@@ -1,5 +1,6 @@
 #include "FilterSection.h"
 
+#include "FastMath.h"
 #include "Filters.h"
 #include "VoicePitch.h"
 
@@ -193,7 +194,7 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
         switch (call.filter3Mode)
         {
             case 1:
-                x = 0.94f * std::tanh (1.18f * x);
+                x = 0.94f * (EngineMath::reference ? std::tanh (1.18f * x) : fast::tanh (1.18f * x));
                 break;
             case 2:
                 x = processTambrelLadderSample (voice, x, 0.78f * cutoff, 0.66f * resonance, 1, sr);

@@ -1,5 +1,7 @@
 #include "Filters.h"
 
+#include "FastMath.h"
+
 #include <cmath>
 
 namespace corvessa
@@ -123,7 +125,10 @@ namespace
 {
 float towardsTanh (float x, float steepness, float amount) noexcept
 {
-    return x + (std::tanh (steepness * x) / std::tanh (steepness) - x) * amount;
+    if (EngineMath::reference)
+        return x + (std::tanh (steepness * x) / std::tanh (steepness) - x) * amount;
+
+    return x + (fast::tanh (steepness * x) / fast::tanh (steepness) - x) * amount;
 }
 } // namespace
 
