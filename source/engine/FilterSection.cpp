@@ -73,11 +73,15 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
     if (!call.classic)
         a += 0.09f * shared.lfo3Motion * vm.internalMotion1 + 0.08f * vm.slowDriftAmount * voice.slowDrift;
     if (call.breathe)
-        a += 0.08f * (float) std::sin (0.52 * driftPhase + (double) voice.randomWalks[4]);
+    {
+        const auto angle = 0.52 * driftPhase + (double) voice.randomWalks[4];
+        a += 0.08f * (EngineMath::reference ? (float) std::sin (angle) : fast::sin (angle));
+    }
     const auto modulation = 1.0f + juce::jlimit (-0.55f, 0.85f, a);
 
     const auto velocity = voice.velocityToFilter > 0.0f ? 1.0f + 3.0f * voice.velocityToFilter * voice.velocity : 1.0f;
-    const auto keyTracking = std::exp2 ((float) (voice.note - 60) * vm.filterKeyTrack / 12.0f);
+    const auto keyOctaves = (float) (voice.note - 60) * vm.filterKeyTrack / 12.0f;
+    const auto keyTracking = EngineMath::reference ? std::exp2 (keyOctaves) : fast::exp2 (keyOctaves);
     const auto brightness =
         1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
 
@@ -93,7 +97,8 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
                                  ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
     const auto d = vm.drive;
     const auto driveDamping = d < 0.0f ? 1.0f : 1.0f - 0.14f * juce::jmin (1.0f, d);
-    targets.resonance = 0.01f + (R - 0.01f) * driveDamping * std::pow (b, 0.78f);
+    const auto curve = EngineMath::reference ? std::pow (b, 0.78f) : fast::pow (b, 0.78f);
+    targets.resonance = 0.01f + (R - 0.01f) * driveDamping * curve;
     return targets;
 }
 
@@ -104,7 +109,8 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
     const auto p1 = vm.osc1PitchOffset, p2 = vm.osc2PitchOffset;
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
-    const auto ratio2 = std::pow (2.0, (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0) * call.osc2HueShift;
+    const auto interval = (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0;
+    const auto ratio2 = (EngineMath::reference ? std::pow (2.0, interval) : fast::exp2d (interval)) * call.osc2HueShift;
     updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
 
     const auto targets = computeFilterTargets (voice, call, vm, shared, driftPhase);

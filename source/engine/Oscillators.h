@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/MorphBank.h"
+#include "engine/PairMath.h"
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,6 +55,46 @@ inline float pulseWidthTarget (float patchWidth, float pulseMod) noexcept
     return juce::jlimit (0.05f, 0.95f, patchWidth + 0.35f * pulseMod);
 }
 
+// phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]) for copies
+// 0..count-1. When every phase and increment of a run of copies lies in
+// [0, 2 pi), each sum lies in [0, 4 pi) and the wrap is one turn taken off the
+// sums from 2 pi on: that runs two copies at a time, checked once per run.
+inline void advancePhases (double* phases, const double* increments, int count) noexcept
+{
+    using namespace pair;
+    constexpr int run = 16;
+    const auto zero = broadcast (0.0), turn = broadcast (twoPi), huge = broadcast (1.0e300);
+    int i = 0;
+
+    while (i + 1 < count)
+    {
+        const auto end = juce::jmin (count & ~1, i + run);
+        double next[run];
+        auto smallest = turn, largest = zero, total = zero;
+
+        for (int k = i; k < end; k += 2)
+        {
+            const auto p = load (phases + k), step = load (increments + k);
+            const auto sum = add (p, step);
+            smallest = minimum (smallest, minimum (p, step));
+            largest = maximum (largest, maximum (p, step));
+            total = add (total, sum); // NaN and infinity carry through to the check
+            store (next + (k - i), foldOnce (sum, turn));
+        }
+
+        if (bothAtLeastAndBelow (smallest, zero, largest, turn) && bothAtLeastAndBelow (zero, zero, total, huge))
+            std::copy (next, next + (end - i), phases + i);
+        else
+            for (int k = i; k < end; ++k)
+                phases[k] = wrapPhase (wrapPhase (phases[k]) + increments[k]);
+
+        i = end;
+    }
+
+    for (; i < count; ++i)
+        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+}
+
 // Moves an oscillator's copies on by one sample as rendering would (phases and
 // the pulse width's glide, which steps once per copy) without computing the
 // wave: for samples in which no engine listens to the oscillator pair.
@@ -60,12 +102,20 @@ template <size_t copies>
 void skipOscillatorSample (std::array<double, copies>& phases, const std::array<double, copies>& increments, int count,
                            bool glidePulseWidth, float& pulseWidth, float pulseTarget) noexcept
 {
-    for (size_t i = 0; i < (size_t) count; ++i)
+    count = juce::jlimit (0, (int) copies, count);
+    if (glidePulseWidth)
     {
-        if (glidePulseWidth)
-            pulseWidth += (pulseTarget - pulseWidth) * 0.0025f;
-        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+        for (int i = 0; i < count; ++i)
+        {
+            // Once a step no longer moves the width, none of the rest will.
+            const auto next = pulseWidth + (pulseTarget - pulseWidth) * 0.0025f;
+            if (next == pulseWidth)
+                break;
+            pulseWidth = next;
+        }
     }
+
+    advancePhases (phases.data(), increments.data(), count);
 }
 
 } // namespace corvessa
