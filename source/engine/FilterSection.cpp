@@ -80,8 +80,7 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
     const auto modulation = 1.0f + juce::jlimit (-0.55f, 0.85f, a);
 
     const auto velocity = voice.velocityToFilter > 0.0f ? 1.0f + 3.0f * voice.velocityToFilter * voice.velocity : 1.0f;
-    const auto keyOctaves = (float) (voice.note - 60) * vm.filterKeyTrack / 12.0f;
-    const auto keyTracking = EngineMath::reference ? std::exp2 (keyOctaves) : fast::exp2 (keyOctaves);
+    const auto keyTracking = std::exp2 ((float) (voice.note - 60) * vm.filterKeyTrack / 12.0f);
     const auto brightness =
         1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
 
@@ -97,8 +96,7 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
                                  ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
     const auto d = vm.drive;
     const auto driveDamping = d < 0.0f ? 1.0f : 1.0f - 0.14f * juce::jmin (1.0f, d);
-    const auto curve = EngineMath::reference ? std::pow (b, 0.78f) : fast::pow (b, 0.78f);
-    targets.resonance = 0.01f + (R - 0.01f) * driveDamping * curve;
+    targets.resonance = 0.01f + (R - 0.01f) * driveDamping * std::pow (b, 0.78f);
     return targets;
 }
 

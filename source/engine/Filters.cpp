@@ -35,19 +35,8 @@ LadderCoefficients ladderCoefficientsFor (float cutoffHz, float resonance, doubl
     constexpr float nyquistMargin = 0.9f;
 
     LadderCoefficients c;
-    const auto exponent = -juce::MathConstants<double>::twoPi * 1.08 * cutoffHz / sampleRate;
-    const auto depth = (resonance - 0.01f) / 1.99f;
-    if (EngineMath::reference)
-    {
-        c.poleGain = (float) (1.0 - std::exp (exponent));
-        c.feedback = 2.56f * std::pow (depth, 1.15f);
-    }
-    else
-    {
-        // e^x in double: at low cutoffs 1 - e^x is tiny and single precision would lose it.
-        c.poleGain = (float) (1.0 - fast::exp2d (exponent * 1.4426950408889634074));
-        c.feedback = 2.56f * fast::pow (depth, 1.15f);
-    }
+    c.poleGain = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 1.08 * cutoffHz / sampleRate));
+    c.feedback = 2.56f * std::pow ((resonance - 0.01f) / 1.99f, 1.15f);
 
     const auto t = c.poleGain;
     if (t > 0.0f)

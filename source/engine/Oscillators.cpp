@@ -59,15 +59,14 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
 
     for (int i = 0; i < n; ++i)
     {
-        const auto p = corvessa::wrapPhase (phases[(size_t) i]);
-
         if (waveType == 4)
             voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
 
-        sum += corvessa::classicWaveValue (waveType, p, juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
-        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
+        sum += corvessa::classicWaveValue (waveType, corvessa::wrapPhase (phases[(size_t) i]),
+                                           juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
     }
 
+    corvessa::advancePhases (phases.data(), increments.data(), n);
     return sum / std::sqrt ((float) n);
 }
 
@@ -89,11 +88,9 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         // Every copy reads the same shape with the same controls.
         const auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
         for (int i = 0; i < n; ++i)
-        {
-            const auto p = corvessa::wrapPhase (phases[(size_t) i]);
-            sum += corvessa::readShapedWave (wave, p);
-            phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
-        }
+            sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
+
+        corvessa::advancePhases (phases.data(), increments.data(), n);
         return sum / std::sqrt ((float) n);
     }
 
@@ -110,9 +107,8 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         {
             sum += corvessa::waveByType (shapeIndex < 0 ? 4 : shapeIndex, p, brightness, warmthTone, morphFlux);
         }
-
-        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
     }
 
+    corvessa::advancePhases (phases.data(), increments.data(), n);
     return sum / std::sqrt ((float) n);
 }

@@ -5,7 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -56,39 +55,26 @@ inline float pulseWidthTarget (float patchWidth, float pulseMod) noexcept
 }
 
 // phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]) for copies
-// 0..count-1. When every phase and increment of a run of copies lies in
-// [0, 2 pi), each sum lies in [0, 4 pi) and the wrap is one turn taken off the
-// sums from 2 pi on: that runs two copies at a time, checked once per run.
+// 0..count-1, two at a time where both phases stay inside the turn (a pair
+// that crosses it, or starts outside it, takes the wrap).
 inline void advancePhases (double* phases, const double* increments, int count) noexcept
 {
     using namespace pair;
-    constexpr int run = 16;
-    const auto zero = broadcast (0.0), turn = broadcast (twoPi), huge = broadcast (1.0e300);
+    const auto zero = broadcast (0.0), turn = broadcast (twoPi);
     int i = 0;
 
-    while (i + 1 < count)
+    for (; i + 1 < count; i += 2)
     {
-        const auto end = juce::jmin (count & ~1, i + run);
-        double next[run];
-        auto smallest = turn, largest = zero, total = zero;
-
-        for (int k = i; k < end; k += 2)
+        const auto p = load (phases + i);
+        const auto next = add (p, load (increments + i));
+        if (allWithin (p, next, zero, turn))
         {
-            const auto p = load (phases + k), step = load (increments + k);
-            const auto sum = add (p, step);
-            smallest = minimum (smallest, minimum (p, step));
-            largest = maximum (largest, maximum (p, step));
-            total = add (total, sum); // NaN and infinity carry through to the check
-            store (next + (k - i), foldOnce (sum, turn));
+            store (phases + i, next);
+            continue;
         }
 
-        if (bothAtLeastAndBelow (smallest, zero, largest, turn) && bothAtLeastAndBelow (zero, zero, total, huge))
-            std::copy (next, next + (end - i), phases + i);
-        else
-            for (int k = i; k < end; ++k)
-                phases[k] = wrapPhase (wrapPhase (phases[k]) + increments[k]);
-
-        i = end;
+        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+        phases[i + 1] = wrapPhase (wrapPhase (phases[i + 1]) + increments[i + 1]);
     }
 
     for (; i < count; ++i)

@@ -32,20 +32,10 @@ inline Pair sub (Pair a, Pair b) noexcept { return _mm_sub_pd (a, b); }
 inline Pair mul (Pair a, Pair b) noexcept { return _mm_mul_pd (a, b); }
 inline Pair div (Pair a, Pair b) noexcept { return _mm_div_pd (a, b); }
 
-// Lane-wise smaller and larger (with a NaN the lane of b is taken).
-inline Pair minimum (Pair a, Pair b) noexcept { return _mm_min_pd (a, b); }
-inline Pair maximum (Pair a, Pair b) noexcept { return _mm_max_pd (a, b); }
-
-// Both lanes of a at least lo and both lanes of b below hi (false for NaN).
-inline bool bothAtLeastAndBelow (Pair a, Pair lo, Pair b, Pair hi) noexcept
+// Both lanes of a and of b in [lo, hi) (false for NaN).
+inline bool allWithin (Pair a, Pair b, Pair lo, Pair hi) noexcept
 {
-    return _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (a, lo), _mm_cmplt_pd (b, hi))) == 3;
-}
-
-// v - period where v >= period.
-inline Pair foldOnce (Pair v, Pair period) noexcept
-{
-    return _mm_sub_pd (v, _mm_and_pd (_mm_cmpge_pd (v, period), period));
+    return _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (_mm_min_pd (a, b), lo), _mm_cmplt_pd (_mm_max_pd (a, b), hi))) == 3;
 }
 
 // Each lane rounded to single precision, plus s in single precision, back to double:
@@ -96,24 +86,12 @@ inline Pair sub (Pair a, Pair b) noexcept { return { { a.lane[0] - b.lane[0], a.
 inline Pair mul (Pair a, Pair b) noexcept { return { { a.lane[0] * b.lane[0], a.lane[1] * b.lane[1] } }; }
 inline Pair div (Pair a, Pair b) noexcept { return { { a.lane[0] / b.lane[0], a.lane[1] / b.lane[1] } }; }
 
-inline Pair minimum (Pair a, Pair b) noexcept
+inline bool allWithin (Pair a, Pair b, Pair lo, Pair hi) noexcept
 {
-    return { { a.lane[0] < b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] < b.lane[1] ? a.lane[1] : b.lane[1] } };
-}
-inline Pair maximum (Pair a, Pair b) noexcept
-{
-    return { { a.lane[0] > b.lane[0] ? a.lane[0] : b.lane[0], a.lane[1] > b.lane[1] ? a.lane[1] : b.lane[1] } };
-}
-
-inline bool bothAtLeastAndBelow (Pair a, Pair lo, Pair b, Pair hi) noexcept
-{
-    return a.lane[0] >= lo.lane[0] && a.lane[1] >= lo.lane[1] && b.lane[0] < hi.lane[0] && b.lane[1] < hi.lane[1];
-}
-
-inline Pair foldOnce (Pair v, Pair period) noexcept
-{
-    return { { v.lane[0] >= period.lane[0] ? v.lane[0] - period.lane[0] : v.lane[0],
-               v.lane[1] >= period.lane[1] ? v.lane[1] - period.lane[1] : v.lane[1] } };
+    for (int i = 0; i < 2; ++i)
+        if (!(a.lane[i] >= lo.lane[i] && a.lane[i] < hi.lane[i] && b.lane[i] >= lo.lane[i] && b.lane[i] < hi.lane[i]))
+            return false;
+    return true;
 }
 
 inline Pair plusFloat (Pair v, float s) noexcept

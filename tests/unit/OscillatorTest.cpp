@@ -73,8 +73,8 @@ TEST (Oscillators, ShapedIndexMapsWaveChoices)
 
 // Skipped samples move the copies on two at a time; every copy must land where
 // the one-copy-at-a-time wrap puts it, whether it stays in the turn, crosses
-// it (twice as far as the turn at most), starts outside it or is not a number,
-// and an odd count must not touch the copy after it.
+// it, starts outside it or is not a number, and an odd count must not touch the
+// copy after it.
 TEST (Oscillators, SkippedSamplesAdvanceEveryCopyLikeTheWrap)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
