@@ -132,8 +132,9 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
     if (call.saver)
         return call.bypass ? x : processStateVariable (voice.filterA, x);
 
-    const auto drive = juce::jlimit (0.0f, 1.0f, vm.drive);
-    x = driveStage (x, drive);
+    DriveCurves curves;
+    curves.drive = juce::jlimit (0.0f, 1.0f, vm.drive);
+    x = driveStage (x, curves);
 
     if (call.bypass)
         return x;
@@ -211,7 +212,7 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
         }
     }
 
-    return postSaturationStage (x, drive);
+    return postSaturationStage (x, curves);
 }
 
 } // namespace corvessa
