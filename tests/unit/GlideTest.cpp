@@ -169,6 +169,8 @@ TEST (VoicePitch, PairedIncrementsAgreeWithTheLibraryForEveryCount)
             EXPECT_NEAR (fastVoice.phaseIncrements2[j], expected2, std::abs (expected2) * 1.0e-15) << copies << ", " << j;
         }
         if (copies < PadVoice::maxUnison)
+        {
             EXPECT_EQ (fastVoice.phaseIncrements1[(size_t) copies], -1.0) << copies;
+        }
     }
 }
