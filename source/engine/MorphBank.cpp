@@ -33,12 +33,6 @@ static_assert (std::atomic<const MorphWavetableBank*>::is_always_lock_free);
 
 } // namespace
 
-float triangleShape (double z) noexcept
-{
-    const double cyclePosition = z - std::floor (z);
-    return static_cast<float> (1.0 - 4.0 * std::abs (cyclePosition - 0.5));
-}
-
 float additiveShape (double q) noexcept
 {
     return 0.58f * sineOf (q) + 0.12f * sineOf (2.0 * q) + (0.16f / 3.0f) * sineOf (3.0 * q) +

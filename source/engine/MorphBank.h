@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,12 +10,20 @@
 namespace corvessa
 {
 
+// std::floor without the library call for every value the shapes and readers meet
+// (the same value; the library only for magnitudes the whole-number cast cannot hold).
+inline double floorOf (double x) noexcept { return std::abs (x) < 4.0e18 ? fast::floorSmall (x) : std::floor (x); }
+
 // Single-cycle shapes shared by the morph wavetable bank, the aura voices and the
 // shaped oscillators. Every sine is taken in single precision of its argument.
 
 // Symmetric triangle of z cycles: -1 at whole cycles, +1 half way. Floor-based,
 // so negative z folds the same way as positive z.
-float triangleShape (double z) noexcept;
+inline float triangleShape (double z) noexcept
+{
+    const double cyclePosition = z - floorOf (z);
+    return static_cast<float> (1.0 - 4.0 * std::abs (cyclePosition - 0.5));
+}
 
 // A soft saw of four partials falling faster than 1/n:
 // 0.58 sin q + 0.12 sin 2q + (0.16/3) sin 3q + 0.025 sin 4q.
@@ -102,7 +112,7 @@ inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noex
 {
     constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
     const double cycles = phase / twoPi;
-    const double index = (cycles - std::floor (cycles)) * morphTableLength;
+    const double index = (cycles - floorOf (cycles)) * morphTableLength;
     const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
     const int j = (i + 1) % morphTableLength;
     const float g = static_cast<float> (index - i);

@@ -74,6 +74,31 @@ void smallSinCos (float u, float& s, float& c) noexcept
     c = 1.0f + u2 * (-0.5f + u2 * (4.1666667e-2f + u2 * (-1.3888889e-3f + u2 * 2.4801587e-5f)));
 }
 
+// smallSinCos of four angles side by side (the same steps, so the same results).
+void smallSinCos4 (const float (&u)[4], float (&s)[4], float (&c)[4]) noexcept
+{
+#ifdef CORVESSA_BATCH_SINE_SSE2
+    const __m128 x = _mm_loadu_ps (u);
+    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+    if (_mm_movemask_ps (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.3f))) == 0)
+    {
+        const auto k = [] (float v) { return _mm_set1_ps (v); };
+        const __m128 x2 = _mm_mul_ps (x, x);
+        __m128 ps = _mm_sub_ps (k (8.3333333e-3f), _mm_mul_ps (x2, k (1.9841270e-4f)));
+        ps = _mm_add_ps (k (-1.6666667e-1f), _mm_mul_ps (x2, ps));
+        ps = _mm_add_ps (k (1.0f), _mm_mul_ps (x2, ps));
+        __m128 pc = _mm_add_ps (k (-1.3888889e-3f), _mm_mul_ps (x2, k (2.4801587e-5f)));
+        pc = _mm_add_ps (k (4.1666667e-2f), _mm_mul_ps (x2, pc));
+        pc = _mm_add_ps (k (-0.5f), _mm_mul_ps (x2, pc));
+        _mm_storeu_ps (s, _mm_mul_ps (x, ps));
+        _mm_storeu_ps (c, _mm_add_ps (k (1.0f), _mm_mul_ps (x2, pc)));
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i)
+        smallSinCos (u[i], s[i], c[i]);
+}
+
 // The sine and cosine of a fixed angle.
 struct TurnedAngle
 {
@@ -615,17 +640,15 @@ float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPa
         const double s5 = s3 * c2 + c3 * s2, c5 = c3 * c2 - s3 * s2;
         const double s7 = s5 * c2 + c5 * s2, c7 = c5 * c2 - s5 * s2;
 
-        float su2, cu2, su3, cu3, su5, cu5, su7, cu7;
-        smallSinCos (wander, su2, cu2);
-        smallSinCos (-0.8f * wander, su3, cu3);
-        smallSinCos (0.2f * drift, su5, cu5);
-        smallSinCos (-0.14f * drift, su7, cu7);
+        const float moves[4] = {wander, -0.8f * wander, 0.2f * drift, -0.14f * drift};
+        float su[4], cu[4];
+        smallSinCos4 (moves, su, cu);
 
         sum = s1 * (0.03f + 0.03f * (1.0f - frame.hue)) +
-              sineOfSum ((float) s2, (float) c2, centre2, su2, cu2) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-              sineOfSum ((float) s3, (float) c3, centre3, su3, cu3) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-              sineOfSum ((float) s5, (float) c5, centre5, su5, cu5) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-              sineOfSum ((float) s7, (float) c7, centre7, su7, cu7) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+              sineOfSum ((float) s2, (float) c2, centre2, su[0], cu[0]) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+              sineOfSum ((float) s3, (float) c3, centre3, su[1], cu[1]) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+              sineOfSum ((float) s5, (float) c5, centre5, su[2], cu[2]) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+              sineOfSum ((float) s7, (float) c7, centre7, su[3], cu[3]) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
     }
 
     return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *

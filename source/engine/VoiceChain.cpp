@@ -461,7 +461,19 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                                       : 0.0f;
 
         // Hidden and morph layers, on the voice's own macros.
-        const auto lf = makeMorphLayerFrame (makeVoiceMacroFrame (frame, vm));
+        // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
+        MorphLayerFrame lf;
+        lf.flux = vm.flux;
+        lf.tide = vm.tide;
+        lf.hue = vm.hue;
+        lf.sway = vm.sway;
+        lf.dive = vm.dive;
+        lf.aura = vm.aura;
+        lf.mist = vm.mist;
+        lf.heat = vm.heat;
+        lf.glow = frame.glow;
+        lf.mistEnergy = frame.mistEnergy;
+        lf.classic = frame.classic;
         const auto& lp = chain.layerPatch;
         MorphLayerVoice lv;
         lv.currentFrequency = f;
