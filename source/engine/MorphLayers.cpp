@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace corvessa
 {
@@ -32,33 +34,6 @@ inline float sineOf (double radians) noexcept
 }
 
 inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
-
-// The two aura voices by the fast shapes, their sines (and the one square offset
-// either of them reads, the characters never have two) taken side by side.
-void fastShapePair (const ShapedWave& a, const ShapedWave& b, double phaseA, double phaseB, double shiftA,
-                    double shiftB, float& voiceA, float& voiceB) noexcept
-{
-    auto waveA = a, waveB = b;
-    const bool shiftOfA = shapeReadsShift (a), shiftOfB = shapeReadsShift (b);
-    const double angles[4] = {shapedWaveAngle (a, phaseA), shapedWaveAngle (b, phaseB),
-                              static_cast<float> (shiftOfA ? shiftA : shiftB), 0.0};
-    float s[4], c[4];
-    sinCos4 (angles, s, c);
-    if (shiftOfA)
-    {
-        waveA.shiftSine = s[2];
-        waveA.shiftCosine = c[2];
-    }
-    if (shiftOfB && shiftOfA)
-        fast::sinCos (static_cast<float> (shiftB), waveB.shiftSine, waveB.shiftCosine);
-    else if (shiftOfB)
-    {
-        waveB.shiftSine = s[2];
-        waveB.shiftCosine = c[2];
-    }
-    voiceA = readShapedWaveFrom (waveA, phaseA, s[0], c[0]);
-    voiceB = readShapedWaveFrom (waveB, phaseB, s[1], c[1]);
-}
 
 // sin and cos of a small angle u (|u| <= 0.3 by short series, error below 1e-8;
 // larger angles by the fast sine).
@@ -308,37 +283,163 @@ float airTextureLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch
                     0.08f * frame.glow);
 }
 
-float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase4, double layerPhase7) noexcept
+namespace
 {
-    if (frame.classic)
+void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                             double sampleRate) noexcept
+{
+    const auto& f = frame;
+    s.frame = frame;
+    s.sampleRate = sampleRate;
+    s.reference = EngineMath::reference;
+    s.slowDriftAmount = patch.slowDriftAmount;
+    s.slowDriftScale = 0.012 * patch.slowDriftAmount;
+
+    s.coreAmount = coreLayerAmount (f, patch);
+    s.corePitch = 0.5 + 0.4 * f.hue + 0.25 * f.mist;
+    s.coreSweepRate = 0.7 + 0.45 * patch.internalMotion2;
+    s.corePosition = 0.58f * f.flux + 0.18f * f.hue + 0.12f * f.mist;
+    s.coreThicken =
+        clamp01 ((0.16f * patch.internalMotion2 + 0.28f * f.flux + 0.42f * f.hue + 0.3f * f.mist - 0.34f) * 1.65f);
+    s.coreSpread = 0.35 + 0.22 * f.sway;
+    s.coreLevel = std::clamp (0.72f + 0.32f * f.hue + 0.24f * f.mist - 0.08f * f.heat, 0.45f, 1.35f);
+
+    s.harmonicAmount = harmonicLayerAmount (f, patch);
+    s.harmonicPitch = 0.75 + 0.35 * f.hue + 0.22 * f.flux;
+    // Mist and tilt darken the series: the partials fall as 1/i up to 1/i^2.4.
+    const float tilt = 0.24f * f.mist + 0.66f * patch.harmonicTilt + 0.1f * f.hue;
+    const float power = tilt < 0.0f ? 1.0f : 1.0f + 1.4f * std::min (1.0f, tilt);
+    if (s.reference)
+    {
+        for (size_t i = 1; i < s.harmonicWeights.size(); ++i)
+            s.harmonicWeights[i] = std::exp (-power * logOfPartial[i]);
+    }
+    else
+    {
+        fillPartialWeights (power, s.harmonicWeights);
+    }
+    s.harmonicMotionDepth = 0.1f + 0.18f * f.sway + 0.08f * patch.internalMotion2;
+    s.harmonicBlend =
+        clamp01 ((0.34f * f.hue + 0.22f * f.flux + 0.12f * patch.internalMotion1 + 0.34f * f.mist - 0.3f) * 1.55f);
+    s.harmonicLevel = std::clamp (0.75f + 0.25f * f.mist + 0.2f * f.hue - 0.08f * f.heat, 0.55f, 1.35f);
+    s.harmonicFollower = 0.42f + 0.34f * patch.env3Amount;
+
+    s.granularAmount = granularLayerAmount (f, patch);
+    const float sway = shapedSway (f.sway);
+    s.granularSway = sway;
+    s.granularRate = std::clamp (2.2f + 6.0f * sway + 1.8f * f.tide + 1.8f * patch.internalMotion2, 1.6f, 18.0f);
+    s.granularStep = s.granularRate / sampleRate;
+    s.granularSize = std::clamp (0.07f + 0.14f * f.aura + 0.08f * f.mist + 0.04f * sway, 0.04f, 0.28f);
+    s.granularSmear =
+        clamp01 ((0.2f * patch.internalMotion2 + 0.24f * sway + 0.3f * f.mist + 0.26f * f.hue - 0.33f) * 1.7f);
+    s.granularSmearStep = 0.014 + 0.026 * f.aura + 0.014 * sway;
+    s.granularLevel = std::clamp (0.74f + 0.2f * f.mist + 0.18f * f.hue - 0.06f * f.heat, 0.6f, 1.38f);
+    s.granularFollower = 0.32f + 0.22f * patch.env2Amount;
+
+    s.textureAmount = textureLayerAmount (f, patch);
+    s.textureSlow = 0.0018f + 0.01f * f.mist + 0.004f * f.sway;
+    s.textureBand = 0.01f + 0.018f * f.hue + 0.008f * f.mist;
+    s.textureRate = 0.18 + 0.72 * f.sway + 0.36 * patch.internalMotion2;
+    s.textureLevel = std::clamp (0.74f + 0.22f * f.hue + 0.24f * f.mist - 0.1f * f.heat, 0.5f, 1.38f);
+
+    s.airAmount = airLayerAmount (f, patch);
+    s.airFirst = 0.008f + 0.015f * f.mist + 0.006f * f.sway;
+    s.airMix = 0.55f + 0.35f * f.mist + 0.18f * f.aura;
+    s.airSecond = 0.0016f + 0.0045f * f.aura + 0.002f * f.sway;
+    s.airMotionRate = 0.33 + 0.18 * f.sway;
+    s.airFollower = 0.4f + 0.3f * patch.env2Amount;
+    s.airLevel = std::clamp (0.76f + 0.26f * f.mist + 0.16f * f.aura + 0.1f * f.hue, 0.6f, 1.36f);
+
+    // The aura's amount less its variation term (see auraLayerAmount).
+    s.auraAmountBase = patch.auraAmount + 0.26f * f.flux + 0.08f * f.mist + 0.24f * f.glow;
+    s.auraRateScale = 0.65f + 1.3f * patch.internalMotion2 + 0.4f * f.tide + 0.18f * f.sway;
+    s.auraRate = patch.auraRate;
+    s.auraMorph = patch.auraMorph;
+    s.auraCharacter = std::clamp (patch.auraCharacter, 0, 3);
+    s.auraColour = clamp01 (0.3f * f.glow + 0.22f * f.flux + 0.3f * f.hue + 0.44f * f.mist);
+    s.auraWarmth = clamp01 (0.62f * (1.0f - f.hue) + 0.1f * f.flux);
+    s.auraLevel = 0.05f * f.glow + 0.07f * patch.auraMorph + 0.08f;
+    s.auraFollower = 0.48f + 0.42f * patch.env3Amount;
+    const auto& character = auraCharacters[static_cast<size_t> (s.auraCharacter)];
+    double shiftA = 0.0, shiftB = 0.0;
+    s.auraWaveA = shapedWaveWeights (character.shapeA, s.auraColour, s.auraWarmth, f.flux, shiftA);
+    fast::sinCos (static_cast<float> (shiftA), s.auraWaveA.shiftSine, s.auraWaveA.shiftCosine);
+    // The second voice's colour moves with the aura cycle; its square offset does not.
+    shapedWaveWeights (character.shapeB, s.auraColour, s.auraWarmth, f.flux, shiftB);
+    fast::sinCos (static_cast<float> (shiftB), s.auraShiftSineB, s.auraShiftCosineB);
+
+    s.glowAmount = harmonicGlowLayerAmount (f, patch);
+    s.glowFundamental = 0.03f + 0.03f * (1.0f - f.hue);
+    s.glowWanderDepth = 0.04f + 0.04f * f.sway + 0.04f * f.tide;
+    s.glowWanderRate = 0.34 + 0.22 * patch.internalMotion2;
+    s.glowDriftScale = 0.55f + 0.45f * patch.slowDriftAmount;
+    s.glowTilt = 0.26f * f.mist + 0.58f * patch.harmonicTilt + 0.1f * f.tide;
+    s.glowThird = 0.16f + 0.08f * f.flux;
+    s.glowFifth = 0.08f + 0.12f * f.mist;
+    s.glowSeventh = 0.01f + 0.04f * f.mist + 0.02f * f.tide;
+    s.glowFollower = 0.56f + 0.3f * patch.env3Amount;
+
+    s.airTextureAmount = airTextureLayerAmount (f, patch);
+    s.airTextureColour = clamp01 (0.22f * f.glow + 0.08f * f.hue + 0.52f * patch.airTextureColor + 0.3f * f.mist);
+    s.airTextureFirst = 0.0018f + 0.012f * s.airTextureColour + 0.0025f * f.sway;
+    s.airTextureSecond = 0.004f + 0.01f * s.airTextureColour;
+    s.airTextureFollower = 0.44f + 0.26f * patch.env2Amount;
+    s.airTextureLevel = 0.06f + 0.05f * s.airTextureColour;
+}
+} // namespace
+
+MorphLayerSettings makeMorphLayerSettings (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                           double sampleRate) noexcept
+{
+    MorphLayerSettings s;
+    fillMorphLayerSettings (s, frame, patch, sampleRate);
+    return s;
+}
+
+const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
+                                              double sampleRate) noexcept
+{
+    auto& cache = patch.settingsCache;
+    const auto& held = cache.settings;
+    // The frame's values compared bit for bit: the same bits give the same settings.
+    static_assert (offsetof (MorphLayerFrame, mistEnergy) == offsetof (MorphLayerFrame, flux) + 9 * sizeof (float));
+    const bool same = cache.valid && held.frame.classic == frame.classic && held.sampleRate == sampleRate &&
+                      held.reference == EngineMath::reference &&
+                      std::memcmp (&held.frame.flux, &frame.flux, 10 * sizeof (float)) == 0;
+    if (!same)
+    {
+        fillMorphLayerSettings (cache.settings, frame, patch, sampleRate);
+        cache.valid = true;
+    }
+    return cache.settings;
+}
+
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase4,
+                                double layerPhase7) noexcept
+{
+    if (s.frame.classic)
         return 0.0f;
-    const float amount = coreLayerAmount (frame, patch);
+    const float amount = s.coreAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     const float x = voice.driftScaled;
-    const double drift = 1.0 + 0.02 * x + 0.012 * patch.slowDriftAmount * voice.slowDrift;
-    const double phase = advancePhase (
-        layerPhase4,
-        radiansPerSample ((0.5 + 0.4 * frame.hue + 0.25 * frame.mist) * voice.currentFrequency, voice.sampleRate) *
-            drift);
+    const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
+    const double phase =
+        advancePhase (layerPhase4, radiansPerSample (s.corePitch * voice.currentFrequency, voice.sampleRate) * drift);
 
     // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-    const float sweep =
-        0.5f + 0.5f * sineOf ((0.7 + 0.45 * patch.internalMotion2) * layerPhase7 + 1.5 * voice.randomWalk4);
-    const float position =
-        clamp01 (0.58f * frame.flux + 0.18f * frame.hue + 0.12f * frame.mist + 0.2f * sweep + 0.1f * x);
+    const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * layerPhase7 + 1.5 * voice.randomWalk4);
+    const float position = clamp01 (s.corePosition + 0.2f * sweep + 0.1f * x);
     const auto& bank = morphBankForReading();
     float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
 
     // Softening: average with two reads about half a sample's step ahead and behind, a
     // gentle low-pass that grows with hue and mist.
-    const float thicken = clamp01 (
-        (0.16f * patch.internalMotion2 + 0.28f * frame.flux + 0.42f * frame.hue + 0.3f * frame.mist - 0.34f) * 1.65f);
+    const float thicken = s.coreThicken;
     if (thicken > morphLayerThreshold)
     {
-        const double offset = radiansPerSample ((0.35 + 0.22 * frame.sway) * voice.currentFrequency, voice.sampleRate);
+        const double offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice.sampleRate);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
         const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
         const float ahead = readMorphBankSlice (shifted, phase + offset);
@@ -346,27 +447,22 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
         value += ((ahead + value + behind) / 3.0f - value) * thicken;
     }
 
-    return amount * value *
-           std::clamp (0.72f + 0.32f * frame.hue + 0.24f * frame.mist - 0.08f * frame.heat, 0.45f, 1.35f) * 0.26f;
+    return amount * value * s.coreLevel * 0.26f;
 }
 
-float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase5, double layerPhase7) noexcept
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase5,
+                                double layerPhase7) noexcept
 {
-    if (frame.classic)
+    if (s.frame.classic)
         return 0.0f;
-    const float amount = harmonicLayerAmount (frame, patch);
+    const float amount = s.harmonicAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     const float x = voice.driftScaled;
-    const double base = (0.75 + 0.35 * frame.hue + 0.22 * frame.flux) * voice.currentFrequency;
-    const double drift = 1.0 + 0.018 * x + 0.012 * patch.slowDriftAmount * voice.slowDrift;
+    const double base = s.harmonicPitch * voice.currentFrequency;
+    const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
     const double phase = advancePhase (layerPhase5, radiansPerSample (base, voice.sampleRate) * drift);
-
-    // Mist and tilt darken the series: the partials fall as 1/i up to 1/i^2.4.
-    const float tilt = 0.24f * frame.mist + 0.66f * patch.harmonicTilt + 0.1f * frame.hue;
-    const float power = tilt < 0.0f ? 1.0f : 1.0f + 1.4f * std::min (1.0f, tilt);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
@@ -374,14 +470,15 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
         partials = 2;
     partials = std::min (partials, maxHarmonicPartials);
 
-    const float motionDepth = 0.1f + 0.18f * frame.sway + 0.08f * patch.internalMotion2;
+    const float motionDepth = s.harmonicMotionDepth;
+    const auto& weights = s.harmonicWeights;
     float sum = 0.0f;
     float total = 0.0f;
     if (EngineMath::reference)
     {
         for (int i = 1; i <= partials; ++i)
         {
-            const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
+            const float weight = weights[static_cast<size_t> (i)];
             const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
             const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
             sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
@@ -391,15 +488,13 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
     else
     {
         // Both the partial and its motion are sines of an angle growing by a fixed step with i.
-        std::array<float, maxHarmonicPartials + 1> weights;
-        fillPartialWeights (power, weights);
         const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * layerPhase7;
         const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
                                   motionStep + (0.25 * layerPhase7 + 1.2 * voice.randomWalk4), motionStep};
-        float s[4], c[4];
-        sinCos4 (angles, s, c);
-        SineSeries partial (s[0], c[0], s[1], c[1]);
-        SineSeries motion (s[2], c[2], s[3], c[3]);
+        float sn[4], cs[4];
+        sinCos4 (angles, sn, cs);
+        SineSeries partial (sn[0], cs[0], sn[1], cs[1]);
+        SineSeries motion (sn[2], cs[2], sn[3], cs[3]);
         for (int i = 1; i <= partials; ++i)
         {
             const float weight = weights[static_cast<size_t> (i)];
@@ -415,34 +510,30 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
     float value = sum / total;
 
     // Blend towards a softly saturated average with two slightly shifted sines.
-    const float blend = clamp01 (
-        (0.34f * frame.hue + 0.22f * frame.flux + 0.12f * patch.internalMotion1 + 0.34f * frame.mist - 0.3f) * 1.55f);
+    const float blend = s.harmonicBlend;
     if (blend > morphLayerThreshold)
     {
-        const double shift = 0.18 * x + 0.12 * voice.slowDrift * patch.slowDriftAmount;
+        const double shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
         const float up = tanhOf ((0.14f * sineOf (phase + shift) + value) * 1.08f);
         const float down = tanhOf ((0.14f * sineOf (phase - shift) + value) * 1.08f);
         value += ((up + value + down) / 3.0f - value) * blend;
     }
 
-    return amount * tanhOf (1.1f * value) *
-           std::clamp (0.75f + 0.25f * frame.mist + 0.2f * frame.hue - 0.08f * frame.heat, 0.55f, 1.35f) *
-           ((0.42f + 0.34f * patch.env3Amount) * voice.auraFollower + 0.2f) * 0.22f;
+    return amount * tanhOf (1.1f * value) * s.harmonicLevel * (s.harmonicFollower * voice.auraFollower + 0.2f) * 0.22f;
 }
 
-float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& auxPosition, float& auxRandom0, float& auxRandom1,
-                                float& fluxSpread0, float& fluxSpread1, std::uint32_t& noiseSeed) noexcept
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auxPosition,
+                                float& auxRandom0, float& auxRandom1, float& fluxSpread0, float& fluxSpread1,
+                                std::uint32_t& noiseSeed) noexcept
 {
+    const auto& frame = s.frame;
     if (frame.classic)
         return 0.0f;
-    const float amount = granularLayerAmount (frame, patch);
+    const float amount = s.granularAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float sway = shapedSway (frame.sway);
-    const float rate = std::clamp (2.2f + 6.0f * sway + 1.8f * frame.tide + 1.8f * patch.internalMotion2, 1.6f, 18.0f);
-    auxPosition += rate / voice.sampleRate;
+    auxPosition += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
     // At each wrap grain A takes over grain B's start and position and B gets new ones.
     if (auxPosition >= 1.0)
@@ -457,8 +548,8 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     }
 
     const double t = auxPosition;
-    const double size = std::clamp (0.07f + 0.14f * frame.aura + 0.08f * frame.mist + 0.04f * sway, 0.04f, 0.28f);
-    const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * patch.slowDriftAmount;
+    const double size = s.granularSize;
+    const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * s.slowDriftAmount;
 
     const double tB = wrapUnit (t + 0.5);
     const double uA = wrapUnit (t * size + auxRandom0 + offset + 1.0);
@@ -472,10 +563,10 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     else
     {
         // Grain B runs half a cycle behind A: its window is A's upside down.
-        float s, c;
-        fast::sinCos (static_cast<float> (twoPi * t), s, c);
-        windowA = 0.5f - 0.5f * c;
-        windowB = 0.5f + 0.5f * c;
+        float sn, cs;
+        fast::sinCos (static_cast<float> (twoPi * t), sn, cs);
+        windowA = 0.5f - 0.5f * cs;
+        windowB = 0.5f + 0.5f * cs;
     }
 
     const auto& bank = morphBankForReading();
@@ -490,83 +581,73 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     float value = grains (uA, uB);
 
     // Smear each grain over a few neighbouring read positions.
-    const float smear =
-        clamp01 ((0.2f * patch.internalMotion2 + 0.24f * sway + 0.3f * frame.mist + 0.26f * frame.hue - 0.33f) * 1.7f);
+    const float smear = s.granularSmear;
     if (smear > morphLayerThreshold)
     {
-        const double d = 0.014 + 0.026 * frame.aura + 0.014 * sway;
+        const double d = s.granularSmearStep;
         const float later = grains (wrapUnit (uA + d), wrapUnit (uB + d));
         const float earlier = grains (wrapUnit (uA - d + 1.0), wrapUnit (uB - d + 1.0));
         value += ((later + value + earlier) / 3.0f - value) * smear;
     }
 
-    return amount * value *
-           std::clamp (0.74f + 0.2f * frame.mist + 0.18f * frame.hue - 0.06f * frame.heat, 0.6f, 1.38f) *
-           ((0.32f + 0.22f * patch.env2Amount) * voice.brightnessFollower + 0.16f) * 0.3f;
+    return amount * value * s.granularLevel * (s.granularFollower * voice.brightnessFollower + 0.16f) * 0.3f;
 }
 
-float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                               float& auxState4, float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
+float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState4,
+                               float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
 {
-    if (frame.classic)
+    if (s.frame.classic)
         return 0.0f;
-    const float amount = textureLayerAmount (frame, patch);
+    const float amount = s.textureAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     // A very slow low-pass and a faster band of what it leaves behind.
     const float noise = drawVoiceNoise (noiseSeed);
-    auxState4 += (noise - auxState4) * (0.0018f + 0.01f * frame.mist + 0.004f * frame.sway);
-    auxState5 += (noise - auxState4 - auxState5) * (0.01f + 0.018f * frame.hue + 0.008f * frame.mist);
+    auxState4 += (noise - auxState4) * s.textureSlow;
+    auxState5 += (noise - auxState4 - auxState5) * s.textureBand;
 
-    const double phase = advancePhase (
-        auxPhase3, radiansPerSample (0.18 + 0.72 * frame.sway + 0.36 * patch.internalMotion2 + 0.08 * voice.driftScaled,
-                                     voice.sampleRate));
+    const double phase =
+        advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice.sampleRate));
     const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomWalk4 + phase);
 
-    return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell *
-           std::clamp (0.74f + 0.22f * frame.hue + 0.24f * frame.mist - 0.1f * frame.heat, 0.5f, 1.38f) * 0.2f;
+    return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell * s.textureLevel * 0.2f;
 }
 
-float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                           float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState6,
+                           float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
 {
-    if (frame.classic)
+    if (s.frame.classic)
         return 0.0f;
-    const float amount = airLayerAmount (frame, patch);
+    const float amount = s.airAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     const float noise = drawVoiceNoise (noiseSeed);
-    auxState6 += (noise - auxState6) * (0.008f + 0.015f * frame.mist + 0.006f * frame.sway);
-    auxState7 += ((0.55f + 0.35f * frame.mist + 0.18f * frame.aura) * auxState6 - auxState7) *
-                 (0.0016f + 0.0045f * frame.aura + 0.002f * frame.sway);
+    auxState6 += (noise - auxState6) * s.airFirst;
+    auxState7 += (s.airMix * auxState6 - auxState7) * s.airSecond;
 
-    const float motion = 0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + (0.33 + 0.18 * frame.sway) * auxPhase0 +
-                                                 3.1 * voice.randomWalk4);
+    const float motion =
+        0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + s.airMotionRate * auxPhase0 + 3.1 * voice.randomWalk4);
 
-    return auxState7 * amount * motion * ((0.4f + 0.3f * patch.env2Amount) * voice.brightnessFollower + 0.18f) *
-           std::clamp (0.76f + 0.26f * frame.mist + 0.16f * frame.aura + 0.1f * frame.hue, 0.6f, 1.36f) * 0.24f;
+    return auxState7 * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
 }
 
-float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                 const MorphLayerVoice& voice, double& layerPhase0, double& layerPhase6,
-                                 double& layerPhase7) noexcept
+float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
+                                 double& layerPhase6, double& layerPhase7) noexcept
 {
-    const float amount = auraLayerAmount (frame, patch, voice.variationC);
+    const auto& frame = s.frame;
+    const float amount = clamp01 (s.auraAmountBase + 0.08f * voice.variationC);
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
-    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) *
-                                       (0.65f + 1.3f * patch.internalMotion2 + 0.4f * frame.tide + 0.18f * frame.sway) *
-                                       patch.auraRate,
-                                   0.004f, 0.45f);
+    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
     const double motionPhase = advancePhase (layerPhase7, radiansPerSample (rate, voice.sampleRate));
     const float cycle = 0.5f + 0.5f * sineOf (0.9 * voice.slowDrift + motionPhase);
 
-    const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * patch.auraMorph;
-    const auto& character = auraCharacters[static_cast<size_t> (std::clamp (patch.auraCharacter, 0, 3))];
+    const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * s.auraMorph;
+    const auto& character = auraCharacters[static_cast<size_t> (s.auraCharacter)];
     const double ratioA = character.ratioA + character.ratioAMorph * morph;
     const double ratioB = character.ratioB + character.ratioBMorph * morph;
 
@@ -576,8 +657,8 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
     const double phaseB =
         advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice.sampleRate));
 
-    const float colour = clamp01 (0.3f * frame.glow + 0.22f * frame.flux + 0.3f * frame.hue + 0.44f * frame.mist);
-    const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
+    const float colour = s.auraColour;
+    const float warmth = s.auraWarmth;
     const double readB = voice.variationC * pi + phaseB;
     const float colourB = (0.86f + 0.14f * cycle) * colour;
     float voiceA, voiceB;
@@ -588,41 +669,48 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
     }
     else
     {
-        double shiftA, shiftB;
-        const auto waveA = shapedWaveWeights (character.shapeA, colour, warmth, frame.flux, shiftA);
-        const auto waveB = shapedWaveWeights (character.shapeB, colourB, warmth, frame.flux, shiftB);
-        fastShapePair (waveA, waveB, phaseA, readB, shiftA, shiftB, voiceA, voiceB);
+        // The two voices' sines side by side.
+        double unusedShift;
+        auto waveB = shapedWaveWeights (character.shapeB, colourB, warmth, frame.flux, unusedShift);
+        waveB.shiftSine = s.auraShiftSineB;
+        waveB.shiftCosine = s.auraShiftCosineB;
+        const auto& waveA = s.auraWaveA;
+        const double angles[4] = {shapedWaveAngle (waveA, phaseA), shapedWaveAngle (waveB, readB), 0.0, 0.0};
+        float sn[4], cs[4];
+        sinCos4 (angles, sn, cs);
+        voiceA = readShapedWaveFrom (waveA, phaseA, sn[0], cs[0]);
+        voiceB = readShapedWaveFrom (waveB, readB, sn[1], cs[1]);
     }
 
-    return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
-           ((0.48f + 0.42f * patch.env3Amount) * voice.auraFollower + 0.16f);
+    return (0.68f * voiceA + 0.32f * voiceB) * s.auraLevel * amount * (s.auraFollower * voice.auraFollower + 0.16f);
 }
 
-float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase1, double layerPhase7) noexcept
+float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
+                                double layerPhase7) noexcept
 {
-    const float amount = harmonicGlowLayerAmount (frame, patch);
+    const auto& frame = s.frame;
+    const float amount = s.glowAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     const float p =
         static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice.sampleRate)));
 
-    const float wander = (0.04f + 0.04f * frame.sway + 0.04f * frame.tide) *
-                         sineOf ((0.34 + 0.22 * patch.internalMotion2) * layerPhase7 + 1.7 * voice.randomWalk4);
-    const float drift =
-        std::clamp ((0.55f + 0.45f * patch.slowDriftAmount) * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
-    const float tilt = clamp01 (0.26f * frame.mist + 0.58f * patch.harmonicTilt + 0.1f * frame.tide + 0.08f * drift);
+    const float wander = s.glowWanderDepth * sineOf (s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4);
+    const float drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
+    const float tilt = clamp01 (s.glowTilt + 0.08f * drift);
 
     // Mostly the second and third partials: a glow an octave and a twelfth above the note.
+    const float w1 = s.glowFundamental;
+    const float w2 = 0.24f - 0.06f * tilt + 0.04f * frame.flux;
+    const float w3 = s.glowThird + 0.2f * wander;
+    const float w5 = s.glowFifth + 0.06f * tilt;
+    const float w7 = s.glowSeventh;
     float sum;
     if (EngineMath::reference)
     {
-        sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
-              sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-              sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-              sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-              sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+        sum = sineOf (p) * w1 + sineOf (2.0f * p + 0.12f + wander) * w2 + sineOf (3.0f * p + 0.58f - 0.8f * wander) * w3 +
+              sineOf (5.0f * p + 1.04f + 0.2f * drift) * w5 + sineOf (7.0f * p + 1.77f - 0.14f * drift) * w7;
     }
     else
     {
@@ -644,36 +732,92 @@ float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPa
         float su[4], cu[4];
         smallSinCos4 (moves, su, cu);
 
-        sum = s1 * (0.03f + 0.03f * (1.0f - frame.hue)) +
-              sineOfSum ((float) s2, (float) c2, centre2, su[0], cu[0]) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-              sineOfSum ((float) s3, (float) c3, centre3, su[1], cu[1]) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-              sineOfSum ((float) s5, (float) c5, centre5, su[2], cu[2]) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-              sineOfSum ((float) s7, (float) c7, centre7, su[3], cu[3]) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+        sum = s1 * w1 + sineOfSum ((float) s2, (float) c2, centre2, su[0], cu[0]) * w2 +
+              sineOfSum ((float) s3, (float) c3, centre3, su[1], cu[1]) * w3 +
+              sineOfSum ((float) s5, (float) c5, centre5, su[2], cu[2]) * w5 +
+              sineOfSum ((float) s7, (float) c7, centre7, su[3], cu[3]) * w7;
     }
 
-    return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *
-           (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+    return sum * amount * (s.glowFollower * voice.auraFollower + 0.1f) * (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+}
+
+float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,
+                             float& auxState3, float auxState0, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+{
+    const float amount = s.airTextureAmount;
+    if (amount <= morphLayerThreshold)
+        return 0.0f;
+
+    const float noise = drawVoiceNoise (noiseSeed);
+    auxState2 += (noise - auxState2) * s.airTextureFirst;
+    auxState3 += (auxState2 - auxState3) * s.airTextureSecond;
+
+    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * auxPhase0 + 2.1 * voice.randomWalk4);
+    const float texture = 0.82f * auxState3 + 0.18f * auxState0;
+
+    return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *
+           (0.72f + 0.28f * motion);
+}
+
+// The same layers with their settings made for this one sample.
+
+float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase4, double layerPhase7) noexcept
+{
+    return renderMorphWavetableCore (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase4,
+                                     layerPhase7);
+}
+
+float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase5, double layerPhase7) noexcept
+{
+    return renderMorphHarmonicLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase5,
+                                     layerPhase7);
+}
+
+float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& auxPosition, float& auxRandom0, float& auxRandom1,
+                                float& fluxSpread0, float& fluxSpread1, std::uint32_t& noiseSeed) noexcept
+{
+    return renderMorphGranularLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxPosition,
+                                     auxRandom0, auxRandom1, fluxSpread0, fluxSpread1, noiseSeed);
+}
+
+float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
+                               float& auxState4, float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
+{
+    return renderMorphTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState4,
+                                    auxState5, auxPhase3, noiseSeed);
+}
+
+float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
+                           float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+{
+    return renderMorphAirLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState6, auxState7,
+                                auxPhase0, noiseSeed);
+}
+
+float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                 const MorphLayerVoice& voice, double& layerPhase0, double& layerPhase6,
+                                 double& layerPhase7) noexcept
+{
+    return renderHiddenWavetableAura (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase0,
+                                      layerPhase6, layerPhase7);
+}
+
+float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                const MorphLayerVoice& voice, double& layerPhase1, double layerPhase7) noexcept
+{
+    return renderHiddenHarmonicGlow (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase1,
+                                     layerPhase7);
 }
 
 float renderAirTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
                              float& auxState2, float& auxState3, float auxState0, double auxPhase0,
                              std::uint32_t& noiseSeed) noexcept
 {
-    const float amount = airTextureLayerAmount (frame, patch);
-    if (amount <= morphLayerThreshold)
-        return 0.0f;
-
-    const float noise = drawVoiceNoise (noiseSeed);
-    const float colour =
-        clamp01 (0.22f * frame.glow + 0.08f * frame.hue + 0.52f * patch.airTextureColor + 0.3f * frame.mist);
-    auxState2 += (noise - auxState2) * (0.0018f + 0.012f * colour + 0.0025f * frame.sway);
-    auxState3 += (auxState2 - auxState3) * (0.004f + 0.01f * colour);
-
-    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * auxPhase0 + 2.1 * voice.randomWalk4);
-    const float texture = 0.82f * auxState3 + 0.18f * auxState0;
-
-    return amount * ((0.44f + 0.26f * patch.env2Amount) * voice.brightnessFollower + 0.14f) * (0.06f + 0.05f * colour) *
-           texture * (0.72f + 0.28f * motion);
+    return renderAirTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState2, auxState3,
+                                  auxState0, auxPhase0, noiseSeed);
 }
 
 } // namespace corvessa

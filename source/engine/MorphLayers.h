@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MorphBank.h"
+
+#include <array>
 #include <cstdint>
 
 namespace corvessa
@@ -31,6 +34,61 @@ struct MorphLayerFrame
     bool classic = false;    // classic engine on: every morph layer is silent
 };
 
+// What the layers work out from the frame, the patch and the sample rate alone,
+// made once for many samples (makeMorphLayerSettings): each renderer takes the same
+// values it would otherwise compute sample by sample.
+struct MorphLayerSettings
+{
+    MorphLayerFrame frame;
+    double sampleRate = 44100.0;
+    bool reference = false; // EngineMath::reference when made: the harmonic weights follow it
+
+    float slowDriftAmount = 0.0f; // the patch's
+    double slowDriftScale = 0.0;  // 0.012 slowDriftAmount, the pitch layers' share of the slow drift
+
+    float coreAmount = 0.0f, coreThicken = 0.0f, coreLevel = 0.0f, corePosition = 0.0f;
+    double corePitch = 0.0, coreSweepRate = 0.0, coreSpread = 0.0;
+
+    float harmonicAmount = 0.0f, harmonicMotionDepth = 0.0f, harmonicBlend = 0.0f, harmonicLevel = 0.0f;
+    float harmonicFollower = 0.0f;
+    double harmonicPitch = 0.0;
+    std::array<float, 11> harmonicWeights{}; // 1 / i^power for the partials i = 1..10
+
+    float granularAmount = 0.0f, granularSway = 0.0f, granularSmear = 0.0f, granularLevel = 0.0f;
+    float granularFollower = 0.0f, granularRate = 0.0f; // grains a second
+    double granularStep = 0.0, granularSize = 0.0, granularSmearStep = 0.0;
+
+    float textureAmount = 0.0f, textureSlow = 0.0f, textureBand = 0.0f, textureLevel = 0.0f;
+    double textureRate = 0.0;
+
+    float airAmount = 0.0f, airFirst = 0.0f, airMix = 0.0f, airSecond = 0.0f, airLevel = 0.0f, airFollower = 0.0f;
+    double airMotionRate = 0.0;
+
+    float auraAmountBase = 0.0f, auraRateScale = 0.0f, auraColour = 0.0f, auraWarmth = 0.0f, auraLevel = 0.0f;
+    float auraFollower = 0.0f;
+    int auraCharacter = 0; // 0..3
+    float auraRate = 0.0f, auraMorph = 0.0f; // the patch's
+    // The fast path's first aura voice, and the sine and cosine of the second's square offset.
+    ShapedWave auraWaveA;
+    float auraShiftSineB = 0.0f, auraShiftCosineB = 1.0f;
+
+    float glowAmount = 0.0f, glowFundamental = 0.0f, glowWanderDepth = 0.0f, glowDriftScale = 0.0f;
+    float glowTilt = 0.0f, glowThird = 0.0f, glowFifth = 0.0f, glowSeventh = 0.0f, glowFollower = 0.0f;
+    double glowWanderRate = 0.0;
+
+    float airTextureAmount = 0.0f, airTextureColour = 0.0f, airTextureFirst = 0.0f, airTextureSecond = 0.0f;
+    float airTextureLevel = 0.0f, airTextureFollower = 0.0f;
+};
+
+// The layer settings for the last frame the voice chain passed: its voices mostly
+// share the call's frame. Made anew whenever the frame, the sample rate or
+// EngineMath::reference differs from the last one (see morphLayerSettings).
+struct MorphLayerSettingsCache
+{
+    bool valid = false;
+    MorphLayerSettings settings;
+};
+
 // The running patch's layer parameters, unmodulated (the voice's modulation acts
 // on the layers through the gains and rates of the voice chain instead).
 struct MorphLayerPatch
@@ -49,6 +107,10 @@ struct MorphLayerPatch
     float internalMotion2 = 0.1f;
     float internalMotion3 = 0.12f;
     float slowDriftAmount = 0.1f;
+
+    // Not part of the patch's value: settings the voice chain reuses while these
+    // fields stay as they are (it builds its patch anew for each call).
+    MorphLayerSettingsCache settingsCache;
 };
 
 MorphLayerPatch makeMorphLayerPatch (const PresetData& patch);
@@ -87,6 +149,15 @@ float auraLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patc
 float harmonicGlowLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept;
 float airTextureLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept;
 
+// The settings of `frame`, `patch` and `sampleRate` as the renderers would work them out.
+MorphLayerSettings makeMorphLayerSettings (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
+                                           double sampleRate) noexcept;
+
+// The same from patch.settingsCache, made anew only when the frame, the sample rate
+// or EngineMath::reference differs from the cached ones.
+const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
+                                              double sampleRate) noexcept;
+
 // Morph layers. Each returns 0 at once, touching nothing, when frame.classic is set
 // or its amount is at the threshold or below.
 
@@ -123,6 +194,26 @@ float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPat
 // auxPhase0 = auxPhases[0], the texture motion phase (read).
 float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
                            float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
+
+// The layers from settings made for the frame and patch (the forms above make them
+// for each sample and call these).
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase4,
+                                double layerPhase7) noexcept;
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase5,
+                                double layerPhase7) noexcept;
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auxPosition,
+                                float& auxRandom0, float& auxRandom1, float& fluxSpread0, float& fluxSpread1,
+                                std::uint32_t& noiseSeed) noexcept;
+float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState4,
+                               float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept;
+float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState6,
+                           float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
+float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
+                                 double& layerPhase6, double& layerPhase7) noexcept;
+float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
+                                double layerPhase7) noexcept;
+float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,
+                             float& auxState3, float auxState0, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
 
 // Hidden layers (called only with the classic engine off; they do not test
 // frame.classic). In the letters of their formulas: a = flux, b = tide, c = hue,

@@ -474,7 +474,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         lf.glow = frame.glow;
         lf.mistEnergy = frame.mistEnergy;
         lf.classic = frame.classic;
-        const auto& lp = chain.layerPatch;
+        const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
         MorphLayerVoice lv;
         lv.currentFrequency = f;
         lv.sampleRate = sr;
@@ -493,7 +493,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                 juce::jlimit (0.0f, 2.4f,
                               1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
                                   0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-            hidden += gain * renderHiddenWavetableAura (lf, lp, lv, voice.layerPhases[0], voice.layerPhases[6],
+            hidden += gain * renderHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6],
                                                         voice.layerPhases[7]);
         }
         if (chain.glowOn)
@@ -502,7 +502,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                 juce::jlimit (0.0f, 2.2f,
                               1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                                   0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-            hidden += gain * renderHiddenHarmonicGlow (lf, lp, lv, voice.layerPhases[1], voice.layerPhases[7]);
+            hidden += gain * renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
         }
         if (chain.airTextureOn)
         {
@@ -510,25 +510,25 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                 0.0f, 2.2f,
                 1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
                     0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-            hidden += gain * renderAirTextureLayer (lf, lp, lv, voice.auxState[2], voice.auxState[3], voice.auxState[0],
+            hidden += gain * renderAirTextureLayer (ls, lv, voice.auxState[2], voice.auxState[3], voice.auxState[0],
                                                     voice.auxPhases[0], voice.noiseSeed);
         }
 
         float morph = 0.0f, air = 0.0f;
         if (!frame.classic)
         {
-            morph = renderMorphWavetableCore (lf, lp, lv, voice.layerPhases[4], voice.layerPhases[7]);
+            morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[4], voice.layerPhases[7]);
             if (chain.harmonicOn)
-                morph += renderMorphHarmonicLayer (lf, lp, lv, voice.layerPhases[5], voice.layerPhases[7]);
+                morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[5], voice.layerPhases[7]);
             if (chain.granularOn)
                 morph +=
-                    renderMorphGranularLayer (lf, lp, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
+                    renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
                                               voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
             if (chain.textureOn)
-                morph += renderMorphTextureLayer (lf, lp, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
+                morph += renderMorphTextureLayer (ls, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
                                                   voice.noiseSeed);
             if (chain.airOn)
-                air = renderMorphAirLayer (lf, lp, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0],
+                air = renderMorphAirLayer (ls, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0],
                                            voice.noiseSeed);
         }
 

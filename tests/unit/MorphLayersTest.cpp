@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -618,6 +619,79 @@ TEST_F (MorphLayersTest, GrainsHandOverAndDrawAtEachWrapOnly)
         EXPECT_FLOAT_EQ (
             wrap.fluxSpread[1],
             std::clamp (0.58f * 0.6f + 0.16f * 0.6f + 0.12f * 0.6f + 0.22f * bipolar (second), 0.0f, 1.0f));
+    }
+}
+
+// One sample of `layer` from settings made beforehand (as the voice chain renders).
+float renderFrom (Layer layer, const MorphLayerSettings& settings, const MorphLayerVoice& voice, VoiceState& v)
+{
+    auto& lp = v.layerPhases;
+    switch (layer)
+    {
+        case Layer::core:
+            return renderMorphWavetableCore (settings, voice, lp[4], lp[7]);
+        case Layer::harmonic:
+            return renderMorphHarmonicLayer (settings, voice, lp[5], lp[7]);
+        case Layer::granular:
+            return renderMorphGranularLayer (settings, voice, v.auxPosition, v.auxRandom[0], v.auxRandom[1],
+                                             v.fluxSpread[0], v.fluxSpread[1], v.noiseSeed);
+        case Layer::texture:
+            return renderMorphTextureLayer (settings, voice, v.auxState[4], v.auxState[5], v.auxPhase3, v.noiseSeed);
+        case Layer::air:
+            return renderMorphAirLayer (settings, voice, v.auxState[6], v.auxState[7], v.auxPhases[0], v.noiseSeed);
+        case Layer::aura:
+            return renderHiddenWavetableAura (settings, voice, lp[0], lp[6], lp[7]);
+        case Layer::glow:
+            return renderHiddenHarmonicGlow (settings, voice, lp[1], lp[7]);
+        case Layer::airTexture:
+            return renderAirTextureLayer (settings, voice, v.auxState[2], v.auxState[3], v.auxState[0], v.auxPhases[0],
+                                          v.noiseSeed);
+    }
+    return 0.0f;
+}
+
+TEST_F (MorphLayersTest, CachedSettingsFollowEachNewFrameRateAndArithmetic)
+{
+    // A run of samples whose frame, sample rate or arithmetic changes now and then, one
+    // of them in a single macro and one only in the sign of a zero: each sample from
+    // the cached settings must be the sample made from scratch, bit for bit.
+    struct Restore
+    {
+        ~Restore() { EngineMath::reference = false; }
+    } restore;
+
+    const auto base = uniformInputs (0.4f);
+    auto mistier = base;
+    mistier.frame.mist = 0.9f;
+    auto faster = base;
+    faster.voice.sampleRate = 96000.0;
+    auto zeroDive = base;
+    zeroDive.frame.dive = 0.0f;
+    auto negativeZeroDive = base;
+    negativeZeroDive.frame.dive = -0.0f;
+    struct Step
+    {
+        const LayerInputs* inputs;
+        bool reference;
+    };
+    const Step steps[] = {{&base, false},     {&base, false},     {&mistier, false},          {&base, false},
+                          {&faster, false},   {&base, true},      {&base, false},             {&zeroDive, false},
+                          {&negativeZeroDive, false}, {&zeroDive, false}};
+
+    for (const auto layer : allLayers)
+    {
+        MorphLayerPatch cached = base.patch;
+        VoiceState fromCache, fromScratch;
+        for (size_t i = 0; i < std::size (steps); ++i)
+        {
+            const auto& s = *steps[i].inputs;
+            EngineMath::reference = steps[i].reference;
+            const auto& settings = morphLayerSettings (cached, s.frame, s.voice.sampleRate);
+            const float expected = render (layer, s, fromScratch);
+            const float got = renderFrom (layer, settings, s.voice, fromCache);
+            ASSERT_EQ (std::memcmp (&got, &expected, sizeof (float)), 0) << nameOf (layer) << ", step " << i;
+            ASSERT_TRUE (fromCache == fromScratch) << nameOf (layer) << ", step " << i;
+        }
     }
 }
 
