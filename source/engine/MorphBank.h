@@ -108,10 +108,10 @@ inline MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, f
             scaled - static_cast<float> (lowerTable)};
 }
 
-inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noexcept
+// The same read at a position in cycles (any value: its fraction is read), for
+// callers that count in cycles rather than radians.
+inline float readMorphBankCycle (const MorphBankSlice& slice, double cycles) noexcept
 {
-    constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
-    const double cycles = phase / twoPi;
     const double index = (cycles - floorOf (cycles)) * morphTableLength;
     const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
     const int j = (i + 1) % morphTableLength;
@@ -124,6 +124,12 @@ inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noex
     const float fromUpper =
         upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
     return fromLower + slice.blend * (fromUpper - fromLower);
+}
+
+inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noexcept
+{
+    constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
+    return readMorphBankCycle (slice, phase / twoPi);
 }
 
 // The process-wide bank for slicing on the audio thread; lock-free. Until

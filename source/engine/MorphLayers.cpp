@@ -318,6 +318,9 @@ void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame
     {
         fillPartialWeights (power, s.harmonicWeights);
     }
+    float total = 0.0f;
+    for (size_t i = 1; i < s.harmonicWeights.size(); ++i)
+        s.harmonicTotals[i] = total += s.harmonicWeights[i];
     s.harmonicMotionDepth = 0.1f + 0.18f * f.sway + 0.08f * patch.internalMotion2;
     s.harmonicBlend =
         clamp01 ((0.34f * f.hue + 0.22f * f.flux + 0.12f * patch.internalMotion1 + 0.34f * f.mist - 0.3f) * 1.55f);
@@ -473,7 +476,6 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const float motionDepth = s.harmonicMotionDepth;
     const auto& weights = s.harmonicWeights;
     float sum = 0.0f;
-    float total = 0.0f;
     if (EngineMath::reference)
     {
         for (int i = 1; i <= partials; ++i)
@@ -482,7 +484,6 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
             const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
             const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
             sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
-            total += weight;
         }
     }
     else
@@ -493,18 +494,33 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
                                   motionStep + (0.25 * layerPhase7 + 1.2 * voice.randomWalk4), motionStep};
         float sn[4], cs[4];
         sinCos4 (angles, sn, cs);
+#ifdef CORVESSA_BATCH_SINE_SSE2
+        // The two series side by side (partial low, motion high), the steps of SineSeries.
+        __m128d sine = _mm_setr_pd (sn[0], sn[2]), cosine = _mm_setr_pd (cs[0], cs[2]);
+        const __m128d stepSine = _mm_setr_pd (sn[1], sn[3]), stepCosine = _mm_setr_pd (cs[1], cs[3]);
+        for (int i = 1; i <= partials; ++i)
+        {
+            const __m128 both = _mm_cvtpd_ps (sine);
+            const float partial = _mm_cvtss_f32 (both);
+            const float motion = _mm_cvtss_f32 (_mm_shuffle_ps (both, both, 1));
+            sum += weights[static_cast<size_t> (i)] * partial * (1.0f + motion * motionDepth);
+            const __m128d next = _mm_add_pd (_mm_mul_pd (sine, stepCosine), _mm_mul_pd (cosine, stepSine));
+            cosine = _mm_sub_pd (_mm_mul_pd (cosine, stepCosine), _mm_mul_pd (sine, stepSine));
+            sine = next;
+        }
+#else
         SineSeries partial (sn[0], cs[0], sn[1], cs[1]);
         SineSeries motion (sn[2], cs[2], sn[3], cs[3]);
         for (int i = 1; i <= partials; ++i)
         {
-            const float weight = weights[static_cast<size_t> (i)];
-            sum += weight * static_cast<float> (partial.value()) *
+            sum += weights[static_cast<size_t> (i)] * static_cast<float> (partial.value()) *
                    (1.0f + static_cast<float> (motion.value()) * motionDepth);
-            total += weight;
             partial.next();
             motion.next();
         }
+#endif
     }
+    const float total = s.harmonicTotals[static_cast<size_t> (partials)];
     if (total <= 0.0001f)
         return 0.0f;
     float value = sum / total;
@@ -572,12 +588,13 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const auto& bank = morphBankForReading();
     const auto sliceA = sliceMorphWavetableBank (bank, fluxSpread0);
     const auto sliceB = sliceMorphWavetableBank (bank, fluxSpread1);
+    // The fast path reads the grains at their cycle positions, without the turn to
+    // radians and back.
+    const bool inCycles = !EngineMath::reference;
+    const auto read = [inCycles] (const MorphBankSlice& slice, double cycles)
+    { return inCycles ? readMorphBankCycle (slice, cycles) : readMorphBankSlice (slice, twoPi * cycles); };
     const auto grains = [&] (double readA, double readB)
-    {
-        return (windowA * readMorphBankSlice (sliceA, twoPi * readA) +
-                windowB * readMorphBankSlice (sliceB, twoPi * readB)) *
-               0.92f;
-    };
+    { return (windowA * read (sliceA, readA) + windowB * read (sliceB, readB)) * 0.92f; };
     float value = grains (uA, uB);
 
     // Smear each grain over a few neighbouring read positions.

@@ -53,6 +53,7 @@ struct MorphLayerSettings
     float harmonicFollower = 0.0f;
     double harmonicPitch = 0.0;
     std::array<float, 11> harmonicWeights{}; // 1 / i^power for the partials i = 1..10
+    std::array<float, 11> harmonicTotals{};  // the weights of partials 1..n added in order
 
     float granularAmount = 0.0f, granularSway = 0.0f, granularSmear = 0.0f, granularLevel = 0.0f;
     float granularFollower = 0.0f, granularRate = 0.0f; // grains a second
