@@ -98,18 +98,16 @@ ShapedWave shapedWaveWeights (int index, float a, float b, float c, double& shif
     {
         case 0:
         {
-            const float bright = clamp01 (0.74f * a);
             const float edge = clamp01 (0.58f * c);
             const float warm = 0.72f * b;
-            w.sineWeight = 0.62f - 0.2f * bright;
             w.triangleWeight = warm < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (1.0f, warm);
-            w.additiveWeight = 0.18f + 0.36f * bright;
             w.edgeWeight = 0.18f * edge;
+            setShapeFirstControl (w, a);
             shift = (0.28 + 0.16 * static_cast<double> (b)) * pi;
             break;
         }
         case 1:
-            w.gain = 0.74f + 0.36f * a;
+            setShapeFirstControl (w, a);
             break;
         case 2:
             w.gain = 0.82f + 0.22f * b;

@@ -47,6 +47,22 @@ struct ShapedWave
 };
 
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
+
+// Sets the weights that follow the first control `a` (the morph shape's brightness,
+// the saw's gain; the other shapes have none), for a caller that moves only it.
+inline void setShapeFirstControl (ShapedWave& w, float a) noexcept
+{
+    if (w.index == 0)
+    {
+        const float bright = std::clamp (0.74f * a, 0.0f, 1.0f);
+        w.sineWeight = 0.62f - 0.2f * bright;
+        w.additiveWeight = 0.18f + 0.36f * bright;
+    }
+    else if (w.index == 1)
+    {
+        w.gain = 0.74f + 0.36f * a;
+    }
+}
 float readShapedWave (const ShapedWave& wave, double phase) noexcept;
 
 // The same in parts, for callers that take their sines in batches: the weights with

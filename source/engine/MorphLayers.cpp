@@ -220,22 +220,6 @@ MorphLayerPatch makeMorphLayerPatch (const PresetData& patch)
     return layers;
 }
 
-double advancePhase (double& phase, double increment) noexcept
-{
-    double next = phase + increment;
-    if (next < 0.0 || next >= twoPi)
-    {
-        next -= twoPi * std::floor (next / twoPi);
-        // Rounding can land exactly on either end of the cycle.
-        if (next < 0.0)
-            next += twoPi;
-        if (next >= twoPi)
-            next = 0.0;
-    }
-    phase = next;
-    return next;
-}
-
 float coreLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
 {
     return clamp01 (0.34f * frame.flux + 0.18f * frame.sway + 0.24f * patch.auraMorph + 0.12f * patch.internalMotion2 +
@@ -367,9 +351,8 @@ void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame
     double shiftA = 0.0, shiftB = 0.0;
     s.auraWaveA = shapedWaveWeights (character.shapeA, s.auraColour, s.auraWarmth, f.flux, shiftA);
     fast::sinCos (static_cast<float> (shiftA), s.auraWaveA.shiftSine, s.auraWaveA.shiftCosine);
-    // The second voice's colour moves with the aura cycle; its square offset does not.
-    shapedWaveWeights (character.shapeB, s.auraColour, s.auraWarmth, f.flux, shiftB);
-    fast::sinCos (static_cast<float> (shiftB), s.auraShiftSineB, s.auraShiftCosineB);
+    s.auraWaveB = shapedWaveWeights (character.shapeB, s.auraColour, s.auraWarmth, f.flux, shiftB);
+    fast::sinCos (static_cast<float> (shiftB), s.auraWaveB.shiftSine, s.auraWaveB.shiftCosine);
 
     s.glowAmount = harmonicGlowLayerAmount (f, patch);
     s.glowFundamental = 0.03f + 0.03f * (1.0f - f.hue);
@@ -399,22 +382,12 @@ MorphLayerSettings makeMorphLayerSettings (const MorphLayerFrame& frame, const M
     return s;
 }
 
-const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
-                                              double sampleRate) noexcept
+const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
+                                                     double sampleRate) noexcept
 {
-    auto& cache = patch.settingsCache;
-    const auto& held = cache.settings;
-    // The frame's values compared bit for bit: the same bits give the same settings.
-    static_assert (offsetof (MorphLayerFrame, mistEnergy) == offsetof (MorphLayerFrame, flux) + 9 * sizeof (float));
-    const bool same = cache.valid && held.frame.classic == frame.classic && held.sampleRate == sampleRate &&
-                      held.reference == EngineMath::reference &&
-                      std::memcmp (&held.frame.flux, &frame.flux, 10 * sizeof (float)) == 0;
-    if (!same)
-    {
-        fillMorphLayerSettings (cache.settings, frame, patch, sampleRate);
-        cache.valid = true;
-    }
-    return cache.settings;
+    fillMorphLayerSettings (patch.settingsCache.settings, frame, patch, sampleRate);
+    patch.settingsCache.valid = true;
+    return patch.settingsCache.settings;
 }
 
 float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase4,
@@ -687,10 +660,8 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
     else
     {
         // The two voices' sines side by side.
-        double unusedShift;
-        auto waveB = shapedWaveWeights (character.shapeB, colourB, warmth, frame.flux, unusedShift);
-        waveB.shiftSine = s.auraShiftSineB;
-        waveB.shiftCosine = s.auraShiftCosineB;
+        auto waveB = s.auraWaveB;
+        setShapeFirstControl (waveB, colourB);
         const auto& waveA = s.auraWaveA;
         const double angles[4] = {shapedWaveAngle (waveA, phaseA), shapedWaveAngle (waveB, readB), 0.0, 0.0};
         float sn[4], cs[4];

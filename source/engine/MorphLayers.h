@@ -1,9 +1,13 @@
 #pragma once
 
+#include "FastMath.h"
 #include "MorphBank.h"
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace corvessa
 {
@@ -69,9 +73,9 @@ struct MorphLayerSettings
     float auraFollower = 0.0f;
     int auraCharacter = 0; // 0..3
     float auraRate = 0.0f, auraMorph = 0.0f; // the patch's
-    // The fast path's first aura voice, and the sine and cosine of the second's square offset.
+    // The fast path's two aura voices, their square offsets' sines and cosines filled in.
     ShapedWave auraWaveA;
-    float auraShiftSineB = 0.0f, auraShiftCosineB = 1.0f;
+    ShapedWave auraWaveB; // at the frame's colour: each sample moves its first control with the aura cycle
 
     float glowAmount = 0.0f, glowFundamental = 0.0f, glowWanderDepth = 0.0f, glowDriftScale = 0.0f;
     float glowTilt = 0.0f, glowThird = 0.0f, glowFifth = 0.0f, glowSeventh = 0.0f, glowFollower = 0.0f;
@@ -135,7 +139,22 @@ constexpr float morphLayerThreshold = 0.0005f;
 
 // Adds `increment` radians to `phase` and folds the result into 0..2pi, whatever
 // the start value or the size (or sign) of the step. Returns the new phase.
-double advancePhase (double& phase, double increment) noexcept;
+inline double advancePhase (double& phase, double increment) noexcept
+{
+    constexpr double turn = 2.0 * 3.141592653589793238462643383279502884;
+    double next = phase + increment;
+    if (next < 0.0 || next >= turn)
+    {
+        next -= turn * std::floor (next / turn);
+        // Rounding can land exactly on either end of the cycle.
+        if (next < 0.0)
+            next += turn;
+        if (next >= turn)
+            next = 0.0;
+    }
+    phase = next;
+    return next;
+}
 
 // The amount of each layer, 0..1: the first thing each renderer computes (it is
 // silent at morphLayerThreshold or below). The voice chain also evaluates them
@@ -154,10 +173,28 @@ float airTextureLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch
 MorphLayerSettings makeMorphLayerSettings (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
                                            double sampleRate) noexcept;
 
+// Makes patch.settingsCache hold the settings of `frame` and `sampleRate`.
+const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
+                                                     double sampleRate) noexcept;
+
 // The same from patch.settingsCache, made anew only when the frame, the sample rate
 // or EngineMath::reference differs from the cached ones.
-const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
-                                              double sampleRate) noexcept;
+inline const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, const MorphLayerFrame& frame,
+                                                     double sampleRate) noexcept
+{
+    // The frame's ten values compared bit for bit: the same bits give the same settings.
+    static_assert (offsetof (MorphLayerFrame, mistEnergy) == offsetof (MorphLayerFrame, flux) + 9 * sizeof (float));
+    const auto& held = patch.settingsCache.settings;
+    std::uint64_t heldBits[5], bits[5];
+    std::memcpy (heldBits, &held.frame.flux, sizeof (heldBits));
+    std::memcpy (bits, &frame.flux, sizeof (bits));
+    std::uint64_t difference = 0;
+    for (int i = 0; i < 5; ++i)
+        difference |= heldBits[i] ^ bits[i];
+    const bool same = patch.settingsCache.valid && difference == 0 && held.frame.classic == frame.classic &&
+                      held.sampleRate == sampleRate && held.reference == EngineMath::reference;
+    return same ? held : refreshMorphLayerSettings (patch, frame, sampleRate);
+}
 
 // Morph layers. Each returns 0 at once, touching nothing, when frame.classic is set
 // or its amount is at the threshold or below.
