@@ -45,9 +45,23 @@ struct ModulationCall
     bool noiseFilterModulated = false; // some route reaches noise colour or noise cutoff
 
     OrganicDrift drift;
+    double driftIncrement = 0.0; // radians per sample
     float tideShaped = 0.0f, swayShaped = 0.0f;
 
+    // The LFO and RND settings the held parameter sums leave, worked out
+    // again only when the sums are.
+    std::array<LfoStep, 3> lfoSteps{};
+    std::array<float, 3> lfoDepth{};       // not clamped
+    std::array<float, 3> effectiveRandomDepth{}, randomGlide{}, effectiveRandomBias{};
+    float lfo1Scale = 0.0f, lfo2Scale = 0.0f; // depths held to 0..1
+    float lfo3MotionScale = 0.0f;
+
+    // Factors of the shared wobbles that only the frame sets.
+    float pitchDriftScale = 0.0f, pitchMotionScale = 0.0f, cutoffDriftScale = 0.0f;
+    float positionBase = 0.0f, positionMotionScale = 0.0f;
+
     VoiceModulation unmodulated; // what a voice gets when no route reaches it
+    VoiceRouteReach voiceReach;  // what the voice routes can change of it
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled

@@ -166,6 +166,23 @@ struct VoiceModulation
 VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch,
                                      const MacroFrame& frame) noexcept;
 
+// The targets a voice route list reaches, each once, and which of the layer
+// aggregates (motion, air, glow, aura) they feed.
+struct VoiceRouteReach
+{
+    std::array<int, numMatrixRoutes> targets{};
+    int numTargets = 0;
+    unsigned aggregates = 0;
+};
+
+VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept;
+
+// applyVoiceRouteSums for sums that are 0 outside `reach`: starts from the
+// record of all-zero sums and works out again only what the reached targets
+// feed. The result is the same as the whole rebuild's.
+VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch, const MacroFrame& frame,
+                                     const VoiceModulation& unmodulated, const VoiceRouteReach& reach) noexcept;
+
 // The call's frame with the nine macros replaced by the voice's own: what the
 // layer renderers of a voice are given.
 MacroFrame makeVoiceMacroFrame (const MacroFrame& frame, const VoiceModulation& voice) noexcept;

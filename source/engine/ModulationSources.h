@@ -28,6 +28,23 @@ struct LfoSettings
 float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSettings& settings,
                double sampleRate) noexcept;
 
+// What an LFO's settings come to per sample, worked out once for as long as
+// the settings hold: runLfoStep (acc, out, prepareLfoStep (shape, s, rate)) is
+// stepLfo (acc, out, shape, s, rate).
+struct LfoStep
+{
+    int shape = 0;            // 0..3
+    double phaseOffset = 0.0; // radians
+    double increment = 0.0;   // radians per sample
+    int bendDirection = 0;    // 1 hug the bottom, -1 the top, 0 plain
+    float bendExponent = 1.0f;
+    float offset = 0.0f;      // from the bias
+    float coefficient = 1.0f; // smoothing step
+};
+
+LfoStep prepareLfoStep (int shape, const LfoSettings& settings, double sampleRate) noexcept;
+float runLfoStep (double& phaseAccumulator, float& output, const LfoStep& step) noexcept;
+
 // The organic drift: two slow incommensurate sines, so the wander never repeats
 // within a song.
 struct OrganicDrift
@@ -44,6 +61,10 @@ OrganicDrift organicDriftFor (const MacroFrame& frame) noexcept;
 // Advances the drift angle by one sample and returns the drift there.
 float stepOrganicDrift (double& angle, float rate, double sampleRate) noexcept;
 
+// The same with the angle's step per sample given (organicDriftIncrement).
+double organicDriftIncrement (float rate, double sampleRate) noexcept;
+float stepOrganicDriftBy (double& angle, double increment) noexcept;
+
 // Tide and sway with their top ranges flattened, so fast settings do not make
 // the engine's slow movements nervous.
 inline float shapedTide (float tide) noexcept { return tide > 0.55f ? 0.55f + 0.4f * (tide - 0.55f) : tide; }
@@ -55,6 +76,11 @@ inline float shapedSway (float sway) noexcept { return sway > 0.45f ? 0.45f + 0.
 // biased output -1..1.
 float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth,
                         float bias) noexcept;
+
+// The glide step of random source k for a rate and smoothing, and one step
+// with it: stepRandomSource is stepRandomSourceBy with randomGlideStep's value.
+float randomGlideStep (int k, float rate, float smooth) noexcept;
+float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep, float bias) noexcept;
 
 // The output of a random source for its value and bias (0.5 = centred).
 inline float randomSourceOutput (float value, float bias) noexcept

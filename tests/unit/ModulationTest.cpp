@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,44 @@ TEST (VoiceRoutes, EachKindOfTargetActsOnItsSetting)
         auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
         const auto v = stepVoiceModulation (voice, call, SharedModulation{}, patch, frame);
         EXPECT_NEAR (c.read (v), c.expected, 1.0e-4f);
+    }
+}
+
+TEST (VoiceRoutes, RebuildingOnlyTheReachedTargetsGivesTheWholeRecord)
+{
+    // Route sets: every voice target alone, two targets feeding one setting,
+    // one target twice, targets feeding several aggregates, the default patch.
+    std::vector<std::vector<int>> sets;
+    for (int t = 0; t < numMatrixTargets; ++t)
+        if (isVoiceTarget (t))
+            sets.push_back ({t});
+    sets.push_back ({matrixTarget::osc1Coarse, matrixTarget::osc1Fine});
+    sets.push_back ({matrixTarget::engine2Mix, matrixTarget::engine2Mix});
+    sets.push_back ({matrixTarget::halvane, matrixTarget::air, matrixTarget::env3Rate, matrixTarget::tone});
+    sets.push_back ({matrixTarget::noiseFilterCutoff, matrixTarget::motion, matrixTarget::chorusAmount});
+    const PresetData defaults;
+    sets.push_back (std::vector<int> (defaults.matrixTarget.begin(), defaults.matrixTarget.end()));
+
+    const auto frame = knownFrame();
+    for (const auto& targets : sets)
+    {
+        auto patch = defaults;
+        patch.matrixAmount.fill (0.0f);
+        for (size_t r = 0; r < targets.size(); ++r)
+        {
+            patch.matrixSource[r] = matrixSource::lfo1 + (int) r;
+            patch.matrixTarget[r] = targets[r];
+            patch.matrixAmount[r] = r % 2 == 0 ? 0.7f : -0.45f;
+        }
+
+        auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
+        MatrixTargetSums sums;
+        evaluateRouteSums (call.routes.voice, sums, [] (int source) { return 0.9f - 0.1f * (float) source; });
+
+        const auto whole = applyVoiceRouteSums (sums, patch, frame);
+        const auto reached = applyVoiceRouteSums (sums, patch, frame, call.unmodulated, call.voiceReach);
+        EXPECT_EQ (std::memcmp (&whole, &reached, sizeof (VoiceModulation)), 0)
+            << "first target " << targets[0] << " of " << targets.size();
     }
 }
 
