@@ -1,3 +1,4 @@
+#include "engine/FastMath.h"
 #include "engine/Modulation.h"
 #include "engine/Noise.h"
 
@@ -117,6 +118,33 @@ TEST (Lfo, PhaseOffsetBendAndBiasShapeTheOutput)
         float output = 0.0f;
         EXPECT_NEAR (stepLfo (phase, output, c.shape, c.settings, unsmoothedRate), c.expected, 1.0e-6f) << c.name;
     }
+}
+
+TEST (Lfo, StepReadsTheShapeAtTheWrappedAngleExactly)
+{
+    // With the library's sine the step's shapes, its wrap of offset plus
+    // accumulator and its stepped-sine table give lfoShapeAt's values bit for bit.
+    struct LibraryMath
+    {
+        LibraryMath() { EngineMath::reference = true; }
+        ~LibraryMath() { EngineMath::reference = false; }
+    } libraryMath;
+
+    for (int shape = 0; shape <= 3; ++shape)
+        for (const auto offset : {0.0f, 0.3f, 0.999f, 1.0f})
+        {
+            double phase = 0.0;
+            float output = 0.0f;
+            for (int i = 0; i < 400; ++i)
+            {
+                const auto angle = std::fmod ((double) offset * twoPi + phase, twoPi);
+                const auto u = juce::jlimit (0.0f, 1.0f, 0.5f * lfoShapeAt (shape, angle) + 0.5f);
+                const auto expected = juce::jlimit (-1.0f, 1.0f, 0.0f + 2.0f * u - 1.0f);
+                ASSERT_EQ (stepLfo (phase, output, shape, {20.0f, offset, 0.0f, 0.5f, 0.5f}, unsmoothedRate), expected)
+                    << "shape " << shape << " offset " << offset << " sample " << i;
+                output = 0.0f;
+            }
+        }
 }
 
 TEST (Lfo, PhaseRunsOneCyclePerPeriodAndWraps)
