@@ -190,6 +190,7 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
 
     call.unmodulated = applyVoiceRouteSums (MatrixTargetSums{}, p, frame);
     call.voiceReach = voiceRouteReach (call.routes.voice);
+    call.lastVoice = call.unmodulated;
     return call;
 }
 
@@ -280,7 +281,7 @@ float voiceSourceValue (int source, const PadVoice& voice, const SharedModulatio
     }
 }
 
-VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
                                      const PresetData& patch, const MacroFrame& frame) noexcept
 {
     if (call.slowDriftOn)
@@ -318,7 +319,8 @@ VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, cons
 
     evaluateRouteSums (call.routes.voice, call.voiceSums,
                        [&] (int source) { return voiceSourceValue (source, voice, shared, patch, frame); });
-    return applyVoiceRouteSums (call.voiceSums, patch, frame, call.unmodulated, call.voiceReach);
+    applyReachedVoiceRouteSums (call.voiceSums, patch, frame, call.voiceReach, call.lastVoice);
+    return call.lastVoice;
 }
 
 } // namespace corvessa

@@ -62,6 +62,7 @@ struct ModulationCall
 
     VoiceModulation unmodulated; // what a voice gets when no route reaches it
     VoiceRouteReach voiceReach;  // what the voice routes can change of it
+    VoiceModulation lastVoice;   // the unmodulated record with the last stepped voice's reached settings
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
@@ -98,8 +99,9 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
 
 // One sample of a voice's own modulation (slow drift, followers, the three
 // envelopes, the smoothed morph envelope, the random walks), then its route
-// sums and what they do. Voice draws come from voice.noiseSeed.
-VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+// sums and what they do. Voice draws come from voice.noiseSeed. The record
+// returned lives in `call` and holds until the next voice is stepped.
+const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
                                      const PresetData& patch, const MacroFrame& frame) noexcept;
 
 // Value of a source for the per-voice routes, after the voice's step.

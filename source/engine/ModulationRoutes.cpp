@@ -217,15 +217,13 @@ VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept
     return reach;
 }
 
-VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& p, const MacroFrame& frame,
-                                     const VoiceModulation& unmodulated, const VoiceRouteReach& reach) noexcept
+void applyReachedVoiceRouteSums (const MatrixTargetSums& m, const PresetData& p, const MacroFrame& frame,
+                                 const VoiceRouteReach& reach, VoiceModulation& v) noexcept
 {
-    auto v = unmodulated;
     for (int i = 0; i < reach.numTargets; ++i)
         applyVoiceTarget (v, reach.targets[(size_t) i], m, p, frame);
 
     applyAggregates (v, m, reach.aggregates);
-    return v;
 }
 
 MacroFrame makeVoiceMacroFrame (const MacroFrame& frame, const VoiceModulation& voice) noexcept

@@ -177,11 +177,12 @@ struct VoiceRouteReach
 
 VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept;
 
-// applyVoiceRouteSums for sums that are 0 outside `reach`: starts from the
-// record of all-zero sums and works out again only what the reached targets
-// feed. The result is the same as the whole rebuild's.
-VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch, const MacroFrame& frame,
-                                     const VoiceModulation& unmodulated, const VoiceRouteReach& reach) noexcept;
+// applyVoiceRouteSums in place for sums that are 0 outside `reach`: `v` must
+// hold what all-zero sums give (it keeps that outside reach, so one record
+// serves every voice and sample of a call); only what the reached targets
+// feed is worked out again. The result is the same as the whole rebuild's.
+void applyReachedVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch, const MacroFrame& frame,
+                                 const VoiceRouteReach& reach, VoiceModulation& v) noexcept;
 
 // The call's frame with the nine macros replaced by the voice's own: what the
 // layer renderers of a voice are given.

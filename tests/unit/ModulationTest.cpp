@@ -496,14 +496,21 @@ TEST (VoiceRoutes, RebuildingOnlyTheReachedTargetsGivesTheWholeRecord)
             patch.matrixAmount[r] = r % 2 == 0 ? 0.7f : -0.45f;
         }
 
-        auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
-        MatrixTargetSums sums;
-        evaluateRouteSums (call.routes.voice, sums, [] (int source) { return 0.9f - 0.1f * (float) source; });
+        // One record serves voice after voice: the second set of source
+        // values must leave nothing of the first behind.
+        const auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
+        auto reached = call.unmodulated;
+        for (const auto scale : {1.0f, -0.4f})
+        {
+            MatrixTargetSums sums;
+            evaluateRouteSums (call.routes.voice, sums,
+                               [scale] (int source) { return scale * (0.9f - 0.1f * (float) source); });
 
-        const auto whole = applyVoiceRouteSums (sums, patch, frame);
-        const auto reached = applyVoiceRouteSums (sums, patch, frame, call.unmodulated, call.voiceReach);
-        EXPECT_EQ (std::memcmp (&whole, &reached, sizeof (VoiceModulation)), 0)
-            << "first target " << targets[0] << " of " << targets.size();
+            const auto whole = applyVoiceRouteSums (sums, patch, frame);
+            applyReachedVoiceRouteSums (sums, patch, frame, call.voiceReach, reached);
+            EXPECT_EQ (std::memcmp (&whole, &reached, sizeof (VoiceModulation)), 0)
+                << "first target " << targets[0] << " of " << targets.size() << ", scale " << scale;
+        }
     }
 }
 
