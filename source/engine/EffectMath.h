@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EffectVectorMath.h"
 #include "engine/FastMath.h"
 #include "engine/ModulationSources.h"
 #include "processor/MatrixTables.h"
@@ -16,9 +17,9 @@ namespace corvessa
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 
 // The per-sample arithmetic of the effect stages: the library's tanh and sin
-// when Reference is true, the engine's fast forms otherwise. A stage picks one
-// for a whole block with withEffectArithmetic, so the choice costs nothing per
-// sample.
+// when Reference is true, the engine's fast forms (four at a time where a
+// stage gathers its values) otherwise. A stage picks one for a whole block
+// with withEffectArithmetic, so the choice costs nothing per sample.
 template <bool Reference>
 struct EffectArithmetic
 {
@@ -28,6 +29,20 @@ struct EffectArithmetic
             return std::tanh (x);
         else
             return fast::tanh (x);
+    }
+
+    // values[i] = tanh (values[i]) for i < count.
+    static void tanhInPlace (float* values, int count) noexcept
+    {
+        if constexpr (Reference)
+        {
+            for (int i = 0; i < count; ++i)
+                values[i] = std::tanh (values[i]);
+        }
+        else
+        {
+            vec::tanhInPlace (values, count);
+        }
     }
 
     static double sin (double x) noexcept

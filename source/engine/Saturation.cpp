@@ -3,6 +3,7 @@
 #include "EffectMath.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvessa
@@ -35,14 +36,41 @@ float saturateSample (float x, float& low, float& mid, SaturationCoefficients c)
 
 void processSaturation (float* samples, int numSamples, float& low, float& mid, SaturationCoefficients c) noexcept
 {
+    // Stretches of samples: the band split runs sample by sample, then each
+    // band's clipper runs over the whole stretch at once.
+    constexpr int stretch = 64;
+    float bands[3][stretch];
+    auto l = low, m = mid;
+
     withEffectArithmetic ([&] (auto math) {
-        // The band states live in registers for the stretch.
-        auto l = low, m = mid;
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = saturate<decltype (math)> (samples[i], l, m, c);
-        low = l;
-        mid = m;
+        using Math = decltype (math);
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto count = std::min (stretch, numSamples - start);
+            auto* x = samples + start;
+
+            for (int i = 0; i < count; ++i)
+            {
+                l += (x[i] - l) * c.low;
+                m += ((x[i] - l) - m) * c.mid;
+                bands[0][i] = 1.12f * l;
+                bands[1][i] = 1.34f * m;
+                bands[2][i] = 1.54f * (x[i] - l - m);
+            }
+
+            for (auto& band : bands)
+                Math::tanhInPlace (band, count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto y = 0.98f * bands[0][i] + 0.96f * bands[1][i] + 0.84f * bands[2][i];
+                x[i] = 0.66f * x[i] + 0.34f * y;
+            }
+        }
     });
+
+    low = l;
+    mid = m;
 }
 
 } // namespace corvessa

@@ -3,6 +3,7 @@
 #include "Noise.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvessa
@@ -121,16 +122,25 @@ bool allSmoothersRest (const SparkleGlowState& st, const SparkleGlowTargets& t, 
            rests (st.glowBloom, t.bloom, c) && rests (st.glowMix, t.glowMix, c);
 }
 
+// While the smoothers rest the block runs in stretches: the filters that only
+// hear the input go first, then every clipper of the stretch at once, then the
+// parts that feed back on the clippers' output. While they move, a stretch is
+// one sample long and the settings follow the smoothers sample by sample.
 template <bool Resting, typename Math>
 void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const SparkleGlowTargets& targets,
                      const SparkleGlowCoefficients& k, float* left, float* right, int numSamples, double rate) noexcept
 {
     constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+    constexpr size_t stretch = Resting ? 64 : 1;
     auto& f = st.state;
     auto d = deriveSettings (st, rate);
+    float glow[2][stretch], sparkle[2][stretch], high[2][stretch];
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int start = 0; start < numSamples; start += (int) stretch)
     {
+        const auto count = std::min ((int) stretch, numSamples - start);
+        float* const io[] = {left + start, right + start};
+
         if constexpr (!Resting)
         {
             smooth (st.sparkleAmount, targets.sparkle, k.smoothing);
@@ -144,62 +154,99 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
             d = deriveSettings (st, rate);
         }
 
-        const float x[] = {left[n], right[n]};
-        float glowOut[] = {0.0f, 0.0f};
-        float sparkleOut[] = {0.0f, 0.0f};
-
         if (d.glowRuns)
         {
             for (size_t ch = 0; ch < 2; ++ch)
             {
                 auto& lw = f[glowWarmth + ch];
                 auto& lb = f[glowBloom + ch];
-                auto& env = f[glowEnvelope + ch];
-
-                lw += (x[ch] - lw) * k.warmth;
-                lb += (x[ch] - lb) * k.bloom;
-                const auto body = lw * d.warmthGain + (lb - 0.45f * lw) * d.bloomGain;
-                const auto g = Math::tanh (d.glowDrive * body) * d.glowLevel;
-                env += (g - env) * k.bloomEnvelope;
-                glowOut[ch] = d.glowDirect * g + d.glowEnvelope * env;
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto x = io[ch][i];
+                    lw += (x - lw) * k.warmth;
+                    lb += (x - lb) * k.bloom;
+                    const auto body = lw * d.warmthGain + (lb - 0.45f * lw) * d.bloomGain;
+                    glow[ch][i] = d.glowDrive * body;
+                }
+                Math::tanhInPlace (glow[ch], count);
             }
         }
 
         if (d.sparkleRuns)
         {
-            // The noise breathes in opposite directions on the two sides.
-            const auto noise = 0.0022f * nextBipolar (noiseState) * d.S * d.S;
-            const float signedNoise[] = {noise, -noise};
-            const double phases[] = {st.phaseA, st.phaseB};
-
-            for (size_t ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < count; ++i)
             {
-                auto& lo = f[sparkleSplit + ch];
-                lo += (x[ch] - lo) * k.colorLow;
-                const auto h = x[ch] - lo;
+                // The noise breathes in opposite directions on the two sides.
+                const auto noise = 0.0022f * nextBipolar (noiseState) * d.S * d.S;
+                const float signedNoise[] = {noise, -noise};
 
-                const auto e = -0.18f * h + Math::tanh ((h + signedNoise[ch]) * d.sparkleDrive);
-                const auto shimmer = (float) (0.62 + 0.38 * Math::sin (phases[ch]));
-                const auto y = e * (0.54f + d.motionShimmer * shimmer);
-
-                f[sparkleFirst + ch] += (y - f[sparkleFirst + ch]) * k.colorHigh;
-                f[sparkleSecond + ch] += (f[sparkleFirst + ch] - f[sparkleSecond + ch]) * k.motion;
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    auto& lo = f[sparkleSplit + ch];
+                    lo += (io[ch][i] - lo) * k.colorLow;
+                    const auto h = io[ch][i] - lo;
+                    high[ch][i] = h;
+                    sparkle[ch][i] = (h + signedNoise[ch]) * d.sparkleDrive;
+                }
             }
-
-            // Each side takes away the other side's slower band: a gentle widening.
-            sparkleOut[0] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst] - d.motionWidth * f[sparkleSecond + 1]);
-            sparkleOut[1] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst + 1] - d.motionWidth * f[sparkleSecond]);
+            for (auto& part : sparkle)
+                Math::tanhInPlace (part, count);
         }
 
-        left[n] = Math::tanh (1.04f * (x[0] + d.gm * glowOut[0] + d.sm * sparkleOut[0])) / d.makeUp;
-        right[n] = Math::tanh (1.04f * (x[1] + d.gm * glowOut[1] + d.sm * sparkleOut[1])) / d.makeUp;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x[] = {io[0][i], io[1][i]};
+            float glowOut[] = {0.0f, 0.0f};
+            float sparkleOut[] = {0.0f, 0.0f};
 
-        st.phaseA += d.incrementA;
-        st.phaseB += d.incrementB;
-        if (st.phaseA >= twoPi)
-            st.phaseA -= twoPi;
-        if (st.phaseB >= twoPi)
-            st.phaseB -= twoPi;
+            if (d.glowRuns)
+            {
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    auto& env = f[glowEnvelope + ch];
+                    const auto g = glow[ch][i] * d.glowLevel;
+                    env += (g - env) * k.bloomEnvelope;
+                    glowOut[ch] = d.glowDirect * g + d.glowEnvelope * env;
+                }
+            }
+
+            if (d.sparkleRuns)
+            {
+                const double phases[] = {st.phaseA, st.phaseB};
+
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const auto e = -0.18f * high[ch][i] + sparkle[ch][i];
+                    const auto shimmer = (float) (0.62 + 0.38 * Math::sin (phases[ch]));
+                    const auto y = e * (0.54f + d.motionShimmer * shimmer);
+
+                    f[sparkleFirst + ch] += (y - f[sparkleFirst + ch]) * k.colorHigh;
+                    f[sparkleSecond + ch] += (f[sparkleFirst + ch] - f[sparkleSecond + ch]) * k.motion;
+                }
+
+                // Each side takes away the other side's slower band: a gentle widening.
+                sparkleOut[0] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst] - d.motionWidth * f[sparkleSecond + 1]);
+                sparkleOut[1] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst + 1] - d.motionWidth * f[sparkleSecond]);
+            }
+
+            // The closing soft limiter's input; it runs over the stretch below.
+            for (size_t ch = 0; ch < 2; ++ch)
+                io[ch][i] = 1.04f * (x[ch] + d.gm * glowOut[ch] + d.sm * sparkleOut[ch]);
+
+            st.phaseA += d.incrementA;
+            st.phaseB += d.incrementB;
+            if (st.phaseA >= twoPi)
+                st.phaseA -= twoPi;
+            if (st.phaseB >= twoPi)
+                st.phaseB -= twoPi;
+        }
+
+        for (auto* out : io)
+        {
+            Math::tanhInPlace (out, count);
+            for (int i = 0; i < count; ++i)
+                out[i] /= d.makeUp;
+        }
     }
 }
 } // namespace
