@@ -72,9 +72,11 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
         {
             state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
 
-            // Types without wow skip the sine: it would only be scaled to zero.
+            // Types without wow skip the sine: it would only be scaled to zero. The
+            // library's sine stays: the wow sweeps the read position over hundreds of
+            // samples, where the fast sine's error would be heard on bright material.
             const auto wow =
-                settings.wowAmplitude != 0.0f ? (float) Math::sin (state.wowPhase) * settings.wowAmplitude : 0.0f;
+                settings.wowAmplitude != 0.0f ? (float) std::sin (state.wowPhase) * settings.wowAmplitude : 0.0f;
             state.wowPhase += settings.wowIncrement;
             if (state.wowPhase >= twoPi)
                 state.wowPhase -= twoPi;
