@@ -45,6 +45,20 @@ struct EffectArithmetic
         }
     }
 
+    // out[i] = sin (x[i]) for i < count.
+    static void sinOf (const double* x, double* out, int count) noexcept
+    {
+        if constexpr (Reference)
+        {
+            for (int i = 0; i < count; ++i)
+                out[i] = std::sin (x[i]);
+        }
+        else
+        {
+            vec::sinOf (x, out, count);
+        }
+    }
+
     static double sin (double x) noexcept
     {
         if constexpr (Reference)

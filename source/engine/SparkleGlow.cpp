@@ -123,8 +123,9 @@ bool allSmoothersRest (const SparkleGlowState& st, const SparkleGlowTargets& t, 
 }
 
 // While the smoothers rest the block runs in stretches: the filters that only
-// hear the input go first, then every clipper of the stretch at once, then the
-// parts that feed back on the clippers' output. While they move, a stretch is
+// hear the input and the shimmer phases go first, then every clipper and
+// shimmer sine of the stretch at once, then the parts that feed back on the
+// clippers' output. While they move, a stretch is
 // one sample long and the settings follow the smoothers sample by sample.
 template <bool Resting, typename Math>
 void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const SparkleGlowTargets& targets,
@@ -135,6 +136,7 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
     auto& f = st.state;
     auto d = deriveSettings (st, rate);
     float glow[2][stretch], sparkle[2][stretch], high[2][stretch];
+    double phases[2][stretch], shimmer[2][stretch];
 
     for (int start = 0; start < numSamples; start += (int) stretch)
     {
@@ -172,8 +174,23 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
             }
         }
 
+        for (int i = 0; i < count; ++i)
+        {
+            phases[0][i] = st.phaseA;
+            phases[1][i] = st.phaseB;
+            st.phaseA += d.incrementA;
+            st.phaseB += d.incrementB;
+            if (st.phaseA >= twoPi)
+                st.phaseA -= twoPi;
+            if (st.phaseB >= twoPi)
+                st.phaseB -= twoPi;
+        }
+
         if (d.sparkleRuns)
         {
+            for (size_t ch = 0; ch < 2; ++ch)
+                Math::sinOf (phases[ch], shimmer[ch], count);
+
             for (int i = 0; i < count; ++i)
             {
                 // The noise breathes in opposite directions on the two sides.
@@ -212,13 +229,11 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
 
             if (d.sparkleRuns)
             {
-                const double phases[] = {st.phaseA, st.phaseB};
-
                 for (size_t ch = 0; ch < 2; ++ch)
                 {
                     const auto e = -0.18f * high[ch][i] + sparkle[ch][i];
-                    const auto shimmer = (float) (0.62 + 0.38 * Math::sin (phases[ch]));
-                    const auto y = e * (0.54f + d.motionShimmer * shimmer);
+                    const auto swell = (float) (0.62 + 0.38 * shimmer[ch][i]);
+                    const auto y = e * (0.54f + d.motionShimmer * swell);
 
                     f[sparkleFirst + ch] += (y - f[sparkleFirst + ch]) * k.colorHigh;
                     f[sparkleSecond + ch] += (f[sparkleFirst + ch] - f[sparkleSecond + ch]) * k.motion;
@@ -232,13 +247,6 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
             // The closing soft limiter's input; it runs over the stretch below.
             for (size_t ch = 0; ch < 2; ++ch)
                 io[ch][i] = 1.04f * (x[ch] + d.gm * glowOut[ch] + d.sm * sparkleOut[ch]);
-
-            st.phaseA += d.incrementA;
-            st.phaseB += d.incrementB;
-            if (st.phaseA >= twoPi)
-                st.phaseA -= twoPi;
-            if (st.phaseB >= twoPi)
-                st.phaseB -= twoPi;
         }
 
         for (auto* out : io)

@@ -249,3 +249,27 @@ TEST (EffectsMath, VectorTanhFollowsTheLibraryAndKeepsItsEdges)
     EXPECT_TRUE (std::signbit (v[1])) << "minus zero keeps its sign";
     EXPECT_EQ (v[2], 0.5f) << "nothing past the count is touched";
 }
+
+TEST (EffectsMath, VectorSineFollowsTheLibraryOnBothSidesOfZero)
+{
+    // Whole and negative turns and odd stretch lengths: the quarter-turn
+    // reduction and the tail both run.
+    constexpr int count = 200003;
+    std::vector<double> x (count), y (count, 9.0);
+    for (int i = 0; i < count; ++i)
+        x[(size_t) i] = -60.0 + 120.0 * (double) i / (double) (count - 1);
+
+    for (int start = 0; start < count; start += 53)
+        vec::sinOf (x.data() + start, y.data() + start, std::min (53, count - start));
+
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (y[i] - std::sin (x[i])));
+    EXPECT_LT (worst, 4.0e-7);
+
+    const double quarterTurns[] = {0.0, pi / 2, pi, 1.5 * pi, -pi / 2, 2.0 * pi};
+    double out[6];
+    vec::sinOf (quarterTurns, out, 6);
+    for (size_t i = 0; i < std::size (quarterTurns); ++i)
+        EXPECT_NEAR (out[i], std::sin (quarterTurns[i]), 1.0e-7) << quarterTurns[i];
+}
