@@ -80,10 +80,14 @@ bool processDimensionBlock (DimensionState& state, const DimensionTargets& targe
             const auto offset = (0.55 + 0.38 * s) * pi;
             const auto pA = state.phaseA, pB = state.phaseB + 0.73;
 
-            const auto t1 = readDelayTap (lineB, length, w, (float) (b1 + modMs * Math::sin (pA)), rate);
-            const auto t2 = readDelayTap (lineA, length, w, (float) (b2 + modMs * Math::sin (pA + offset)), rate);
-            const auto t3 = readDelayTap (lineA, length, w, (float) (b3 + 0.72 * modMs * Math::sin (pB)), rate);
-            const auto t4 = readDelayTap (lineB, length, w, (float) (b4 + 0.72 * modMs * Math::sin (pB + offset)), rate);
+            const double angles[] = {pA, pA + offset, pB, pB + offset};
+            double sweep[4];
+            Math::sinOf (angles, sweep, 4);
+
+            const auto t1 = readDelayTap (lineB, length, w, (float) (b1 + modMs * sweep[0]), rate);
+            const auto t2 = readDelayTap (lineA, length, w, (float) (b2 + modMs * sweep[1]), rate);
+            const auto t3 = readDelayTap (lineA, length, w, (float) (b3 + 0.72 * modMs * sweep[2]), rate);
+            const auto t4 = readDelayTap (lineB, length, w, (float) (b4 + 0.72 * modMs * sweep[3]), rate);
 
             const auto inL = left[n], inR = right[n];
             lineA[w] = inL * (1.0f - cross) + inR * cross;

@@ -76,10 +76,14 @@ bool processEnsembleBlock (EnsembleState& state, const EnsembleTargets& targets,
             const auto offsetB = (0.58 + 0.34 * s) * pi;
             const auto pA = state.phaseA, pB = state.phaseB + 1.17;
 
-            const auto t1 = readDelayTap (lineL, length, w, (float) (base1 + mod1 * Math::sin (pA)), rate);
-            const auto t2 = readDelayTap (lineR, length, w, (float) (base1 + mod1 * Math::sin (pA + offsetA)), rate);
-            const auto t3 = readDelayTap (lineL, length, w, (float) (base2 + mod2 * Math::sin (pB)), rate);
-            const auto t4 = readDelayTap (lineR, length, w, (float) (base2 + mod2 * Math::sin (pB + offsetB)), rate);
+            const double angles[] = {pA, pA + offsetA, pB, pB + offsetB};
+            double sweep[4];
+            Math::sinOf (angles, sweep, 4);
+
+            const auto t1 = readDelayTap (lineL, length, w, (float) (base1 + mod1 * sweep[0]), rate);
+            const auto t2 = readDelayTap (lineR, length, w, (float) (base1 + mod1 * sweep[1]), rate);
+            const auto t3 = readDelayTap (lineL, length, w, (float) (base2 + mod2 * sweep[2]), rate);
+            const auto t4 = readDelayTap (lineR, length, w, (float) (base2 + mod2 * sweep[3]), rate);
 
             const auto inL = left[n], inR = right[n];
             lineL[w] = inL * (1.0f - cross) + inR * cross;
