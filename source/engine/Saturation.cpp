@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvessa
 {
@@ -78,6 +79,22 @@ void processSaturation (float* samples, int numSamples, float& low, float& mid, 
 void CorvessaAudioProcessor::applyEffectSaturation (juce::AudioBuffer<float>& buffer)
 {
     const auto coefficients = corvessa::makeSaturationCoefficients (currentSampleRate);
+    const auto n = buffer.getNumSamples();
+
+    // The voices sum to one signal on both sides until something stereo joins
+    // in. Identical sides with identical band states come out identical: the
+    // left is worked out once and copied.
+    const auto sameBits = [] (const void* a, const void* b, size_t bytes) { return std::memcmp (a, b, bytes) == 0; };
+    if (sameBits (&saturationLow[0], &saturationLow[1], sizeof (float)) &&
+        sameBits (&saturationMid[0], &saturationMid[1], sizeof (float)) &&
+        sameBits (buffer.getReadPointer (0), buffer.getReadPointer (1), sizeof (float) * (size_t) n))
+    {
+        corvessa::processSaturation (buffer.getWritePointer (0), n, saturationLow[0], saturationMid[0], coefficients);
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (1), buffer.getReadPointer (0), n);
+        saturationLow[1] = saturationLow[0];
+        saturationMid[1] = saturationMid[0];
+        return;
+    }
 
     for (int ch = 0; ch < 2; ++ch)
         corvessa::processSaturation (buffer.getWritePointer (ch), buffer.getNumSamples(), saturationLow[(size_t) ch],

@@ -1,5 +1,6 @@
 #include "engine/FastMath.h"
 #include "engine/Noise.h"
+#include "engine/Saturation.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct CorvessaEffectsTestAccess
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
     static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
+    static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
     static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
     {
         return p.buildEffectFrame (p.getPerformanceMode());
@@ -478,4 +480,33 @@ TEST_F (EffectsChain, FastArithmeticSoundsLikeTheLibrarys)
             EXPECT_LT (worst, 1.0e-5f) << "reverb and delay type " << type << ", blocks of " << block;
             EXPECT_GT (reference.getMagnitude (0, reference.getNumSamples()), 0.1f);
         }
+}
+
+TEST_F (EffectsChain, SaturationOfIdenticalSidesMatchesEachSideOnItsOwn)
+{
+    // Identical sides take a shortcut; a block whose sides differ sets the
+    // band states apart, after which identical audio must take the full path.
+    const auto k = corvessa::makeSaturationCoefficients (defaultRate);
+    std::array<float, 2> low{}, mid{};
+    const bool sidesDiffer[] = {false, false, true, false, false};
+
+    for (size_t b = 0; b < std::size (sidesDiffer); ++b)
+    {
+        juce::AudioBuffer<float> block (2, 200);
+        for (int n = 0; n < 200; ++n)
+        {
+            const auto x = 1.5f * (float) std::sin (0.05 * (double) (n + 200 * (int) b));
+            block.setSample (0, n, x);
+            block.setSample (1, n, sidesDiffer[b] ? 0.5f * x : x);
+        }
+
+        juce::AudioBuffer<float> expected (block);
+        for (int ch = 0; ch < 2; ++ch)
+            corvessa::processSaturation (expected.getWritePointer (ch), 200, low[(size_t) ch], mid[(size_t) ch], k);
+
+        Access::saturate (*processor, block);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 200; ++n)
+                ASSERT_EQ (block.getSample (ch, n), expected.getSample (ch, n)) << "block " << b << ", side " << ch;
+    }
 }
