@@ -66,9 +66,10 @@ void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRa
         while (position < 0.0)
             position += length;
 
-        // position lies in [0, length]: its whole part wraps at most once.
-        const auto whole = std::floor (position);
-        auto i = (int) whole;
+        // position lies in [0, length]: truncation is its floor, and its whole
+        // part wraps at most once.
+        auto i = (int) position;
+        const auto whole = (double) i;
         if (i >= length)
             i -= length;
         const auto j = i + 1 < length ? i + 1 : 0;
