@@ -4,6 +4,15 @@
 #include <cstdint>
 #include <cstring>
 
+// The fast forms sit in the innermost loops: always inlined in optimised builds.
+#if defined(_MSC_VER)
+ #define CORVESSA_FAST_INLINE __forceinline
+#elif defined(NDEBUG)
+ #define CORVESSA_FAST_INLINE inline __attribute__ ((always_inline))
+#else
+ #define CORVESSA_FAST_INLINE inline
+#endif
+
 namespace corvessa
 {
 
@@ -18,34 +27,55 @@ struct EngineMath
 
 namespace fast
 {
-// sin and cos of r for |r| <= pi/4 (series to r^11 and r^12: error below 1e-10
-// before rounding to single precision).
-inline void sinCosReduced (float r, float& s, float& c) noexcept
+// sin and cos of r for |r| <= pi/4: short minimax polynomials, good to about
+// one unit in the last place of single precision.
+CORVESSA_FAST_INLINE void sinCosReduced (float r, float& s, float& c) noexcept
 {
     const float r2 = r * r;
-    s = r + r * r2 * (-1.6666667e-1f + r2 * (8.3333333e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f))));
-    c = 1.0f + r2 * (-0.5f + r2 * (4.1666667e-2f + r2 * (-1.3888889e-3f + r2 * (2.4801587e-5f + r2 * (-2.7557319e-7f + r2 * 2.0876757e-9f)))));
+    s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
+    c = 1.0f - 0.5f * r2 + r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
 }
 
-// sin and cos of x radians: reduced in double to the nearest quarter turn.
-inline void sinCos (double x, float& s, float& c) noexcept
+// floor for |x| < 2^62 without a library call (SSE2 has no rounding instruction).
+CORVESSA_FAST_INLINE double floorSmall (double x) noexcept
 {
+    const auto truncated = (double) (std::int64_t) x;
+    return truncated > x ? truncated - 1.0 : truncated;
+}
+
+// sin and cos of x radians: reduced in double to the nearest quarter turn, the
+// quadrant applied without branches (audio-rate phases change quadrant too
+// often for a branch to be predicted). Beyond 1e15 radians, and for NaN, the
+// library answers.
+CORVESSA_FAST_INLINE void sinCos (double x, float& s, float& c) noexcept
+{
+    if (!(std::abs (x) < 1.0e15))
+    {
+        s = (float) std::sin (x);
+        c = (float) std::cos (x);
+        return;
+    }
+
     constexpr double halfPi = 1.5707963267948966192;
-    const double q = std::floor (x * (1.0 / halfPi) + 0.5);
+    const double q = floorSmall (x * (1.0 / halfPi) + 0.5);
     const auto r = (float) (x - q * halfPi);
     float sr, cr;
     sinCosReduced (r, sr, cr);
 
-    switch ((int) ((std::int64_t) q & 3))
-    {
-        case 0: s = sr; c = cr; break;
-        case 1: s = cr; c = -sr; break;
-        case 2: s = -sr; c = -cr; break;
-        default: s = -cr; c = sr; break;
-    }
+    const auto quadrant = (std::uint32_t) (std::int64_t) q;
+    std::uint32_t sBits, cBits;
+    std::memcpy (&sBits, &sr, sizeof (sBits));
+    std::memcpy (&cBits, &cr, sizeof (cBits));
+    const std::uint32_t swap = 0u - (quadrant & 1u);
+    std::uint32_t sinBits = (sBits & ~swap) | (cBits & swap);
+    std::uint32_t cosBits = (cBits & ~swap) | (sBits & swap);
+    sinBits ^= (quadrant & 2u) << 30;
+    cosBits ^= ((quadrant + 1u) & 2u) << 30;
+    std::memcpy (&s, &sinBits, sizeof (s));
+    std::memcpy (&c, &cosBits, sizeof (c));
 }
 
-inline float sin (double x) noexcept
+CORVESSA_FAST_INLINE float sin (double x) noexcept
 {
     float s, c;
     sinCos (x, s, c);
@@ -54,14 +84,14 @@ inline float sin (double x) noexcept
 
 // 2^x: the whole part goes into the exponent, 2^f for |f| <= 0.5 is a series
 // to f^7 (error below 1e-8 before rounding). Saturates outside [-126, 127].
-inline float exp2 (float x) noexcept
+CORVESSA_FAST_INLINE float exp2 (float x) noexcept
 {
     if (!(x > -126.0f))
         return x < -126.0f ? 0.0f : x; // NaN stays NaN
     if (x > 127.0f)
         x = 127.0f;
 
-    const float n = std::floor (x + 0.5f);
+    const float n = (float) ((int) (x + 128.5f) - 128); // nearest whole number, x in [-126, 127]
     const float f = x - n;
     const float p = 1.0f + f * (6.9314718e-1f + f * (2.4022651e-1f + f * (5.5504109e-2f + f * (9.6181291e-3f +
                     f * (1.3333558e-3f + f * (1.5403530e-4f + f * 1.5252734e-5f))))));
@@ -72,7 +102,7 @@ inline float exp2 (float x) noexcept
 }
 
 // e^x for the single-precision paths (relative error about 2e-7 for |x| < 10).
-inline float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
+CORVESSA_FAST_INLINE float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
 
 // log2 x for x > 0: the exponent, and log2 of the mantissa in [sqrt 1/2, sqrt 2)
 // from the atanh series (error below 1e-8 before rounding). 0 gives -inf,
@@ -118,7 +148,7 @@ inline double exp2d (double x) noexcept
     if (x > 1023.0)
         x = 1023.0;
 
-    const double n = std::floor (x + 0.5);
+    const double n = (double) ((std::int64_t) (x + 2048.5) - 2048); // nearest whole number
     const double t = (x - n) * 0.69314718055994530942;
     // e^t for |t| <= 0.347: Taylor series to t^13.
     double p = 1.0 / 6227020800.0;
@@ -143,7 +173,7 @@ inline double exp2d (double x) noexcept
 
 // tanh x = (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x; 1 beyond |x| = 9,
 // where single precision cannot tell them apart.
-inline float tanh (float x) noexcept
+CORVESSA_FAST_INLINE float tanh (float x) noexcept
 {
     const float ax = std::abs (x);
     if (!(ax < 9.0f))

@@ -33,7 +33,18 @@ constexpr RemovalThresholds removalByMode[4] = {
     {0.0065f, 0.0048f, 0.62},
 };
 
-float sineOf (double radians) noexcept { return std::sin ((float) radians); }
+// The engine's sines are single precision of the (double) phase.
+forcedinline float sineOf (double radians) noexcept
+{
+    return EngineMath::reference ? std::sin ((float) radians) : fast::sin ((double) (float) radians);
+}
+
+forcedinline float exp2Of (float x) noexcept { return EngineMath::reference ? std::exp2 (x) : fast::exp2 (x); }
+
+forcedinline float sineOfDouble (double radians) noexcept
+{
+    return EngineMath::reference ? (float) std::sin (radians) : fast::sin (radians);
+}
 } // namespace
 
 VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
@@ -336,7 +347,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         {
             const auto position = juce::jlimit (
                 0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
-            const auto pitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
+            const auto pitch = exp2Of ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
             advancePhase (voice.layerPhases[4], f * chain.wavetableRate * pitch * radiansPerHz);
             g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
         }
@@ -345,7 +356,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         {
             const auto semitones =
                 chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
-            const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
+            const auto step = exp2Of (semitones / 12.0f) * f * radiansPerHz;
             advancePhase (voice.layerPhases[8], step);
             advancePhase (voice.layerPhases[9], (1.507 + 0.022 * walks[0]) * step);
             advancePhase (voice.layerPhases[10], (2.273 + 0.028 * walks[2]) * step);
@@ -357,7 +368,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         if (needs.u)
         {
             const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
-            advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+            advancePhase (voice.layerPhases[11], exp2Of (cents / 1200.0f) * f * radiansPerHz);
             g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
         }
 
@@ -432,7 +443,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     else
     {
         const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-        wobble = 1.0f + (float) std::sin ((double) voice.randomWalks[4] + voice.auxPhases[0]) * depth;
+        wobble = 1.0f + sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]) * depth;
 
         // Tails.
         const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
@@ -446,7 +457,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         }
         const auto textureNoise = chain.textureNoiseOn
                                       ? voice.auxState[0] * chain.textureNoiseLevel *
-                                            (0.7f + 0.3f * (float) std::sin (0.43 * voice.auxPhases[0] + 2.0))
+                                            (0.7f + 0.3f * sineOfDouble (0.43 * voice.auxPhases[0] + 2.0))
                                       : 0.0f;
 
         // Hidden and morph layers, on the voice's own macros.
@@ -524,7 +535,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
     auto out = (chain.saver ? 0.92f * x : x * wobble + layers) * voice.level;
     if (frame.breathe)
-        out *= 0.91f + 0.09f * (float) std::sin (0.42 * driftPhase + voice.auxPhases[1]);
+        out *= 0.91f + 0.09f * sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]);
     out *= voice.onsetGain;
 
     if (std::abs (voice.stealCarry) > 0.000001f)
