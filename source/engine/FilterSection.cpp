@@ -1,5 +1,6 @@
 #include "FilterSection.h"
 
+#include "FastMath.h"
 #include "Filters.h"
 #include "VoicePitch.h"
 
@@ -72,7 +73,10 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
     if (!call.classic)
         a += 0.09f * shared.lfo3Motion * vm.internalMotion1 + 0.08f * vm.slowDriftAmount * voice.slowDrift;
     if (call.breathe)
-        a += 0.08f * (float) std::sin (0.52 * driftPhase + (double) voice.randomWalks[4]);
+    {
+        const auto angle = 0.52 * driftPhase + (double) voice.randomWalks[4];
+        a += 0.08f * (EngineMath::reference ? (float) std::sin (angle) : fast::sin (angle));
+    }
     const auto modulation = 1.0f + juce::jlimit (-0.55f, 0.85f, a);
 
     const auto velocity = voice.velocityToFilter > 0.0f ? 1.0f + 3.0f * voice.velocityToFilter * voice.velocity : 1.0f;
@@ -103,7 +107,8 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
     const auto p1 = vm.osc1PitchOffset, p2 = vm.osc2PitchOffset;
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
-    const auto ratio2 = std::pow (2.0, (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0) * call.osc2HueShift;
+    const auto interval = (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0;
+    const auto ratio2 = (EngineMath::reference ? std::pow (2.0, interval) : fast::exp2d (interval)) * call.osc2HueShift;
     updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
 
     const auto targets = computeFilterTargets (voice, call, vm, shared, driftPhase);
@@ -127,8 +132,9 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
     if (call.saver)
         return call.bypass ? x : processStateVariable (voice.filterA, x);
 
-    const auto drive = juce::jlimit (0.0f, 1.0f, vm.drive);
-    x = driveStage (x, drive);
+    DriveCurves curves;
+    curves.drive = juce::jlimit (0.0f, 1.0f, vm.drive);
+    x = driveStage (x, curves);
 
     if (call.bypass)
         return x;
@@ -193,7 +199,7 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
         switch (call.filter3Mode)
         {
             case 1:
-                x = 0.94f * std::tanh (1.18f * x);
+                x = 0.94f * (EngineMath::reference ? std::tanh (1.18f * x) : fast::tanh (1.18f * x));
                 break;
             case 2:
                 x = processTambrelLadderSample (voice, x, 0.78f * cutoff, 0.66f * resonance, 1, sr);
@@ -206,7 +212,7 @@ float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& c
         }
     }
 
-    return postSaturationStage (x, drive);
+    return postSaturationStage (x, curves);
 }
 
 } // namespace corvessa

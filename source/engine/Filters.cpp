@@ -1,5 +1,8 @@
 #include "Filters.h"
 
+#include "FastMath.h"
+#include "PairMath.h"
+
 #include <cmath>
 
 namespace corvessa
@@ -121,21 +124,91 @@ float processAllpassStage (std::array<float, 5>& states, float x, float a) noexc
 //==============================================================================
 namespace
 {
+constexpr float preSteepness = 1.15f, preAmount = 0.65f;
+constexpr float postSteepness = 0.75f, postAmount = 0.55f;
+
 float towardsTanh (float x, float steepness, float amount) noexcept
 {
-    return x + (std::tanh (steepness * x) / std::tanh (steepness) - x) * amount;
+    if (EngineMath::reference)
+        return x + (std::tanh (steepness * x) / std::tanh (steepness) - x) * amount;
+
+    return x + (fast::tanh (steepness * x) / fast::tanh (steepness) - x) * amount;
+}
+
+// tanh of the four lanes by the formula of fast::tanh (the nearest whole
+// number for 2^x's exponent comes from the converter's rounding).
+void tanhOfFour (const float in[4], float out[4]) noexcept
+{
+#if CORVESSA_PAIR_SSE2
+    const auto x = _mm_loadu_ps (in);
+    const auto signBit = _mm_set1_ps (-0.0f);
+    const auto ax = _mm_andnot_ps (signBit, x);
+    const auto limit = _mm_set1_ps (9.0f);
+
+    // 2^(-2 |x| / ln 2) = e^(-2 |x|), |x| held below 9.
+    const auto e = _mm_mul_ps (_mm_set1_ps (-2.8853900817779268f), _mm_min_ps (ax, limit));
+    const auto n = _mm_cvtps_epi32 (e);
+    const auto f = _mm_sub_ps (e, _mm_cvtepi32_ps (n));
+    auto p = _mm_set1_ps (1.5252734e-5f);
+    const float coefficients[] = { 1.5403530e-4f, 1.3333558e-3f, 9.6181291e-3f, 5.5504109e-2f,
+                                   2.4022651e-1f, 6.9314718e-1f, 1.0f };
+    for (const auto c : coefficients)
+        p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (c));
+    const auto t = _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
+
+    const auto one = _mm_set1_ps (1.0f);
+    const auto y = _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
+
+    // 1 from 9 on; NaN passes through (both comparisons fail for it).
+    const auto saturated = _mm_cmpge_ps (ax, limit);
+    const auto inside = _mm_cmplt_ps (ax, limit);
+    const auto magnitude = _mm_or_ps (_mm_and_ps (inside, y), _mm_and_ps (saturated, one));
+    const auto signedResult = _mm_or_ps (magnitude, _mm_and_ps (signBit, x));
+    const auto result = _mm_or_ps (_mm_and_ps (_mm_or_ps (inside, saturated), signedResult),
+                                   _mm_andnot_ps (_mm_or_ps (inside, saturated), x));
+    _mm_storeu_ps (out, result);
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = fast::tanh (in[i]);
+#endif
 }
 } // namespace
 
 float driveStage (float x, float drive) noexcept
 {
-    const auto amount = 0.65f * drive;
-    return amount > 0.0001f ? towardsTanh (x, 1.0f + 1.15f * drive, amount) : x;
+    const auto amount = preAmount * drive;
+    return amount > 0.0001f ? towardsTanh (x, 1.0f + preSteepness * drive, amount) : x;
 }
 
 float postSaturationStage (float x, float drive) noexcept
 {
-    return drive > 0.0001f ? towardsTanh (x, 1.0f + 0.75f * drive, 0.55f * drive) : x;
+    return drive > 0.0001f ? towardsTanh (x, 1.0f + postSteepness * drive, postAmount * drive) : x;
+}
+
+float driveStage (float x, DriveCurves& curves) noexcept
+{
+    const auto drive = curves.drive;
+    if (EngineMath::reference || !(drive > 0.0001f))
+        return driveStage (x, drive);
+
+    const auto k = 1.0f + preSteepness * drive;
+    const float in[4] = { k * x, k, 1.0f + postSteepness * drive, 0.0f };
+    float out[4];
+    tanhOfFour (in, out);
+    curves.postNormaliser = out[2];
+
+    const auto amount = preAmount * drive;
+    return amount > 0.0001f ? x + (out[0] / out[1] - x) * amount : x;
+}
+
+float postSaturationStage (float x, const DriveCurves& curves) noexcept
+{
+    const auto drive = curves.drive;
+    if (EngineMath::reference || !(drive > 0.0001f))
+        return postSaturationStage (x, drive);
+
+    const auto k = 1.0f + postSteepness * drive;
+    return x + (fast::tanh (k * x) / curves.postNormaliser - x) * (postAmount * drive);
 }
 
 } // namespace corvessa

@@ -77,4 +77,16 @@ float processAllpassStage (std::array<float, 5>& states, float x, float a) noexc
 float driveStage (float x, float drive) noexcept;          // before the filters, drive 0..1
 float postSaturationStage (float x, float drive) noexcept; // after them, drive 0..1
 
+// The same two curves for one sample of the filter section: the drive stage
+// works out the post-saturation's normaliser tanh(k) along with its own two
+// tanh values (the fast path takes all three at once).
+struct DriveCurves
+{
+    float drive = 0.0f;
+    float postNormaliser = 1.0f; // tanh of the post curve's steepness
+};
+
+float driveStage (float x, DriveCurves& curves) noexcept;
+float postSaturationStage (float x, const DriveCurves& curves) noexcept;
+
 } // namespace corvessa

@@ -94,12 +94,12 @@ float softSquareFromSinCos (float s, float c, const ShapedWave& w) noexcept
 }
 } // namespace
 
-ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
+ShapedWave shapedWaveWeights (int index, float a, float b, float c, double& shift) noexcept
 {
     ShapedWave w;
     w.index = std::clamp (index, 0, 4);
 
-    double shift = 0.0;
+    shift = 0.0;
     switch (w.index)
     {
         case 0:
@@ -114,50 +114,73 @@ ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
             shift = (0.28 + 0.16 * static_cast<double> (b)) * pi;
             break;
         }
-        case 1: w.gain = 0.74f + 0.36f * a; break;
-        case 2: w.gain = 0.82f + 0.22f * b; break;
+        case 1:
+            w.gain = 0.74f + 0.36f * a;
+            break;
+        case 2:
+            w.gain = 0.82f + 0.22f * b;
+            break;
         case 3:
             w.gain = 0.58f + 0.3f * c;
             shift = (0.31 + 0.15 * static_cast<double> (b)) * pi;
             break;
-        default: break;
+        default:
+            break;
     }
 
+    return w;
+}
+
+ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept
+{
+    double shift = 0.0;
+    auto w = shapedWaveWeights (index, a, b, c, shift);
     w.shiftSine = std::sin (static_cast<float> (shift));
     w.shiftCosine = std::cos (static_cast<float> (shift));
     return w;
 }
 
-float readShapedWave (const ShapedWave& w, double phase) noexcept
+namespace
 {
-    float s, c;
-
+// Inlined into both readers below: the oscillators call readShapedWave for every copy.
+CORVESSA_FAST_INLINE float shapeFromSinCos (const ShapedWave& w, double phase, float s, float c) noexcept
+{
     switch (w.index)
     {
         case 0:
         {
-            fast::sinCos (phase, s, c);
             const float square = w.edgeWeight != 0.0f ? w.edgeWeight * softSquareFromSinCos (s, c, w) : 0.0f;
             return fast::tanh (0.86f * (w.sineWeight * s + w.triangleWeight * triangleShape (phase / twoPi) +
                                         w.additiveWeight * additiveFromSinCos (s, c) + square));
         }
         case 1:
-            fast::sinCos (phase, s, c);
             return w.gain * additiveFromSinCos (s, c);
         case 2:
             return w.gain * triangleShape (phase / twoPi);
         case 3:
-            fast::sinCos (phase, s, c);
             return w.gain * softSquareFromSinCos (s, c, w);
         default:
         {
             // Half-angle sine and cosine give both the octave-down saw and the sine.
-            fast::sinCos (0.5 * phase, s, c);
             const float sine = 2.0f * s * c;
             return fast::tanh (0.42f * additiveFromSinCos (s, c) + 0.52f * sine +
                                0.16f * triangleShape (2.0 * phase / twoPi));
         }
     }
+}
+} // namespace
+
+float readShapedWaveFrom (const ShapedWave& w, double phase, float s, float c) noexcept
+{
+    return shapeFromSinCos (w, phase, s, c);
+}
+
+float readShapedWave (const ShapedWave& w, double phase) noexcept
+{
+    float s = 0.0f, c = 1.0f;
+    if (w.index != 2) // the triangle takes no sine
+        fast::sinCos (shapedWaveAngle (w, phase), s, c);
+    return shapeFromSinCos (w, phase, s, c);
 }
 
 MorphWavetableBank makeMorphWavetableBank()
@@ -202,25 +225,14 @@ const MorphWavetableBank& ensureMorphBankBuilt()
 
 float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept
 {
-    const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
-    const int whole = static_cast<int> (std::floor (scaled));
-    const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
-    const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
-    const float tableBlend = scaled - static_cast<float> (lowerTable);
+    return readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
+}
 
-    const double cycles = phase / twoPi;
-    const double index = (cycles - std::floor (cycles)) * morphTableLength;
-    const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
-    const int j = (i + 1) % morphTableLength;
-    const float g = static_cast<float> (index - i);
-
-    const auto& lower = bank[static_cast<size_t> (lowerTable)];
-    const auto& upper = bank[static_cast<size_t> (upperTable)];
-    const float fromLower =
-        lower[static_cast<size_t> (i)] + g * (lower[static_cast<size_t> (j)] - lower[static_cast<size_t> (i)]);
-    const float fromUpper =
-        upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
-    return fromLower + tableBlend * (fromUpper - fromLower);
+const MorphWavetableBank& morphBankForReading() noexcept
+{
+    static constexpr MorphWavetableBank silence{};
+    const auto* bank = publishedBank.load (std::memory_order_acquire);
+    return bank != nullptr ? *bank : silence;
 }
 
 float sampleMorphWavetableBank (double phase, float position) noexcept

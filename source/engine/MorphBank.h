@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 
 namespace corvessa
 {
@@ -29,12 +32,30 @@ struct ShapedWave
 {
     int index = 0;
     float sineWeight = 0.0f, triangleWeight = 0.0f, additiveWeight = 0.0f, edgeWeight = 0.0f;
-    float gain = 1.0f;                         // saw, triangle and square
+    float gain = 1.0f;                          // saw, triangle and square
     float shiftSine = 0.0f, shiftCosine = 1.0f; // of the square's phase offset
 };
 
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
 float readShapedWave (const ShapedWave& wave, double phase) noexcept;
+
+// The same in parts, for callers that take their sines in batches: the weights with
+// the square's phase offset left in `shift` (whose sine and cosine go into
+// shiftSine and shiftCosine when shapeReadsShift), the angle whose sine and cosine
+// a read takes, and the read from them (readShapedWave is these with fast::sinCos).
+ShapedWave shapedWaveWeights (int index, float a, float b, float c, double& shift) noexcept;
+
+inline bool shapeReadsShift (const ShapedWave& w) noexcept
+{
+    return w.index == 3 || (w.index == 0 && w.edgeWeight != 0.0f);
+}
+
+inline double shapedWaveAngle (const ShapedWave& w, double phase) noexcept
+{
+    return w.index == 4 ? 0.5 * phase : phase;
+}
+
+float readShapedWaveFrom (const ShapedWave& w, double phase, float sine, float cosine) noexcept;
 
 // The morph wavetable bank: four single-cycle tables, each normalised to a peak
 // of 1, read with linear interpolation along the cycle and between neighbouring
@@ -56,6 +77,49 @@ const MorphWavetableBank& ensureMorphBankBuilt();
 // phase / 2pi - floor(phase / 2pi)) and `position` (clamped to 0..1: 0 reads
 // table 0, 1/3 table 1, 2/3 table 2, 1 table 3, blends in between).
 float readMorphWavetableBank (const MorphWavetableBank& bank, double phase, float position) noexcept;
+
+// One bank position resolved to its two neighbouring tables and the blend between
+// them, for several reads at the same position (each read then equals
+// readMorphWavetableBank at that position exactly).
+struct MorphBankSlice
+{
+    const std::array<float, morphTableLength>* lower;
+    const std::array<float, morphTableLength>* upper;
+    float blend;
+};
+
+inline MorphBankSlice sliceMorphWavetableBank (const MorphWavetableBank& bank, float position) noexcept
+{
+    const float scaled = std::clamp (position, 0.0f, 1.0f) * static_cast<float> (morphTableCount - 1);
+    const int whole = static_cast<int> (scaled); // scaled is 0..3 here, so this is its floor
+    const int lowerTable = std::clamp (whole, 0, morphTableCount - 1);
+    const int upperTable = std::clamp (whole, 0, morphTableCount - 2) + 1;
+    return {&bank[static_cast<size_t> (lowerTable)], &bank[static_cast<size_t> (upperTable)],
+            scaled - static_cast<float> (lowerTable)};
+}
+
+inline float readMorphBankSlice (const MorphBankSlice& slice, double phase) noexcept
+{
+    constexpr double twoPi = 2.0 * 3.141592653589793238462643383279502884;
+    const double cycles = phase / twoPi;
+    const double index = (cycles - std::floor (cycles)) * morphTableLength;
+    const int i = std::clamp (static_cast<int> (index), 0, morphTableLength - 1);
+    const int j = (i + 1) % morphTableLength;
+    const float g = static_cast<float> (index - i);
+
+    const auto& lower = *slice.lower;
+    const auto& upper = *slice.upper;
+    const float fromLower =
+        lower[static_cast<size_t> (i)] + g * (lower[static_cast<size_t> (j)] - lower[static_cast<size_t> (i)]);
+    const float fromUpper =
+        upper[static_cast<size_t> (i)] + g * (upper[static_cast<size_t> (j)] - upper[static_cast<size_t> (i)]);
+    return fromLower + slice.blend * (fromUpper - fromLower);
+}
+
+// The process-wide bank for slicing on the audio thread; lock-free. Until
+// ensureMorphBankBuilt() has run this is a bank of silence, so every read gives 0
+// as sampleMorphWavetableBank does.
+const MorphWavetableBank& morphBankForReading() noexcept;
 
 // Reads the process-wide bank; lock-free and allocation-free. Returns 0 while
 // ensureMorphBankBuilt() has not yet been called: the bank is never built here,

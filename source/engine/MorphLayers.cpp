@@ -1,5 +1,6 @@
 #include "MorphLayers.h"
 
+#include "BatchSine.h"
 #include "FastMath.h"
 
 #include "MorphBank.h"
@@ -20,12 +21,98 @@ constexpr double twoPi = 2.0 * pi;
 
 float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
-float sineOf (double radians) noexcept
+// The library forms stay out of line so that the fast ones inline where they are used.
+[[gnu::noinline]] float librarySine (float radians) noexcept { return std::sin (radians); }
+[[gnu::noinline]] float libraryTanh (float x) noexcept { return std::tanh (x); }
+
+inline float sineOf (double radians) noexcept
 {
-    return EngineMath::reference ? std::sin (static_cast<float> (radians)) : fast::sin (static_cast<float> (radians));
+    return EngineMath::reference ? librarySine (static_cast<float> (radians))
+                                 : fast::sin (static_cast<float> (radians));
 }
 
-float tanhOf (float x) noexcept { return EngineMath::reference ? std::tanh (x) : fast::tanh (x); }
+inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
+
+// The two aura voices by the fast shapes, their sines (and the one square offset
+// either of them reads, the characters never have two) taken side by side.
+void fastShapePair (const ShapedWave& a, const ShapedWave& b, double phaseA, double phaseB, double shiftA,
+                    double shiftB, float& voiceA, float& voiceB) noexcept
+{
+    auto waveA = a, waveB = b;
+    const bool shiftOfA = shapeReadsShift (a), shiftOfB = shapeReadsShift (b);
+    const double angles[4] = {shapedWaveAngle (a, phaseA), shapedWaveAngle (b, phaseB),
+                              static_cast<float> (shiftOfA ? shiftA : shiftB), 0.0};
+    float s[4], c[4];
+    sinCos4 (angles, s, c);
+    if (shiftOfA)
+    {
+        waveA.shiftSine = s[2];
+        waveA.shiftCosine = c[2];
+    }
+    if (shiftOfB && shiftOfA)
+        fast::sinCos (static_cast<float> (shiftB), waveB.shiftSine, waveB.shiftCosine);
+    else if (shiftOfB)
+    {
+        waveB.shiftSine = s[2];
+        waveB.shiftCosine = c[2];
+    }
+    voiceA = readShapedWaveFrom (waveA, phaseA, s[0], c[0]);
+    voiceB = readShapedWaveFrom (waveB, phaseB, s[1], c[1]);
+}
+
+// sin and cos of a small angle u (|u| <= 0.3 by short series, error below 1e-8;
+// larger angles by the fast sine).
+void smallSinCos (float u, float& s, float& c) noexcept
+{
+    if (std::abs (u) > 0.3f)
+    {
+        fast::sinCos (u, s, c);
+        return;
+    }
+    const float u2 = u * u;
+    s = u * (1.0f + u2 * (-1.6666667e-1f + u2 * (8.3333333e-3f - u2 * 1.9841270e-4f)));
+    c = 1.0f + u2 * (-0.5f + u2 * (4.1666667e-2f + u2 * (-1.3888889e-3f + u2 * 2.4801587e-5f)));
+}
+
+// The sine and cosine of a fixed angle.
+struct TurnedAngle
+{
+    float sine, cosine;
+};
+
+// sin (a + centre + u) from the sine and cosine of a, of the fixed centre and of a small u.
+inline float sineOfSum (float sa, float ca, TurnedAngle centre, float su, float cu) noexcept
+{
+    const float s = sa * centre.cosine + ca * centre.sine;
+    const float c = ca * centre.cosine - sa * centre.sine;
+    return s * cu + c * su;
+}
+
+// The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
+double wrapUnit (double x) noexcept { return x - std::trunc (x); }
+
+// sin (i step + start) for i = 1, 2, ... from the sine and cosine of step + start and
+// of step: each call to next() turns the angle on by one step.
+class SineSeries
+{
+public:
+    SineSeries (float s, float c, float stepS, float stepC) noexcept
+        : sine (s), cosine (c), stepSine (stepS), stepCosine (stepC)
+    {
+    }
+
+    double value() const noexcept { return sine; }
+
+    void next() noexcept
+    {
+        const double s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+    }
+
+private:
+    double sine, cosine, stepSine, stepCosine;
+};
 
 // One step of the voice's xorshift state and its value in -1..1.
 float drawVoiceNoise (std::uint32_t& state) noexcept
@@ -47,6 +134,50 @@ constexpr std::array<float, 11> logOfPartial{0.0f,         0.0f,         0.69314
                                              1.386294361f, 1.609437912f, 1.791759469f, 1.945910149f,
                                              2.079441542f, 2.197224577f, 2.302585093f};
 constexpr int maxHarmonicPartials = 10;
+
+// The weights 1 / i^power for i = 1..10 from the primes below ten: the others are
+// products of these.
+void fillPartialWeights (float power, std::array<float, maxHarmonicPartials + 1>& w) noexcept
+{
+    // e^(-power ln k) for the primes k = 2, 3, 5, 7 side by side: the steps of fast::exp
+    // (whose range checks these exponents, -6 .. -1, never reach), four at a time.
+#ifdef CORVESSA_BATCH_SINE_SSE2
+    const __m128 x = _mm_mul_ps (_mm_set1_ps (-power),
+                                 _mm_setr_ps (logOfPartial[2], logOfPartial[3], logOfPartial[5], logOfPartial[7]));
+    const __m128 e = _mm_mul_ps (_mm_set1_ps (1.44269504088896341f), x);
+    const __m128 rounded = _mm_add_ps (e, _mm_set1_ps (0.5f));
+    __m128 n = _mm_cvtepi32_ps (_mm_cvttps_epi32 (rounded));
+    n = _mm_sub_ps (n, _mm_and_ps (_mm_cmpgt_ps (n, rounded), _mm_set1_ps (1.0f))); // floor
+    const __m128 f = _mm_sub_ps (e, n);
+    const auto term = [&f] (__m128 acc, float c) { return _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (f, acc)); };
+    __m128 poly = _mm_set1_ps (1.5252734e-5f);
+    poly = term (poly, 1.5403530e-4f);
+    poly = term (poly, 1.3333558e-3f);
+    poly = term (poly, 9.6181291e-3f);
+    poly = term (poly, 5.5504109e-2f);
+    poly = term (poly, 2.4022651e-1f);
+    poly = term (poly, 6.9314718e-1f);
+    poly = term (poly, 1.0f);
+    const __m128i bits = _mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23);
+    alignas (16) float primes[4];
+    _mm_store_ps (primes, _mm_mul_ps (poly, _mm_castsi128_ps (bits)));
+    w[2] = primes[0];
+    w[3] = primes[1];
+    w[5] = primes[2];
+    w[7] = primes[3];
+#else
+    w[2] = fast::exp (-power * logOfPartial[2]);
+    w[3] = fast::exp (-power * logOfPartial[3]);
+    w[5] = fast::exp (-power * logOfPartial[5]);
+    w[7] = fast::exp (-power * logOfPartial[7]);
+#endif
+    w[1] = 1.0f;
+    w[4] = w[2] * w[2];
+    w[6] = w[2] * w[3];
+    w[8] = w[4] * w[2];
+    w[9] = w[3] * w[3];
+    w[10] = w[2] * w[5];
+}
 
 // The aura's two wave voices per character: the shape of each (waveByType index)
 // and its frequency ratio to the voice pitch at no morph plus its growth with morph.
@@ -173,7 +304,8 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
         0.5f + 0.5f * sineOf ((0.7 + 0.45 * patch.internalMotion2) * layerPhase7 + 1.5 * voice.randomWalk4);
     const float position =
         clamp01 (0.58f * frame.flux + 0.18f * frame.hue + 0.12f * frame.mist + 0.2f * sweep + 0.1f * x);
-    float value = sampleMorphWavetableBank (phase, position);
+    const auto& bank = morphBankForReading();
+    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
 
     // Softening: average with two reads about half a sample's step ahead and behind, a
     // gentle low-pass that grows with hue and mist.
@@ -183,8 +315,9 @@ float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPa
     {
         const double offset = radiansPerSample ((0.35 + 0.22 * frame.sway) * voice.currentFrequency, voice.sampleRate);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
-        const float ahead = sampleMorphWavetableBank (phase + offset, shiftedPosition);
-        const float behind = sampleMorphWavetableBank (phase - offset, shiftedPosition);
+        const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
+        const float ahead = readMorphBankSlice (shifted, phase + offset);
+        const float behind = readMorphBankSlice (shifted, phase - offset);
         value += ((ahead + value + behind) / 3.0f - value) * thicken;
     }
 
@@ -219,13 +352,38 @@ float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPa
     const float motionDepth = 0.1f + 0.18f * frame.sway + 0.08f * patch.internalMotion2;
     float sum = 0.0f;
     float total = 0.0f;
-    for (int i = 1; i <= partials; ++i)
+    if (EngineMath::reference)
     {
-        const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
-        const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
-        const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
-        sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
-        total += weight;
+        for (int i = 1; i <= partials; ++i)
+        {
+            const float weight = std::exp (-power * logOfPartial[static_cast<size_t> (i)]);
+            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
+            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
+            sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
+            total += weight;
+        }
+    }
+    else
+    {
+        // Both the partial and its motion are sines of an angle growing by a fixed step with i.
+        std::array<float, maxHarmonicPartials + 1> weights;
+        fillPartialWeights (power, weights);
+        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * layerPhase7;
+        const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
+                                  motionStep + (0.25 * layerPhase7 + 1.2 * voice.randomWalk4), motionStep};
+        float s[4], c[4];
+        sinCos4 (angles, s, c);
+        SineSeries partial (s[0], c[0], s[1], c[1]);
+        SineSeries motion (s[2], c[2], s[3], c[3]);
+        for (int i = 1; i <= partials; ++i)
+        {
+            const float weight = weights[static_cast<size_t> (i)];
+            sum += weight * static_cast<float> (partial.value()) *
+                   (1.0f + static_cast<float> (motion.value()) * motionDepth);
+            total += weight;
+            partial.next();
+            motion.next();
+        }
     }
     if (total <= 0.0001f)
         return 0.0f;
@@ -277,16 +435,31 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     const double size = std::clamp (0.07f + 0.14f * frame.aura + 0.08f * frame.mist + 0.04f * sway, 0.04f, 0.28f);
     const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * patch.slowDriftAmount;
 
-    const double tB = std::fmod (t + 0.5, 1.0);
-    const double uA = std::fmod (t * size + auxRandom0 + offset + 1.0, 1.0);
-    const double uB = std::fmod (tB * size + auxRandom1 - offset + 1.0, 1.0);
-    const float windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
-    const float windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+    const double tB = wrapUnit (t + 0.5);
+    const double uA = wrapUnit (t * size + auxRandom0 + offset + 1.0);
+    const double uB = wrapUnit (tB * size + auxRandom1 - offset + 1.0);
+    float windowA, windowB;
+    if (EngineMath::reference)
+    {
+        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
+        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+    }
+    else
+    {
+        // Grain B runs half a cycle behind A: its window is A's upside down.
+        float s, c;
+        fast::sinCos (static_cast<float> (twoPi * t), s, c);
+        windowA = 0.5f - 0.5f * c;
+        windowB = 0.5f + 0.5f * c;
+    }
 
+    const auto& bank = morphBankForReading();
+    const auto sliceA = sliceMorphWavetableBank (bank, fluxSpread0);
+    const auto sliceB = sliceMorphWavetableBank (bank, fluxSpread1);
     const auto grains = [&] (double readA, double readB)
     {
-        return (windowA * sampleMorphWavetableBank (twoPi * readA, fluxSpread0) +
-                windowB * sampleMorphWavetableBank (twoPi * readB, fluxSpread1)) *
+        return (windowA * readMorphBankSlice (sliceA, twoPi * readA) +
+                windowB * readMorphBankSlice (sliceB, twoPi * readB)) *
                0.92f;
     };
     float value = grains (uA, uB);
@@ -297,8 +470,8 @@ float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPa
     if (smear > morphLayerThreshold)
     {
         const double d = 0.014 + 0.026 * frame.aura + 0.014 * sway;
-        const float later = grains (std::fmod (uA + d, 1.0), std::fmod (uB + d, 1.0));
-        const float earlier = grains (std::fmod (uA - d + 1.0, 1.0), std::fmod (uB - d + 1.0, 1.0));
+        const float later = grains (wrapUnit (uA + d), wrapUnit (uB + d));
+        const float earlier = grains (wrapUnit (uA - d + 1.0), wrapUnit (uB - d + 1.0));
         value += ((later + value + earlier) / 3.0f - value) * smear;
     }
 
@@ -380,9 +553,21 @@ float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerP
 
     const float colour = clamp01 (0.3f * frame.glow + 0.22f * frame.flux + 0.3f * frame.hue + 0.44f * frame.mist);
     const float warmth = clamp01 (0.62f * (1.0f - frame.hue) + 0.1f * frame.flux);
-    const float voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
-    const float voiceB = waveByType (character.shapeB, voice.variationC * pi + phaseB, (0.86f + 0.14f * cycle) * colour,
-                                     warmth, frame.flux);
+    const double readB = voice.variationC * pi + phaseB;
+    const float colourB = (0.86f + 0.14f * cycle) * colour;
+    float voiceA, voiceB;
+    if (EngineMath::reference)
+    {
+        voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
+        voiceB = waveByType (character.shapeB, readB, colourB, warmth, frame.flux);
+    }
+    else
+    {
+        double shiftA, shiftB;
+        const auto waveA = shapedWaveWeights (character.shapeA, colour, warmth, frame.flux, shiftA);
+        const auto waveB = shapedWaveWeights (character.shapeB, colourB, warmth, frame.flux, shiftB);
+        fastShapePair (waveA, waveB, phaseA, readB, shiftA, shiftB, voiceA, voiceB);
+    }
 
     return (0.68f * voiceA + 0.32f * voiceB) * (0.05f * frame.glow + 0.07f * patch.auraMorph + 0.08f) * amount *
            ((0.48f + 0.42f * patch.env3Amount) * voice.auraFollower + 0.16f);
@@ -405,11 +590,43 @@ float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPa
     const float tilt = clamp01 (0.26f * frame.mist + 0.58f * patch.harmonicTilt + 0.1f * frame.tide + 0.08f * drift);
 
     // Mostly the second and third partials: a glow an octave and a twelfth above the note.
-    const float sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
-                      sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
-                      sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
-                      sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
-                      sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    float sum;
+    if (EngineMath::reference)
+    {
+        sum = sineOf (p) * (0.03f + 0.03f * (1.0f - frame.hue)) +
+              sineOf (2.0f * p + 0.12f + wander) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+              sineOf (3.0f * p + 0.58f - 0.8f * wander) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+              sineOf (5.0f * p + 1.04f + 0.2f * drift) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+              sineOf (7.0f * p + 1.77f - 0.14f * drift) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    }
+    else
+    {
+        // The partials' angles from one sine and cosine of p by the multiple-angle forms;
+        // each phase offset is a fixed angle plus a small moving one.
+        constexpr TurnedAngle centre2{1.197122073e-01f, 9.928086359e-01f};  // sin and cos of 0.12
+        constexpr TurnedAngle centre3{5.480239368e-01f, 8.364626499e-01f};  // sin and cos of 0.58
+        constexpr TurnedAngle centre5{8.624042272e-01f, 5.062202572e-01f};  // sin and cos of 1.04
+        constexpr TurnedAngle centre7{9.802244728e-01f, -1.978888146e-01f}; // sin and cos of 1.77
+
+        float s1, c1;
+        fast::sinCos (p, s1, c1);
+        const double s2 = 2.0 * s1 * c1, c2 = 1.0 - 2.0 * (double) s1 * s1;
+        const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const double s5 = s3 * c2 + c3 * s2, c5 = c3 * c2 - s3 * s2;
+        const double s7 = s5 * c2 + c5 * s2, c7 = c5 * c2 - s5 * s2;
+
+        float su2, cu2, su3, cu3, su5, cu5, su7, cu7;
+        smallSinCos (wander, su2, cu2);
+        smallSinCos (-0.8f * wander, su3, cu3);
+        smallSinCos (0.2f * drift, su5, cu5);
+        smallSinCos (-0.14f * drift, su7, cu7);
+
+        sum = s1 * (0.03f + 0.03f * (1.0f - frame.hue)) +
+              sineOfSum ((float) s2, (float) c2, centre2, su2, cu2) * (0.24f - 0.06f * tilt + 0.04f * frame.flux) +
+              sineOfSum ((float) s3, (float) c3, centre3, su3, cu3) * (0.16f + 0.08f * frame.flux + 0.2f * wander) +
+              sineOfSum ((float) s5, (float) c5, centre5, su5, cu5) * (0.08f + 0.12f * frame.mist + 0.06f * tilt) +
+              sineOfSum ((float) s7, (float) c7, centre7, su7, cu7) * (0.01f + 0.04f * frame.mist + 0.02f * frame.tide);
+    }
 
     return sum * amount * ((0.56f + 0.3f * patch.env3Amount) * voice.auraFollower + 0.1f) *
            (0.18f + 0.08f * tilt + 0.06f * frame.glow);

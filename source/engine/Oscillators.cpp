@@ -5,14 +5,20 @@
 namespace corvessa
 {
 
+namespace
+{
+// sin of a single-precision argument, the library's or the fast one.
+float sineOfFloat (float x) noexcept { return EngineMath::reference ? std::sin (x) : fast::sin ((double) x); }
+} // namespace
+
 float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
 {
     const auto x = (float) (phase / twoPi);
 
     switch (waveType)
     {
-        case 0: return std::sin ((float) phase);
-        case 1: return std::sin ((float) phase) >= 0.0f ? 1.0f : -1.0f;
+        case 0: return sineOfFloat ((float) phase);
+        case 1: return sineOfFloat ((float) phase) >= 0.0f ? 1.0f : -1.0f;
         case 2: return 1.0f - 2.0f * std::abs (2.0f * x - 1.0f);
         case 3: return 2.0f * x - 1.0f;
         case 4: return pulseWidth > x ? 1.0f : -1.0f;
@@ -22,9 +28,11 @@ float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
 
 float shapedPulseValue (double p, float pulseWidth, float brightness, float morphFlux) noexcept
 {
-    const auto sinP = std::sin ((float) p);
-    const auto shifted = std::sin (pulseWidth * juce::MathConstants<float>::pi + (float) p);
-    return std::tanh ((sinP - 0.42f * shifted) * 1.7f) * (0.62f + 0.12f * brightness + 0.12f * morphFlux);
+    const auto sinP = sineOfFloat ((float) p);
+    const auto shifted = sineOfFloat (pulseWidth * juce::MathConstants<float>::pi + (float) p);
+    const auto shaped = (sinP - 0.42f * shifted) * 1.7f;
+    return (EngineMath::reference ? std::tanh (shaped) : fast::tanh (shaped)) *
+           (0.62f + 0.12f * brightness + 0.12f * morphFlux);
 }
 
 } // namespace corvessa
@@ -51,15 +59,14 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
 
     for (int i = 0; i < n; ++i)
     {
-        const auto p = corvessa::wrapPhase (phases[(size_t) i]);
-
         if (waveType == 4)
             voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
 
-        sum += corvessa::classicWaveValue (waveType, p, juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
-        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
+        sum += corvessa::classicWaveValue (waveType, corvessa::wrapPhase (phases[(size_t) i]),
+                                           juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
     }
 
+    corvessa::advancePhases (phases.data(), increments.data(), n);
     return sum / std::sqrt ((float) n);
 }
 
@@ -81,11 +88,9 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         // Every copy reads the same shape with the same controls.
         const auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
         for (int i = 0; i < n; ++i)
-        {
-            const auto p = corvessa::wrapPhase (phases[(size_t) i]);
-            sum += corvessa::readShapedWave (wave, p);
-            phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
-        }
+            sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
+
+        corvessa::advancePhases (phases.data(), increments.data(), n);
         return sum / std::sqrt ((float) n);
     }
 
@@ -102,9 +107,8 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         {
             sum += corvessa::waveByType (shapeIndex < 0 ? 4 : shapeIndex, p, brightness, warmthTone, morphFlux);
         }
-
-        phases[(size_t) i] = corvessa::wrapPhase (p + increments[(size_t) i]);
     }
 
+    corvessa::advancePhases (phases.data(), increments.data(), n);
     return sum / std::sqrt ((float) n);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MorphBank.h"
+#include "engine/PairMath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -53,6 +54,33 @@ inline float pulseWidthTarget (float patchWidth, float pulseMod) noexcept
     return juce::jlimit (0.05f, 0.95f, patchWidth + 0.35f * pulseMod);
 }
 
+// phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]) for copies
+// 0..count-1, two at a time where both phases stay inside the turn (a pair
+// that crosses it, or starts outside it, takes the wrap).
+inline void advancePhases (double* phases, const double* increments, int count) noexcept
+{
+    using namespace pair;
+    const auto zero = broadcast (0.0), turn = broadcast (twoPi);
+    int i = 0;
+
+    for (; i + 1 < count; i += 2)
+    {
+        const auto p = load (phases + i);
+        const auto next = add (p, load (increments + i));
+        if (allWithin (p, next, zero, turn))
+        {
+            store (phases + i, next);
+            continue;
+        }
+
+        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+        phases[i + 1] = wrapPhase (wrapPhase (phases[i + 1]) + increments[i + 1]);
+    }
+
+    for (; i < count; ++i)
+        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+}
+
 // Moves an oscillator's copies on by one sample as rendering would (phases and
 // the pulse width's glide, which steps once per copy) without computing the
 // wave: for samples in which no engine listens to the oscillator pair.
@@ -60,12 +88,20 @@ template <size_t copies>
 void skipOscillatorSample (std::array<double, copies>& phases, const std::array<double, copies>& increments, int count,
                            bool glidePulseWidth, float& pulseWidth, float pulseTarget) noexcept
 {
-    for (size_t i = 0; i < (size_t) count; ++i)
+    count = juce::jlimit (0, (int) copies, count);
+    if (glidePulseWidth)
     {
-        if (glidePulseWidth)
-            pulseWidth += (pulseTarget - pulseWidth) * 0.0025f;
-        phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]);
+        for (int i = 0; i < count; ++i)
+        {
+            // Once a step no longer moves the width, none of the rest will.
+            const auto next = pulseWidth + (pulseTarget - pulseWidth) * 0.0025f;
+            if (next == pulseWidth)
+                break;
+            pulseWidth = next;
+        }
     }
+
+    advancePhases (phases.data(), increments.data(), count);
 }
 
 } // namespace corvessa

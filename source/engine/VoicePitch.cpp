@@ -1,5 +1,8 @@
 #include "VoicePitch.h"
 
+#include "FastMath.h"
+#include "PairMath.h"
+
 #include <cmath>
 
 namespace corvessa
@@ -35,14 +38,48 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
     const auto radiansPerHz = juce::MathConstants<double>::twoPi / sampleRate;
+    const auto f = voice.currentFrequency;
 
-    for (int j = 0; j < n; ++j)
+    if (EngineMath::reference)
     {
-        const auto x = n >= 2 ? 2.0 * j / (double) (n - 1) - 1.0 : 0.0;
-        const auto semitones = (float) (x * spreadCents / 1200.0) + osc1Semitones;
-        const auto increment = voice.currentFrequency * std::pow (2.0, (double) semitones / 12.0) * radiansPerHz;
-        voice.phaseIncrements1[(size_t) j] = increment;
-        voice.phaseIncrements2[(size_t) j] = increment * osc2Ratio;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto x = n >= 2 ? 2.0 * j / (double) (n - 1) - 1.0 : 0.0;
+            const auto semitones = (float) (x * spreadCents / 1200.0) + osc1Semitones;
+            const auto increment = f * std::pow (2.0, (double) semitones / 12.0) * radiansPerHz;
+            voice.phaseIncrements1[(size_t) j] = increment;
+            voice.phaseIncrements2[(size_t) j] = increment * osc2Ratio;
+        }
+        return;
+    }
+
+    // The same steps two copies at a time, the copy's pitch still rounded to
+    // single precision as above; 2^x in double keeps the increments (and so
+    // the phases over a long note) where the library's pow puts them.
+    using namespace pair;
+    const auto spread = broadcast ((double) spreadCents);
+    const auto steps = broadcast (n >= 2 ? (double) (n - 1) : 1.0);
+    const auto centre = broadcast (n >= 2 ? 1.0 : 0.0);
+    const auto frequency = broadcast (f), toRadians = broadcast (radiansPerHz), ratio2 = broadcast (osc2Ratio);
+
+    for (int j = 0; j < n; j += 2)
+    {
+        const auto x = sub (div (make (2.0 * j, 2.0 * (j + 1)), steps), centre);
+        const auto semitones = plusFloat (div (mul (x, spread), broadcast (1200.0)), osc1Semitones);
+        const auto increment = mul (mul (frequency, exp2 (div (semitones, broadcast (12.0)))), toRadians);
+        auto* const out1 = voice.phaseIncrements1.data() + j;
+        auto* const out2 = voice.phaseIncrements2.data() + j;
+
+        if (j + 1 < n)
+        {
+            store (out1, increment);
+            store (out2, mul (increment, ratio2));
+        }
+        else
+        {
+            storeLow (out1, increment);
+            storeLow (out2, mul (increment, ratio2));
+        }
     }
 }
 

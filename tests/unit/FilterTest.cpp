@@ -1,11 +1,13 @@
 // The voice filters: the state-variable filter's response and its cutoff
 // limit, the ladder's coefficients and stability, the ripple's bound, and how
 // the filter section wires them by engine and mode.
+#include "engine/FastMath.h"
 #include "engine/FilterSection.h"
 #include "engine/Filters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -176,6 +178,30 @@ TEST (Ladder, ResetsItselfOnARunawayInput)
     EXPECT_EQ (processTambrelLadderSample (v, std::numeric_limits<float>::infinity(), 1000.0f, 1.0f, 0, 48000.0), 0.0f);
     EXPECT_EQ (v.ladderStages, (std::array<float, 4>{}));
     EXPECT_TRUE (std::isfinite (processTambrelLadderSample (v, 0.5f, 1000.0f, 1.0f, 0, 48000.0)));
+}
+
+// The filter section takes both drive curves' tanh values together; they must
+// shape like the library's tanh at every drive, from a whisper to far into
+// the curve's flat top, with the stages switched off below their thresholds.
+TEST (DriveCurves, SharedTanhShapesLikeTheLibrary)
+{
+    for (const float drive : {0.0f, 0.00012f, 0.0002f, 0.35f, 1.0f})
+        for (const float x : {-50.0f, -8.5f, -1.0f, -0.01f, 0.0f, 1.0e-6f, 0.2f, 0.99f, 4.0f, 9.5f})
+        {
+            DriveCurves curves;
+            curves.drive = drive;
+            const auto fastPre = driveStage (x, curves);
+            const auto fastPost = postSaturationStage (x, curves);
+
+            EngineMath::reference = true;
+            const auto pre = driveStage (x, drive);
+            const auto post = postSaturationStage (x, drive);
+            EngineMath::reference = false;
+
+            const auto tolerance = 1.0e-6f * std::max (1.0f, std::abs (x));
+            EXPECT_NEAR (fastPre, pre, tolerance) << "drive " << drive << ", x " << x;
+            EXPECT_NEAR (fastPost, post, tolerance) << "drive " << drive << ", x " << x;
+        }
 }
 
 TEST (RippleStage, OutputStaysWithinThree)

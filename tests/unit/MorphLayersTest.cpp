@@ -1,4 +1,5 @@
 #include "engine/MorphLayers.h"
+#include "engine/FastMath.h"
 #include "engine/MorphBank.h"
 #include "processor/PresetData.h"
 
@@ -403,6 +404,42 @@ TEST_F (MorphLayersTest, OutputsStayFiniteAndWithinTheirBoundsEverywhere)
             EXPECT_GT (peak, 0.0f) << nameOf (layer) << " silent at " << s.voice.currentFrequency << " Hz, sr "
                                    << s.voice.sampleRate;
         }
+}
+
+TEST_F (MorphLayersTest, FastArithmeticFollowsTheLibraryForms)
+{
+    // Every layer through the fast and the library arithmetic from the same state:
+    // low, middle and high notes (the harmonic layer's partial count changes), every
+    // aura character, the drifts at both ends (the glow's phase offsets swing most).
+    struct Restore
+    {
+        ~Restore() { EngineMath::reference = false; }
+    } restore;
+
+    for (const float level : {0.2f, 0.6f, 1.0f})
+        for (const double frequency : {30.0, 440.0, 3000.0, 9000.0})
+            for (int character = 0; character < 4; ++character)
+            {
+                auto s = uniformInputs (level);
+                s.voice.currentFrequency = frequency;
+                s.voice.driftScaled = level == 1.0f ? 0.3f : -0.3f;
+                s.voice.slowDrift = level == 0.6f ? 1.0f : -1.0f;
+                s.patch.auraCharacter = character;
+
+                for (const auto layer : allLayers)
+                {
+                    EngineMath::reference = true;
+                    const auto reference = renderRun (layer, s, 3000);
+                    EngineMath::reference = false;
+                    const auto fast = renderRun (layer, s, 3000);
+                    for (size_t i = 0; i < fast.size(); ++i)
+                    {
+                        ASSERT_NEAR (fast[i], reference[i], 2.0e-6)
+                            << nameOf (layer) << ", level " << level << ", " << frequency << " Hz, character "
+                            << character << ", sample " << i;
+                    }
+                }
+            }
 }
 
 TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
