@@ -263,7 +263,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     const auto radiansPerHz = twoPi / sr;
 
     // Modulation, glide and the update block.
-    const auto vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
+    const auto& vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
 
     if (stepGlide (voice, sr))
         updateVoicePhaseDelta (voice);
