@@ -1,11 +1,19 @@
 #pragma once
 
-#include <emmintrin.h>
+#include "engine/FastMath.h"
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+ #include <emmintrin.h>
+ #define CORVESSA_EFFECT_SSE2 1
+#else
+ #define CORVESSA_EFFECT_SSE2 0
+#endif
+
 namespace corvessa::vec
 {
+#if CORVESSA_EFFECT_SSE2
 
 // tanh of four floats at once (SSE2), the engine's fast tanh formula:
 // (1 - 2^-v) / (1 + 2^-v) with v = 2 log2(e) |x|, the sign of x, and 1 from
@@ -123,5 +131,20 @@ inline void sinOf (const double* x, double* out, int count) noexcept
         std::copy (result, result + (count - i), out + i);
     }
 }
+
+#else
+// Processors without SSE2: the same forms one value at a time.
+inline void tanhInPlace (float* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = fast::tanh (values[i]);
+}
+
+inline void sinOf (const double* x, double* out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = (double) fast::sin (x[i]);
+}
+#endif
 
 } // namespace corvessa::vec
