@@ -119,9 +119,9 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * filterSmoothing;
     voice.smoothedResonance = juce::jlimit (0.01f, R, voice.smoothedResonance);
 
-    setStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
+    deferStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
     if (call.updateSetsFilterB)
-        setStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
+        deferStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
 }
 
 float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,

@@ -14,16 +14,14 @@ float limitStateVariableCutoff (float cutoffHz, double sampleRate) noexcept
     return juce::jlimit (juce::jmin (20.0f, ceiling), ceiling, cutoffHz);
 }
 
-void setStateVariableFilter (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoffHz, float resonance,
-                             double sampleRate) noexcept
+void setStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance, double sampleRate) noexcept
 {
-    const auto cutoff = limitStateVariableCutoff (cutoffHz, sampleRate);
-    const auto q = juce::jmax (resonance, 0.01f);
+    filter.setCutoffAndResonance (limitStateVariableCutoff (cutoffHz, sampleRate), juce::jmax (resonance, 0.01f));
+}
 
-    if (filter.getCutoffFrequency() != cutoff)
-        filter.setCutoffFrequency (cutoff);
-    if (filter.getResonance() != q)
-        filter.setResonance (q);
+void deferStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance, double sampleRate) noexcept
+{
+    filter.deferCutoffAndResonance (limitStateVariableCutoff (cutoffHz, sampleRate), juce::jmax (resonance, 0.01f));
 }
 
 //==============================================================================

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "PadVoice.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "StateVariableFilter.h"
 
 #include <array>
 
@@ -22,15 +21,19 @@ constexpr double maxStateVariableCutoffRatio = 0.49;
 
 float limitStateVariableCutoff (float cutoffHz, double sampleRate) noexcept;
 
-// Gives `filter` a cutoff (limited as above) and a resonance (at least 0.01).
-// Each setter recomputes the filter's tan, so a value that has not changed is
-// not set again.
-void setStateVariableFilter (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoffHz, float resonance,
-                             double sampleRate) noexcept;
+// Gives `filter` a cutoff (limited as above) and a resonance (at least 0.01),
+// with one tan, and none when neither changed.
+void setStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance, double sampleRate) noexcept;
 
-inline float processStateVariable (juce::dsp::StateVariableTPTFilter<float>& filter, float x) noexcept
+// The same values, stored for later: the coefficients follow when the filter
+// next processes a sample, so a filter nobody listens to costs no tan.
+void deferStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance,
+                               double sampleRate) noexcept;
+
+inline float processStateVariable (StateVariableFilter& filter, float x) noexcept
 {
-    return filter.processSample (0, x);
+    filter.bringUpToDate();
+    return filter.processSample (x);
 }
 
 //==============================================================================
