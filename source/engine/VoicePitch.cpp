@@ -62,11 +62,38 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
     const auto centre = broadcast (n >= 2 ? 1.0 : 0.0);
     const auto frequency = broadcast (f), toRadians = broadcast (radiansPerHz), ratio2 = broadcast (osc2Ratio);
 
+    // Within a narrow spread every copy's pitch lies close to osc1Semitones, so
+    // its 2^(semitones / 12) is the centre's power times 2^(small / 12), with
+    // small = semitones - osc1Semitones (exact in double). For spreads up to
+    // 60 cents that exponent stays within 0.0042, where e^t to t^5 is already
+    // exact to double precision: a short series in place of a full 2^x per copy.
+    const auto narrow = std::abs (spreadCents) <= 60.0f && std::abs (osc1Semitones) < 1000.0f;
+    const auto centrePower = narrow ? fast::exp2d ((double) osc1Semitones / 12.0) : 1.0;
+    const auto scale = broadcast (f * centrePower * radiansPerHz);
+    const auto base = broadcast ((double) osc1Semitones);
+    const auto ln2Over12 = broadcast (0.69314718055994530942 / 12.0);
+
     for (int j = 0; j < n; j += 2)
     {
         const auto x = sub (div (make (2.0 * j, 2.0 * (j + 1)), steps), centre);
         const auto semitones = plusFloat (div (mul (x, spread), broadcast (1200.0)), osc1Semitones);
-        const auto increment = mul (mul (frequency, exp2 (div (semitones, broadcast (12.0)))), toRadians);
+
+        Pair increment;
+        if (narrow)
+        {
+            // e^t - 1 kept apart from the 1, so that adding it costs no rounding.
+            const auto t = mul (sub (semitones, base), ln2Over12);
+            auto p = add (mul (t, broadcast (1.0 / 120.0)), broadcast (1.0 / 24.0));
+            p = add (mul (p, t), broadcast (1.0 / 6.0));
+            p = add (mul (p, t), broadcast (0.5));
+            p = add (mul (p, t), broadcast (1.0));
+            increment = add (scale, mul (scale, mul (p, t)));
+        }
+        else
+        {
+            increment = mul (mul (frequency, exp2 (div (semitones, broadcast (12.0)))), toRadians);
+        }
+
         auto* const out1 = voice.phaseIncrements1.data() + j;
         auto* const out2 = voice.phaseIncrements2.data() + j;
 
