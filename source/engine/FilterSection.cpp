@@ -124,13 +124,10 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
         deferStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
 }
 
-float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
-                            const SharedModulation& shared, bool updateDue) noexcept
+float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
+                                  const SharedModulation& shared, bool updateDue) noexcept
 {
     const auto sr = call.sampleRate;
-
-    if (call.saver)
-        return call.bypass ? x : processStateVariable (voice.filterA, x);
 
     DriveCurves curves;
     curves.drive = juce::jlimit (0.0f, 1.0f, vm.drive);

@@ -33,6 +33,27 @@ bool stepGlide (PadVoice& voice, double sampleRate) noexcept
     return true;
 }
 
+namespace
+{
+// Each copy's place in the spread, -1..1, for every copy count: copy j of n
+// sits at 2j / (n - 1) - 1 (a lone copy at 0).
+struct SpreadPlaces
+{
+    double x[PadVoice::maxUnison + 1][PadVoice::maxUnison + 1]{};
+};
+
+constexpr SpreadPlaces makeSpreadPlaces() noexcept
+{
+    SpreadPlaces places;
+    for (int n = 1; n <= PadVoice::maxUnison; ++n)
+        for (int j = 0; j < n; ++j)
+            places.x[n][j] = n >= 2 ? 2.0 * j / (double) (n - 1) - 1.0 : 0.0;
+    return places;
+}
+
+constexpr SpreadPlaces spreadPlaces = makeSpreadPlaces();
+} // namespace
+
 void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
                             double sampleRate) noexcept
 {
@@ -58,8 +79,7 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
     // the phases over a long note) where the library's pow puts them.
     using namespace pair;
     const auto spread = broadcast ((double) spreadCents);
-    const auto steps = broadcast (n >= 2 ? (double) (n - 1) : 1.0);
-    const auto centre = broadcast (n >= 2 ? 1.0 : 0.0);
+    const auto* const places = spreadPlaces.x[n];
     const auto frequency = broadcast (f), toRadians = broadcast (radiansPerHz), ratio2 = broadcast (osc2Ratio);
 
     // Within a narrow spread every copy's pitch lies close to osc1Semitones, so
@@ -75,7 +95,7 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
 
     for (int j = 0; j < n; j += 2)
     {
-        const auto x = sub (div (make (2.0 * j, 2.0 * (j + 1)), steps), centre);
+        const auto x = load (places + j); // past the last copy the row holds zeros
         const auto semitones = plusFloat (div (mul (x, spread), broadcast (1200.0)), osc1Semitones);
 
         Pair increment;
