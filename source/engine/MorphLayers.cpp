@@ -220,19 +220,14 @@ MorphLayerPatch makeMorphLayerPatch (const PresetData& patch)
     return layers;
 }
 
-double advancePhase (double& phase, double increment) noexcept
+double wrapAdvancedPhase (double next) noexcept
 {
-    double next = phase + increment;
-    if (next < 0.0 || next >= twoPi)
-    {
-        next -= twoPi * std::floor (next / twoPi);
-        // Rounding can land exactly on either end of the cycle.
-        if (next < 0.0)
-            next += twoPi;
-        if (next >= twoPi)
-            next = 0.0;
-    }
-    phase = next;
+    next -= twoPi * std::floor (next / twoPi);
+    // Rounding can land exactly on either end of the cycle.
+    if (next < 0.0)
+        next += twoPi;
+    if (next >= twoPi)
+        next = 0.0;
     return next;
 }
 
