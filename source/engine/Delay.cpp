@@ -66,41 +66,48 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     if (state.glideSamples <= 0.0)
         state.glideSamples = settings.delaySamples;
 
-    for (int n = 0; n < numSamples; ++n)
-    {
-        state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
+    withEffectArithmetic ([&] (auto math) {
+        using Math = decltype (math);
+        for (int n = 0; n < numSamples; ++n)
+        {
+            state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
 
-        const auto wow = (float) std::sin (state.wowPhase) * settings.wowAmplitude;
-        state.wowPhase += settings.wowIncrement;
-        if (state.wowPhase >= twoPi)
-            state.wowPhase -= twoPi;
+            // Types without wow skip the sine: it would only be scaled to zero. The
+            // library's sine stays: the wow sweeps the read position over hundreds of
+            // samples, where the fast sine's error would be heard on bright material.
+            const auto wow =
+                settings.wowAmplitude != 0.0f ? (float) std::sin (state.wowPhase) * settings.wowAmplitude : 0.0f;
+            state.wowPhase += settings.wowIncrement;
+            if (state.wowPhase >= twoPi)
+                state.wowPhase -= twoPi;
 
-        const auto time = (float) state.glideSamples;
-        const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longest, time + wow));
-        const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longest, type.timeRatio * time - 0.73f * wow));
+            const auto time = (float) state.glideSamples;
+            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longest, time + wow));
+            const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longest, type.timeRatio * time - 0.73f * wow));
 
-        // Cross-feed the echoes, then band-limit each line's feedback.
-        const auto fA = (1.0f - p) * yA + p * yB;
-        const auto fB = (1.0f - p) * yB + p * yA;
-        f[highPassA] += (fA - f[highPassA]) * settings.highPass;
-        f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
-        f[highPassB] += (fB - f[highPassB]) * settings.highPass;
-        f[lowPassB] += ((fB - f[highPassB]) - f[lowPassB]) * settings.lowPass;
+            // Cross-feed the echoes, then band-limit each line's feedback.
+            const auto fA = (1.0f - p) * yA + p * yB;
+            const auto fB = (1.0f - p) * yB + p * yA;
+            f[highPassA] += (fA - f[highPassA]) * settings.highPass;
+            f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
+            f[highPassB] += (fB - f[highPassB]) * settings.highPass;
+            f[lowPassB] += ((fB - f[highPassB]) - f[lowPassB]) * settings.lowPass;
 
-        const auto inL = left[n];
-        const auto inR = right != nullptr ? right[n] : inL;
-        const auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
-        const auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
+            const auto inL = left[n];
+            const auto inR = right != nullptr ? right[n] : inL;
+            const auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
+            const auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
 
-        lines[0].pushSample (0, std::tanh ((f[lowPassA] * settings.feedback + inputA) * type.drive) / driveDivisor);
-        lines[1].pushSample (0, std::tanh ((f[lowPassB] * settings.feedback + inputB) * type.drive) / driveDivisor);
+            lines[0].pushSample (0, Math::tanh ((f[lowPassA] * settings.feedback + inputA) * type.drive) / driveDivisor);
+            lines[1].pushSample (0, Math::tanh ((f[lowPassB] * settings.feedback + inputB) * type.drive) / driveDivisor);
 
-        const auto mid = (yA + yB) * 0.5f;
-        const auto side = (yA - yB) * 0.5f * type.width;
-        left[n] = inL + (mid + side) * outputGain;
-        if (right != nullptr)
-            right[n] = inR + (mid - side) * outputGain;
-    }
+            const auto mid = (yA + yB) * 0.5f;
+            const auto side = (yA - yB) * 0.5f * type.width;
+            left[n] = inL + (mid + side) * outputGain;
+            if (right != nullptr)
+                right[n] = inR + (mid - side) * outputGain;
+        }
+    });
 }
 
 } // namespace corvessa

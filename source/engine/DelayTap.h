@@ -28,7 +28,10 @@ inline float readDelayTap (const float* line, int length, int writeIndex, float 
     const auto delay = juce::jmax (delayMs * 0.001f * sampleRate, 1.0f);
     const auto size = (float) length;
 
-    auto position = std::fmod ((float) writeIndex - delay, size);
+    // Within one line length either way the remainder is the value itself.
+    auto position = (float) writeIndex - delay;
+    if (!(position > -size && position < size))
+        position = std::fmod (position, size);
     if (position < 0.0f)
         position += size;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EffectVectorMath.h"
+#include "engine/FastMath.h"
 #include "engine/ModulationSources.h"
 #include "processor/MatrixTables.h"
 #include "processor/PresetData.h"
@@ -13,6 +15,67 @@ namespace corvessa
 {
 
 inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+
+// The per-sample arithmetic of the effect stages: the library's tanh and sin
+// when Reference is true, the engine's fast forms (four at a time where a
+// stage gathers its values) otherwise. A stage picks one for a whole block
+// with withEffectArithmetic, so the choice costs nothing per sample.
+template <bool Reference>
+struct EffectArithmetic
+{
+    static float tanh (float x) noexcept
+    {
+        if constexpr (Reference)
+            return std::tanh (x);
+        else
+            return fast::tanh (x);
+    }
+
+    // values[i] = tanh (values[i]) for i < count.
+    static void tanhInPlace (float* values, int count) noexcept
+    {
+        if constexpr (Reference)
+        {
+            for (int i = 0; i < count; ++i)
+                values[i] = std::tanh (values[i]);
+        }
+        else
+        {
+            vec::tanhInPlace (values, count);
+        }
+    }
+
+    // out[i] = sin (x[i]) for i < count.
+    static void sinOf (const double* x, double* out, int count) noexcept
+    {
+        if constexpr (Reference)
+        {
+            for (int i = 0; i < count; ++i)
+                out[i] = std::sin (x[i]);
+        }
+        else
+        {
+            vec::sinOf (x, out, count);
+        }
+    }
+
+    static double sin (double x) noexcept
+    {
+        if constexpr (Reference)
+            return std::sin (x);
+        else
+            return (double) fast::sin (x);
+    }
+};
+
+// Calls body (EffectArithmetic<...>{}) with the arithmetic EngineMath asks for.
+template <typename Body>
+inline decltype (auto) withEffectArithmetic (Body&& body)
+{
+    if (EngineMath::reference)
+        return body (EffectArithmetic<true>{});
+    return body (EffectArithmetic<false>{});
+}
 
 // Coefficient of a one-pole smoother whose corner sits at `frequency`: a step is
 // y += (x - y) c. Corners below 1 Hz act as 1 Hz and corners above 0.45 of the

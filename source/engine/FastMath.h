@@ -75,34 +75,27 @@ CORVESSA_FAST_INLINE void sinCos (double x, float& s, float& c) noexcept
     std::memcpy (&c, &cosBits, sizeof (c));
 }
 
+// Within a turn either side of zero (where every phase the engine reads
+// lies) the C library's single-precision sine of the rounded argument is the
+// quickest route: it outruns the series above, which builds without fused
+// multiply-adds, and rounding the argument costs at most 2.4e-7. Larger
+// arguments are reduced in double precision first.
 CORVESSA_FAST_INLINE float sin (double x) noexcept
 {
+    if (std::abs (x) < 6.283185307179586)
+        return std::sin ((float) x);
+
     float s, c;
     sinCos (x, s, c);
     return s;
 }
 
-// 2^x: the whole part goes into the exponent, 2^f for |f| <= 0.5 is a series
-// to f^7 (error below 1e-8 before rounding). Saturates outside [-126, 127].
-CORVESSA_FAST_INLINE float exp2 (float x) noexcept
-{
-    if (!(x > -126.0f))
-        return x < -126.0f ? 0.0f : x; // NaN stays NaN
-    if (x > 127.0f)
-        x = 127.0f;
+// 2^x: the C library's single-precision exp2 is as exact as a series and
+// quicker here; only the top is held so that the result stays finite.
+CORVESSA_FAST_INLINE float exp2 (float x) noexcept { return std::exp2 (x > 127.0f ? 127.0f : x); }
 
-    const float n = (float) ((int) (x + 128.5f) - 128); // nearest whole number, x in [-126, 127]
-    const float f = x - n;
-    const float p = 1.0f + f * (6.9314718e-1f + f * (2.4022651e-1f + f * (5.5504109e-2f + f * (9.6181291e-3f +
-                    f * (1.3333558e-3f + f * (1.5403530e-4f + f * 1.5252734e-5f))))));
-    const auto bits = (std::uint32_t) ((int) n + 127) << 23;
-    float scale;
-    std::memcpy (&scale, &bits, sizeof (scale));
-    return p * scale;
-}
-
-// e^x for the single-precision paths (relative error about 2e-7 for |x| < 10).
-CORVESSA_FAST_INLINE float exp (float x) noexcept { return exp2 (1.44269504088896341f * x); }
+// e^x for the single-precision paths.
+CORVESSA_FAST_INLINE float exp (float x) noexcept { return std::exp (x > 88.0f ? 88.0f : x); }
 
 // log2 x for x > 0: the exponent, and log2 of the mantissa in [sqrt 1/2, sqrt 2)
 // from the atanh series (error below 1e-8 before rounding). 0 gives -inf,
@@ -139,37 +132,9 @@ inline float pow (float b, float e) noexcept
     return exp2 (e * log2 (b));
 }
 
-// 2^x in double precision (relative error near 2e-16) for pitch ratios that
-// feed phase increments, where single precision would let phases wander.
-inline double exp2d (double x) noexcept
-{
-    if (!(x > -1022.0))
-        return x < -1022.0 ? 0.0 : x;
-    if (x > 1023.0)
-        x = 1023.0;
-
-    const double n = (double) ((std::int64_t) (x + 2048.5) - 2048); // nearest whole number
-    const double t = (x - n) * 0.69314718055994530942;
-    // e^t for |t| <= 0.347: Taylor series to t^13.
-    double p = 1.0 / 6227020800.0;
-    p = p * t + 1.0 / 479001600.0;
-    p = p * t + 1.0 / 39916800.0;
-    p = p * t + 1.0 / 3628800.0;
-    p = p * t + 1.0 / 362880.0;
-    p = p * t + 1.0 / 40320.0;
-    p = p * t + 1.0 / 5040.0;
-    p = p * t + 1.0 / 720.0;
-    p = p * t + 1.0 / 120.0;
-    p = p * t + 1.0 / 24.0;
-    p = p * t + 1.0 / 6.0;
-    p = p * t + 0.5;
-    p = p * t + 1.0;
-    p = p * t + 1.0;
-    const auto bits = (std::uint64_t) ((std::int64_t) n + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &bits, sizeof (scale));
-    return p * scale;
-}
+// 2^x in double precision, for pitch ratios that feed phase increments: the
+// library's exp2 (a pow of base 2 costs three times as much).
+CORVESSA_FAST_INLINE double exp2d (double x) noexcept { return std::exp2 (x > 1023.0 ? 1023.0 : x); }
 
 // tanh x = (1 - e^-2|x|) / (1 + e^-2|x|) with the sign of x; 1 beyond |x| = 9,
 // where single precision cannot tell them apart.

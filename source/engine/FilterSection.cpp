@@ -119,18 +119,15 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * filterSmoothing;
     voice.smoothedResonance = juce::jlimit (0.01f, R, voice.smoothedResonance);
 
-    setStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
+    deferStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
     if (call.updateSetsFilterB)
-        setStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
+        deferStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
 }
 
-float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
-                            const SharedModulation& shared, bool updateDue) noexcept
+float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
+                                  const SharedModulation& shared, bool updateDue) noexcept
 {
     const auto sr = call.sampleRate;
-
-    if (call.saver)
-        return call.bypass ? x : processStateVariable (voice.filterA, x);
 
     DriveCurves curves;
     curves.drive = juce::jlimit (0.0f, 1.0f, vm.drive);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Filters.h"
 #include "MacroFrame.h"
 #include "Modulation.h"
 #include "PadVoice.h"
@@ -59,9 +60,21 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
                           const SharedModulation& shared, double driftPhase, int copies) noexcept;
 
-// The voice's signal x through drive, filters and post-saturation.
-// updateDue tells whether this is an update-block sample (FILT2 is retuned then).
-float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
-                            const SharedModulation& shared, bool updateDue) noexcept;
+// Full and Optimal: the voice's signal x through drive, filters and
+// post-saturation. updateDue tells whether this is an update-block sample
+// (FILT2 is retuned then).
+float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
+                                  const SharedModulation& shared, bool updateDue) noexcept;
+
+// The voice's filter section in any mode. The savers run only filterA (or
+// nothing when bypassed); that short path is inline at the caller.
+inline float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
+                                   const SharedModulation& shared, bool updateDue) noexcept
+{
+    if (call.saver)
+        return call.bypass ? x : processStateVariable (voice.filterA, x);
+
+    return processDrivenFilterSection (voice, x, call, vm, shared, updateDue);
+}
 
 } // namespace corvessa

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "PadVoice.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "FastMath.h"
+#include "PairMath.h"
+#include "StateVariableFilter.h"
 
 #include <array>
 
@@ -22,15 +23,19 @@ constexpr double maxStateVariableCutoffRatio = 0.49;
 
 float limitStateVariableCutoff (float cutoffHz, double sampleRate) noexcept;
 
-// Gives `filter` a cutoff (limited as above) and a resonance (at least 0.01).
-// Each setter recomputes the filter's tan, so a value that has not changed is
-// not set again.
-void setStateVariableFilter (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoffHz, float resonance,
-                             double sampleRate) noexcept;
+// Gives `filter` a cutoff (limited as above) and a resonance (at least 0.01),
+// with one tan, and none when neither changed.
+void setStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance, double sampleRate) noexcept;
 
-inline float processStateVariable (juce::dsp::StateVariableTPTFilter<float>& filter, float x) noexcept
+// The same values, stored for later: the coefficients follow when the filter
+// next processes a sample, so a filter nobody listens to costs no tan.
+void deferStateVariableFilter (StateVariableFilter& filter, float cutoffHz, float resonance,
+                               double sampleRate) noexcept;
+
+inline float processStateVariable (StateVariableFilter& filter, float x) noexcept
 {
-    return filter.processSample (0, x);
+    filter.bringUpToDate();
+    return filter.processSample (x);
 }
 
 //==============================================================================
@@ -65,11 +70,34 @@ float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, 
 // feedbackCoefficient how fast the loop's memory follows, mix how much of the
 // difference is added. The result is held to -3..3.
 // states: [0] input and [1] output of stage 1, [2] and [3] of stage 2, [4] the loop.
-float processRippleStage (std::array<float, 5>& states, float x, float cutoffHz, float g, float feedbackCoefficient,
-                          float mix) noexcept;
+inline float processRippleStage (std::array<float, 5>& states, float x, float cutoffHz, float g,
+                                 float feedbackCoefficient, float mix) noexcept
+{
+    const auto a1 = juce::jlimit (0.06f, 0.94f, 0.7f * cutoffHz / 20000.0f + 0.18f);
+    const auto a2 = juce::jlimit (-0.98f, 0.98f, -0.82f * a1);
+
+    const auto u = x + g * states[4];
+    const auto y1 = a1 * states[1] + states[0] - a1 * u;
+    states[0] = u;
+    states[1] = y1;
+
+    const auto y2 = a2 * states[3] + states[2] - a2 * y1;
+    states[2] = y1;
+    states[3] = y2;
+
+    const auto difference = y2 - u;
+    states[4] += (difference - states[4]) * feedbackCoefficient;
+    return juce::jlimit (-3.0f, 3.0f, x + difference * mix);
+}
 
 // First-order allpass with coefficient a, on states [0] (last input) and [1] (last output).
-float processAllpassStage (std::array<float, 5>& states, float x, float a) noexcept;
+inline float processAllpassStage (std::array<float, 5>& states, float x, float a) noexcept
+{
+    const auto y = -a * x + states[0] + a * states[1];
+    states[0] = x;
+    states[1] = y;
+    return y;
+}
 
 //==============================================================================
 // Drive curves: x moves towards tanh(k x) / tanh(k) (unity at full scale) by
@@ -86,7 +114,79 @@ struct DriveCurves
     float postNormaliser = 1.0f; // tanh of the post curve's steepness
 };
 
-float driveStage (float x, DriveCurves& curves) noexcept;
-float postSaturationStage (float x, const DriveCurves& curves) noexcept;
+namespace driveCurve
+{
+constexpr float preSteepness = 1.15f, preAmount = 0.65f;
+constexpr float postSteepness = 0.75f, postAmount = 0.55f;
+
+// tanh of the four lanes by the formula of fast::tanh (the nearest whole
+// number for 2^x's exponent comes from the converter's rounding).
+inline void tanhOfFour (const float in[4], float out[4]) noexcept
+{
+#if CORVESSA_PAIR_SSE2
+    const auto x = _mm_loadu_ps (in);
+    const auto signBit = _mm_set1_ps (-0.0f);
+    const auto ax = _mm_andnot_ps (signBit, x);
+    const auto limit = _mm_set1_ps (9.0f);
+
+    // 2^(-2 |x| / ln 2) = e^(-2 |x|), |x| held below 9.
+    const auto e = _mm_mul_ps (_mm_set1_ps (-2.8853900817779268f), _mm_min_ps (ax, limit));
+    const auto n = _mm_cvtps_epi32 (e);
+    const auto f = _mm_sub_ps (e, _mm_cvtepi32_ps (n));
+    auto p = _mm_set1_ps (1.5252734e-5f);
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.5403530e-4f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.3333558e-3f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (9.6181291e-3f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (5.5504109e-2f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (2.4022651e-1f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (6.9314718e-1f));
+    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
+    const auto t = _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
+
+    const auto one = _mm_set1_ps (1.0f);
+    const auto y = _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
+
+    // 1 from 9 on; NaN passes through (both comparisons fail for it).
+    const auto saturated = _mm_cmpge_ps (ax, limit);
+    const auto inside = _mm_cmplt_ps (ax, limit);
+    const auto magnitude = _mm_or_ps (_mm_and_ps (inside, y), _mm_and_ps (saturated, one));
+    const auto signedResult = _mm_or_ps (magnitude, _mm_and_ps (signBit, x));
+    const auto result = _mm_or_ps (_mm_and_ps (_mm_or_ps (inside, saturated), signedResult),
+                                   _mm_andnot_ps (_mm_or_ps (inside, saturated), x));
+    _mm_storeu_ps (out, result);
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = fast::tanh (in[i]);
+#endif
+}
+} // namespace driveCurve
+
+inline float driveStage (float x, DriveCurves& curves) noexcept
+{
+    using namespace driveCurve;
+    const auto drive = curves.drive;
+    if (EngineMath::reference || !(drive > 0.0001f))
+        return driveStage (x, drive);
+
+    const auto k = 1.0f + preSteepness * drive;
+    const float in[4] = { k * x, k, 1.0f + postSteepness * drive, 0.0f };
+    float out[4];
+    tanhOfFour (in, out);
+    curves.postNormaliser = out[2];
+
+    const auto amount = preAmount * drive;
+    return amount > 0.0001f ? x + (out[0] / out[1] - x) * amount : x;
+}
+
+inline float postSaturationStage (float x, const DriveCurves& curves) noexcept
+{
+    using namespace driveCurve;
+    const auto drive = curves.drive;
+    if (EngineMath::reference || !(drive > 0.0001f))
+        return postSaturationStage (x, drive);
+
+    const auto k = 1.0f + postSteepness * drive;
+    return x + (fast::tanh (k * x) / curves.postNormaliser - x) * (postAmount * drive);
+}
 
 } // namespace corvessa

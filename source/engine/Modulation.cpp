@@ -85,6 +85,46 @@ float parameterSourceValue (int source, const ModulationCall& call, const Modula
     }
 }
 
+// The effective LFO and RND settings for the held parameter sums: LFO rates
+// move by up to 1.5 octaves and RND rates by 16 semitones' worth, the rest
+// linearly; a zero sum leaves the patch value exactly.
+void updateSourceSettings (ModulationCall& call, const PresetData& patch) noexcept
+{
+    const auto& m = call.parameterSums;
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        auto lfo = lfoFromPatch (patch, k);
+        auto& s = lfo.settings;
+        const auto rateSum = m[lfoRateTargets[k]];
+        s.rate = juce::jlimit (0.001f, 20.0f, rateSum != 0.0f ? s.rate * std::exp2 (1.5f * rateSum) : s.rate);
+        s.phase += 0.5f * m[lfoPhaseTargets[k]];
+        s.smooth += 0.45f * m[lfoSmoothTargets[k]];
+        s.bend += 0.45f * m[lfoBendTargets[k]];
+        s.bias += 0.35f * m[lfoBiasTargets[k]];
+        call.lfoDepth[k] = lfo.depth + 0.35f * m[lfoDepthTargets[k]];
+        call.lfoSteps[k] = prepareLfoStep (lfo.shape, s, call.sampleRate);
+    }
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto rateSum = m[randomRateTargets[k]];
+        const auto rate = juce::jlimit (0.001f, 1.0f,
+                                        rateSum != 0.0f ? call.randomRate[k] * std::exp2 (16.0f * rateSum / 12.0f)
+                                                        : call.randomRate[k]);
+        call.effectiveRandomDepth[k] =
+            juce::jlimit (0.0f, 1.0f, call.randomDepth[k] + 0.35f * m[randomDepthTargets[k]]);
+        const auto smooth = call.randomSmooth[k] + 0.55f * m[randomSmoothTargets[k]];
+        call.effectiveRandomBias[k] = juce::jlimit (0.0f, 1.0f, call.randomBias[k] + 0.5f * m[randomBiasTargets[k]]);
+        call.randomGlide[k] = randomGlideStep ((int) k, rate, smooth);
+    }
+
+    call.lfo1Scale = juce::jlimit (0.0f, 1.0f, call.lfoDepth[0]);
+    call.lfo2Scale = juce::jlimit (0.0f, 1.0f, call.lfoDepth[1]);
+    const auto d3 = call.lfoDepth[2];
+    call.lfo3MotionScale = 0.12f * patch.internalMotion3 + (d3 < 0.0f ? 0.55f : 0.55f + 0.45f * juce::jmin (1.0f, d3));
+}
+
 // Whether some route with a non-negligible amount matches (source, target),
 // on the stored indices.
 template <typename Matches> bool anyLiveRoute (const PresetData& p, Matches&& matches) noexcept
@@ -139,7 +179,18 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
                       { return target == matrixTarget::noiseColor || target == matrixTarget::noiseFilterCutoff; });
 
     call.drift = organicDriftFor (frame);
+    call.driftIncrement = organicDriftIncrement (call.drift.rate, sampleRate);
+    updateSourceSettings (call, p);
+
+    call.pitchDriftScale = 0.045f + 0.055f * frame.engineSway;
+    call.pitchMotionScale = 0.005f + 0.007f * frame.fluxBase + 0.004f * call.swayShaped;
+    call.cutoffDriftScale = 0.18f + 0.24f * frame.engineSway;
+    call.positionBase = 0.62f * frame.fluxBase;
+    call.positionMotionScale = 0.14f + 0.08f * call.swayShaped;
+
     call.unmodulated = applyVoiceRouteSums (MatrixTargetSums{}, p, frame);
+    call.voiceReach = voiceRouteReach (call.routes.voice);
+    call.lastVoice = call.unmodulated;
     return call;
 }
 
@@ -147,69 +198,39 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
                                         const MacroFrame& frame, int sampleIndex) noexcept
 {
     if (!call.routes.sourceParameter.empty() && (sampleIndex & call.parameterSumMask) == 0)
+    {
         evaluateRouteSums (call.routes.sourceParameter, call.parameterSums,
                            [&] (int source) { return parameterSourceValue (source, call, state, patch, frame); });
+        updateSourceSettings (call, patch);
+    }
 
-    const auto& m = call.parameterSums;
-    const auto sr = call.sampleRate;
     SharedModulation out;
+    out.lfoDepth = call.lfoDepth;
+    out.randomDepth = call.effectiveRandomDepth;
 
-    // Effective LFO settings: rates move by up to 1.5 octaves, the others
-    // linearly; a zero sum leaves the patch value exactly.
-    std::array<LfoPatchSettings, 3> lfo{};
-    for (size_t k = 0; k < 3; ++k)
-    {
-        lfo[k] = lfoFromPatch (patch, k);
-        auto& s = lfo[k].settings;
-        const auto rateSum = m[lfoRateTargets[k]];
-        s.rate = juce::jlimit (0.001f, 20.0f, rateSum != 0.0f ? s.rate * std::exp2 (1.5f * rateSum) : s.rate);
-        s.phase += 0.5f * m[lfoPhaseTargets[k]];
-        s.smooth += 0.45f * m[lfoSmoothTargets[k]];
-        s.bend += 0.45f * m[lfoBendTargets[k]];
-        s.bias += 0.35f * m[lfoBiasTargets[k]];
-        out.lfoDepth[k] = lfo[k].depth + 0.35f * m[lfoDepthTargets[k]];
-    }
-
-    // Effective RND settings: rates move by up to 16 semitones' worth.
-    std::array<float, 3> randomRate{}, randomSmooth{}, randomBias{};
-    for (size_t k = 0; k < 3; ++k)
-    {
-        const auto rateSum = m[randomRateTargets[k]];
-        randomRate[k] = juce::jlimit (0.001f, 1.0f,
-                                      rateSum != 0.0f ? call.randomRate[k] * std::exp2 (16.0f * rateSum / 12.0f)
-                                                      : call.randomRate[k]);
-        out.randomDepth[k] = juce::jlimit (0.0f, 1.0f, call.randomDepth[k] + 0.35f * m[randomDepthTargets[k]]);
-        randomSmooth[k] = call.randomSmooth[k] + 0.55f * m[randomSmoothTargets[k]];
-        randomBias[k] = juce::jlimit (0.0f, 1.0f, call.randomBias[k] + 0.5f * m[randomBiasTargets[k]]);
-    }
-
-    out.lfo[0] = stepLfo (state.lfoPhases[0], state.lfoOutputs[0], lfo[0].shape, lfo[0].settings, sr);
-    out.lfo[1] = stepLfo (state.lfoPhases[1], state.lfoOutputs[1], lfo[1].shape, lfo[1].settings, sr);
-    out.drift = stepOrganicDrift (state.driftPhase, call.drift.rate, sr);
-    out.lfo[2] = stepLfo (state.lfoPhases[2], state.lfoOutputs[2], lfo[2].shape, lfo[2].settings, sr);
+    out.lfo[0] = runLfoStep (state.lfoPhases[0], state.lfoOutputs[0], call.lfoSteps[0]);
+    out.lfo[1] = runLfoStep (state.lfoPhases[1], state.lfoOutputs[1], call.lfoSteps[1]);
+    out.drift = stepOrganicDriftBy (state.driftPhase, call.driftIncrement);
+    out.lfo[2] = runLfoStep (state.lfoPhases[2], state.lfoOutputs[2], call.lfoSteps[2]);
 
     for (size_t k = 0; k < 3; ++k)
-        out.random[k] = stepRandomSource ((int) k, state.randomValues[k], state.randomTargets[k], state.randomStates[k],
-                                          randomRate[k], randomSmooth[k], randomBias[k]);
+        out.random[k] = stepRandomSourceBy (state.randomValues[k], state.randomTargets[k], state.randomStates[k],
+                                            call.randomGlide[k], call.effectiveRandomBias[k]);
 
     // Shared derived values: the depth-scaled sources and the small wobbles
     // of pitch, cutoff and resonance that keep a held chord alive.
-    out.dLfo1 = juce::jlimit (0.0f, 1.0f, out.lfoDepth[0]) * out.lfo[0];
-    out.dLfo2 = juce::jlimit (0.0f, 1.0f, out.lfoDepth[1]) * out.lfo[1];
-    const auto d3 = out.lfoDepth[2];
-    out.lfo3Motion =
-        (0.12f * patch.internalMotion3 + (d3 < 0.0f ? 0.55f : 0.55f + 0.45f * juce::jmin (1.0f, d3))) * out.lfo[2];
+    out.dLfo1 = call.lfo1Scale * out.lfo[0];
+    out.dLfo2 = call.lfo2Scale * out.lfo[1];
+    out.lfo3Motion = call.lfo3MotionScale * out.lfo[2];
     for (size_t k = 0; k < 3; ++k)
         out.dRandom[k] = out.randomDepth[k] * out.random[k];
 
     out.driftScaled = out.drift * call.drift.depth;
     out.pitchWobble = juce::jlimit (-0.24f, 0.24f,
-                                    out.driftScaled * (0.045f + 0.055f * frame.engineSway) +
-                                        out.lfo3Motion * (0.005f + 0.007f * frame.fluxBase + 0.004f * call.swayShaped));
-    out.cutoffWobble = out.driftScaled * (0.18f + 0.24f * frame.engineSway);
+                                    out.driftScaled * call.pitchDriftScale + out.lfo3Motion * call.pitchMotionScale);
+    out.cutoffWobble = out.driftScaled * call.cutoffDriftScale;
     out.resonanceWobble = 0.03f * out.driftScaled;
-    out.positionMotion =
-        0.62f * frame.fluxBase + (0.14f + 0.08f * call.swayShaped) * out.lfo3Motion + 0.11f * out.dLfo1;
+    out.positionMotion = call.positionBase + call.positionMotionScale * out.lfo3Motion + 0.11f * out.dLfo1;
     out.allpassCoefficient = juce::jlimit (-0.98f, 0.98f, 0.42f + 0.1f * out.lfo3Motion);
     return out;
 }
@@ -260,7 +281,7 @@ float voiceSourceValue (int source, const PadVoice& voice, const SharedModulatio
     }
 }
 
-VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
                                      const PresetData& patch, const MacroFrame& frame) noexcept
 {
     if (call.slowDriftOn)
@@ -298,7 +319,8 @@ VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, cons
 
     evaluateRouteSums (call.routes.voice, call.voiceSums,
                        [&] (int source) { return voiceSourceValue (source, voice, shared, patch, frame); });
-    return applyVoiceRouteSums (call.voiceSums, patch, frame);
+    applyReachedVoiceRouteSums (call.voiceSums, patch, frame, call.voiceReach, call.lastVoice);
+    return call.lastVoice;
 }
 
 } // namespace corvessa

@@ -45,9 +45,24 @@ struct ModulationCall
     bool noiseFilterModulated = false; // some route reaches noise colour or noise cutoff
 
     OrganicDrift drift;
+    double driftIncrement = 0.0; // radians per sample
     float tideShaped = 0.0f, swayShaped = 0.0f;
 
+    // The LFO and RND settings the held parameter sums leave, worked out
+    // again only when the sums are.
+    std::array<LfoStep, 3> lfoSteps{};
+    std::array<float, 3> lfoDepth{};       // not clamped
+    std::array<float, 3> effectiveRandomDepth{}, randomGlide{}, effectiveRandomBias{};
+    float lfo1Scale = 0.0f, lfo2Scale = 0.0f; // depths held to 0..1
+    float lfo3MotionScale = 0.0f;
+
+    // Factors of the shared wobbles that only the frame sets.
+    float pitchDriftScale = 0.0f, pitchMotionScale = 0.0f, cutoffDriftScale = 0.0f;
+    float positionBase = 0.0f, positionMotionScale = 0.0f;
+
     VoiceModulation unmodulated; // what a voice gets when no route reaches it
+    VoiceRouteReach voiceReach;  // what the voice routes can change of it
+    VoiceModulation lastVoice;   // the unmodulated record with the last stepped voice's reached settings
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
@@ -84,8 +99,9 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
 
 // One sample of a voice's own modulation (slow drift, followers, the three
 // envelopes, the smoothed morph envelope, the random walks), then its route
-// sums and what they do. Voice draws come from voice.noiseSeed.
-VoiceModulation stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
+// sums and what they do. Voice draws come from voice.noiseSeed. The record
+// returned lives in `call` and holds until the next voice is stepped.
+const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
                                      const PresetData& patch, const MacroFrame& frame) noexcept;
 
 // Value of a source for the per-voice routes, after the voice's step.

@@ -166,6 +166,24 @@ struct VoiceModulation
 VoiceModulation applyVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch,
                                      const MacroFrame& frame) noexcept;
 
+// The targets a voice route list reaches, each once, and which of the layer
+// aggregates (motion, air, glow, aura) they feed.
+struct VoiceRouteReach
+{
+    std::array<int, numMatrixRoutes> targets{};
+    int numTargets = 0;
+    unsigned aggregates = 0;
+};
+
+VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept;
+
+// applyVoiceRouteSums in place for sums that are 0 outside `reach`: `v` must
+// hold what all-zero sums give (it keeps that outside reach, so one record
+// serves every voice and sample of a call); only what the reached targets
+// feed is worked out again. The result is the same as the whole rebuild's.
+void applyReachedVoiceRouteSums (const MatrixTargetSums& m, const PresetData& patch, const MacroFrame& frame,
+                                 const VoiceRouteReach& reach, VoiceModulation& v) noexcept;
+
 // The call's frame with the nine macros replaced by the voice's own: what the
 // layer renderers of a voice are given.
 MacroFrame makeVoiceMacroFrame (const MacroFrame& frame, const VoiceModulation& voice) noexcept;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "FastMath.h"
 #include "MacroFrame.h"
+#include "Noise.h"
 
 #include <juce_core/juce_core.h>
+
+#include <array>
+#include <cmath>
 
 namespace corvessa
 {
@@ -28,6 +33,23 @@ struct LfoSettings
 float stepLfo (double& phaseAccumulator, float& output, int shape, const LfoSettings& settings,
                double sampleRate) noexcept;
 
+// What an LFO's settings come to per sample, worked out once for as long as
+// the settings hold: runLfoStep (acc, out, prepareLfoStep (shape, s, rate)) is
+// stepLfo (acc, out, shape, s, rate).
+struct LfoStep
+{
+    int shape = 0;            // 0..3
+    double phaseOffset = 0.0; // radians
+    double increment = 0.0;   // radians per sample
+    int bendDirection = 0;    // 1 hug the bottom, -1 the top, 0 plain
+    float bendExponent = 1.0f;
+    float offset = 0.0f;      // from the bias
+    float coefficient = 1.0f; // smoothing step
+};
+
+LfoStep prepareLfoStep (int shape, const LfoSettings& settings, double sampleRate) noexcept;
+inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep& step) noexcept;
+
 // The organic drift: two slow incommensurate sines, so the wander never repeats
 // within a song.
 struct OrganicDrift
@@ -44,6 +66,10 @@ OrganicDrift organicDriftFor (const MacroFrame& frame) noexcept;
 // Advances the drift angle by one sample and returns the drift there.
 float stepOrganicDrift (double& angle, float rate, double sampleRate) noexcept;
 
+// The same with the angle's step per sample given (organicDriftIncrement).
+double organicDriftIncrement (float rate, double sampleRate) noexcept;
+inline float stepOrganicDriftBy (double& angle, double increment) noexcept;
+
 // Tide and sway with their top ranges flattened, so fast settings do not make
 // the engine's slow movements nervous.
 inline float shapedTide (float tide) noexcept { return tide > 0.55f ? 0.55f + 0.4f * (tide - 0.55f) : tide; }
@@ -56,10 +82,127 @@ inline float shapedSway (float sway) noexcept { return sway > 0.45f ? 0.45f + 0.
 float stepRandomSource (int k, float& value, float& target, juce::uint32& state, float rate, float smooth,
                         float bias) noexcept;
 
+// The glide step of random source k for a rate and smoothing, and one step
+// with it: stepRandomSource is stepRandomSourceBy with randomGlideStep's value.
+float randomGlideStep (int k, float rate, float smooth) noexcept;
+inline float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep,
+                                 float bias) noexcept;
+
 // The output of a random source for its value and bias (0.5 = centred).
 inline float randomSourceOutput (float value, float bias) noexcept
 {
     return juce::jlimit (-1.0f, 1.0f, 1.25f * (bias - 0.5f) + value);
+}
+
+//==============================================================================
+// The per-sample steps, here so that the shared modulation step inlines them.
+namespace modulationDetail
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+// Advances an angle and wraps it once at 2 pi.
+inline void advanceAngle (double& angle, double increment) noexcept
+{
+    angle += increment;
+    if (angle >= twoPi)
+        angle -= twoPi;
+}
+
+// fmod (a, 2 pi) without the division where the answer is a plain difference:
+// for a in [2 pi, 4 pi) subtracting 2 pi is exact, so the result is the same.
+inline double wrapAngle (double a) noexcept
+{
+    if (a >= 0.0 && a < twoPi)
+        return a;
+    if (a >= twoPi && a < 2.0 * twoPi)
+        return a - twoPi;
+    return std::fmod (a, twoPi);
+}
+
+// The LFO shapes of lfoShapeAt, with the sine and the stepped sine (given
+// the whole sixteenths of the cycle, 0..16) left to the caller.
+template <typename Sine, typename SteppedSine>
+float lfoShapeWith (int shape, double angle, Sine&& sine, SteppedSine&& steppedSine) noexcept
+{
+    const auto x = angle / twoPi;
+
+    switch (juce::jlimit (0, 3, shape))
+    {
+        case 1:
+            return (float) (1.0 - 4.0 * std::abs (x - std::floor (x) - 0.5));
+        case 2:
+            return (float) (2.0 * x - 1.0);
+        case 3:
+            return steppedSine (std::floor (16.0 * (x - std::floor (x))));
+        default:
+            return sine (angle);
+    }
+}
+
+// The 17 values of the stepped sine (the 17th for a fraction that rounds up
+// to a whole cycle), as lfoShapeAt computes them.
+inline const std::array<float, 17> steppedSineTable = []
+{
+    std::array<float, 17> t{};
+    for (size_t k = 0; k < t.size(); ++k)
+        t[k] = (float) std::sin (twoPi * (double) k / 16.0);
+    return t;
+}();
+
+// lfoShapeAt with the fast sine and the stepped sine's table.
+inline float lfoStepShape (int shape, double angle) noexcept
+{
+    return lfoShapeWith (
+        shape, angle,
+        [] (double a) { return EngineMath::reference ? (float) std::sin (a) : fast::sin (a); },
+        [] (double sixteenths)
+        {
+            return sixteenths >= 0.0 && sixteenths <= 16.0 ? steppedSineTable[(size_t) sixteenths]
+                                                            : (float) std::sin (twoPi * sixteenths / 16.0);
+        });
+}
+
+inline float lfoBendPower (float base, float exponent) noexcept
+{
+    return EngineMath::reference ? std::pow (base, exponent) : fast::pow (base, exponent);
+}
+} // namespace modulationDetail
+
+inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep& k) noexcept
+{
+    using namespace modulationDetail;
+    const auto angle = wrapAngle (k.phaseOffset + phaseAccumulator);
+    auto u = juce::jlimit (0.0f, 1.0f, 0.5f * lfoStepShape (k.shape, angle) + 0.5f);
+
+    if (k.bendDirection > 0)
+        u = lfoBendPower (u, k.bendExponent);
+    else if (k.bendDirection < 0)
+        u = 1.0f - lfoBendPower (1.0f - u, k.bendExponent);
+
+    advanceAngle (phaseAccumulator, k.increment);
+
+    const auto y = juce::jlimit (-1.0f, 1.0f, k.offset + 2.0f * u - 1.0f);
+    output += (y - output) * k.coefficient;
+    return output;
+}
+
+inline float stepOrganicDriftBy (double& angle, double increment) noexcept
+{
+    modulationDetail::advanceAngle (angle, increment);
+    const auto slow = 0.37 * angle + 1.4;
+    if (EngineMath::reference)
+        return (float) (0.68 * std::sin (angle) + 0.32 * std::sin (slow));
+    return (float) (0.68 * (double) fast::sin (angle) + 0.32 * (double) fast::sin (slow));
+}
+
+inline float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep,
+                                 float bias) noexcept
+{
+    if (std::abs (target - value) < 0.02f)
+        target = nextBipolar (state);
+
+    value += (target - value) * glideStep;
+    return randomSourceOutput (value, bias);
 }
 
 } // namespace corvessa

@@ -220,6 +220,17 @@ MorphLayerPatch makeMorphLayerPatch (const PresetData& patch)
     return layers;
 }
 
+double wrapAdvancedPhase (double next) noexcept
+{
+    next -= twoPi * std::floor (next / twoPi);
+    // Rounding can land exactly on either end of the cycle.
+    if (next < 0.0)
+        next += twoPi;
+    if (next >= twoPi)
+        next = 0.0;
+    return next;
+}
+
 float coreLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
 {
     return clamp01 (0.34f * frame.flux + 0.18f * frame.sway + 0.24f * patch.auraMorph + 0.12f * patch.internalMotion2 +

@@ -137,6 +137,9 @@ struct MorphLayerVoice
 // Below this amount a layer is silent and does no work (and its state stands still).
 constexpr float morphLayerThreshold = 0.0005f;
 
+// Folds a phase that has left 0..2pi back into it (the rare branch of advancePhase).
+double wrapAdvancedPhase (double next) noexcept;
+
 // Adds `increment` radians to `phase` and folds the result into 0..2pi, whatever
 // the start value or the size (or sign) of the step. Returns the new phase.
 inline double advancePhase (double& phase, double increment) noexcept
@@ -144,14 +147,7 @@ inline double advancePhase (double& phase, double increment) noexcept
     constexpr double turn = 2.0 * 3.141592653589793238462643383279502884;
     double next = phase + increment;
     if (next < 0.0 || next >= turn)
-    {
-        next -= turn * std::floor (next / turn);
-        // Rounding can land exactly on either end of the cycle.
-        if (next < 0.0)
-            next += turn;
-        if (next >= turn)
-            next = 0.0;
-    }
+        next = wrapAdvancedPhase (next);
     phase = next;
     return next;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StateVariableFilter.h"
 #include "processor/PresetData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -90,7 +91,11 @@ struct PadVoice
     juce::ADSR morphEnvelope;
     juce::ADSR::Parameters morphParameters{0.1f, 0.1f, 1.0f, 0.1f};
 
-    juce::dsp::StateVariableTPTFilter<float> filterA, filterB;
+    // The update block only stores new settings in these; each works out its
+    // coefficients when it next processes a sample, so a filter the voice's
+    // path does not use costs nothing (and is right when a mode change brings
+    // it in).
+    StateVariableFilter filterA, filterB;
 
     // Makes the voice free. Envelopes go idle at level 0 and keep their parameters.
     void reset();

@@ -23,9 +23,17 @@ constexpr std::array<ReverbType, numReverbTypes> reverbTypes{{
     {0.74f, 0.995f, 0.16f, 0.62f, 1.0f, 58.0f, 105.0f, 13500.0f, 1.04f, 4.5f, 0.07f},
 }};
 
-// Runs the wet copy through the type's pre-delay and band limit.
-void processPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
-                      int numSamples) noexcept
+// The pre-delay in samples for a wander of `delayMs`, held inside the line.
+inline double preDelaySamples (double delayMs, double sampleRate, int length) noexcept
+{
+    return juce::jlimit (1.0, (double) (length - 2), delayMs * 0.001 * sampleRate);
+}
+
+// Runs the wet copy through the type's pre-delay and band limit. Without a
+// wander depth the pre-delay holds still and is worked out once.
+template <bool Wanders, typename Math>
+void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
+                  int numSamples) noexcept
 {
     const auto length = (int) juce::jmin (state.bufferL.size(), state.bufferR.size());
     const auto rate = juce::jmax (sampleRate, 1.0);
@@ -36,11 +44,16 @@ void processPreStage (PreReverbState& state, const ReverbType& type, double samp
     auto* lineL = state.bufferL.data();
     auto* lineR = state.bufferR.data();
     auto w = juce::jlimit (0, length - 1, state.writeIndex);
+    auto hpL = state.highPass[0], hpR = state.highPass[1];
+    auto lpL = state.lowPass[0], lpR = state.lowPass[1];
+    const auto steadyDelay = preDelaySamples ((double) type.preDelayMs, sampleRate, length);
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto delayMs = std::sin (state.modulationPhase) * type.modulationDepthMs + type.preDelayMs;
-        const auto delay = juce::jlimit (1.0, (double) (length - 2), delayMs * 0.001 * sampleRate);
+        auto delay = steadyDelay;
+        if constexpr (Wanders)
+            delay = preDelaySamples (Math::sin (state.modulationPhase) * type.modulationDepthMs + type.preDelayMs,
+                                     sampleRate, length);
 
         state.modulationPhase += modulationIncrement;
         if (state.modulationPhase >= twoPi)
@@ -53,25 +66,43 @@ void processPreStage (PreReverbState& state, const ReverbType& type, double samp
         while (position < 0.0)
             position += length;
 
-        const auto whole = std::floor (position);
-        const auto i = (int) whole % length;
-        const auto j = (i + 1) % length;
+        // position lies in [0, length]: truncation is its floor, and its whole
+        // part wraps at most once.
+        auto i = (int) position;
+        const auto whole = (double) i;
+        if (i >= length)
+            i -= length;
+        const auto j = i + 1 < length ? i + 1 : 0;
         const auto fraction = (float) (position - whole);
-        w = (w + 1) % length;
+        if (++w >= length)
+            w = 0;
 
-        float* io[] = {left, right};
-        const float* lines[] = {lineL, lineR};
+        const auto vL = lineL[i] + (lineL[j] - lineL[i]) * fraction;
+        hpL += (vL - hpL) * highPass;
+        lpL += ((vL - hpL) - lpL) * lowPass;
+        left[n] = lpL;
 
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            const auto v = lines[ch][i] + (lines[ch][j] - lines[ch][i]) * fraction;
-            state.highPass[ch] += (v - state.highPass[ch]) * highPass;
-            state.lowPass[ch] += ((v - state.highPass[ch]) - state.lowPass[ch]) * lowPass;
-            io[ch][n] = state.lowPass[ch];
-        }
+        const auto vR = lineR[i] + (lineR[j] - lineR[i]) * fraction;
+        hpR += (vR - hpR) * highPass;
+        lpR += ((vR - hpR) - lpR) * lowPass;
+        right[n] = lpR;
     }
 
     state.writeIndex = w;
+    state.highPass = {hpL, hpR};
+    state.lowPass = {lpL, lpR};
+}
+
+void processPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
+                      int numSamples) noexcept
+{
+    withEffectArithmetic ([&] (auto math) {
+        using Math = decltype (math);
+        if (type.modulationDepthMs != 0.0f)
+            runPreStage<true, Math> (state, type, sampleRate, left, right, numSamples);
+        else
+            runPreStage<false, Math> (state, type, sampleRate, left, right, numSamples);
+    });
 }
 } // namespace
 
@@ -117,29 +148,39 @@ void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullR
 
     const auto type = juce::jlimit (0, numReverbTypes - 1, block.typeIndex);
     const auto wet = block.wet;
+    const auto dry = 1.0f - wet;
 
-    for (int n = 0; n < numSamples; ++n)
+    if (type == ReverbTypeIndex::cloud)
     {
-        auto wl = wetLeft[n];
-        auto wr = wetRight[n];
-
-        if (type == ReverbTypeIndex::cloud)
+        // Cloud spreads a little wider than the framework reverb allows.
+        for (int n = 0; n < numSamples; ++n)
         {
-            // Cloud spreads a little wider than the framework reverb allows.
+            const auto wl = wetLeft[n], wr = wetRight[n];
             const auto mid = 0.5f * (wl + wr);
             const auto side = 0.5f * (wl - wr) * 1.16f;
-            wl = mid + side;
-            wr = mid - side;
+            left[n] = left[n] * dry + (mid + side) * wet;
+            right[n] = right[n] * dry + (mid - side) * wet;
         }
-        else if (type == ReverbTypeIndex::plate)
+    }
+    else if (type == ReverbTypeIndex::plate)
+    {
+        // Plate: a touch of metal-like compression on the tail.
+        withEffectArithmetic ([&] (auto math) {
+            using Math = decltype (math);
+            for (int n = 0; n < numSamples; ++n)
+            {
+                left[n] = left[n] * dry + 0.94f * Math::tanh (1.1f * wetLeft[n]) * wet;
+                right[n] = right[n] * dry + 0.94f * Math::tanh (1.1f * wetRight[n]) * wet;
+            }
+        });
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
         {
-            // Plate: a touch of metal-like compression on the tail.
-            wl = 0.94f * std::tanh (1.1f * wl);
-            wr = 0.94f * std::tanh (1.1f * wr);
+            left[n] = left[n] * dry + wetLeft[n] * wet;
+            right[n] = right[n] * dry + wetRight[n] * wet;
         }
-
-        left[n] = left[n] * (1.0f - wet) + wl * wet;
-        right[n] = right[n] * (1.0f - wet) + wr * wet;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "Saturation.h"
 
+#include "EffectMath.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace corvessa
 {
@@ -13,20 +16,62 @@ SaturationCoefficients makeSaturationCoefficients (double sampleRate) noexcept
     return {juce::jlimit (0.0012f, 0.045f, 160.0f / rate), juce::jlimit (0.003f, 0.16f, 2100.0f / rate)};
 }
 
-float saturateSample (float x, float& low, float& mid, SaturationCoefficients c) noexcept
+namespace
+{
+template <typename Math>
+float saturate (float x, float& low, float& mid, SaturationCoefficients c) noexcept
 {
     low += (x - low) * c.low;
     mid += ((x - low) - mid) * c.mid;
     const auto high = x - low - mid;
 
-    const auto y = 0.98f * std::tanh (1.12f * low) + 0.96f * std::tanh (1.34f * mid) + 0.84f * std::tanh (1.54f * high);
+    const auto y = 0.98f * Math::tanh (1.12f * low) + 0.96f * Math::tanh (1.34f * mid) + 0.84f * Math::tanh (1.54f * high);
     return 0.66f * x + 0.34f * y;
+}
+} // namespace
+
+float saturateSample (float x, float& low, float& mid, SaturationCoefficients c) noexcept
+{
+    return withEffectArithmetic ([&] (auto math) { return saturate<decltype (math)> (x, low, mid, c); });
 }
 
 void processSaturation (float* samples, int numSamples, float& low, float& mid, SaturationCoefficients c) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        samples[i] = saturateSample (samples[i], low, mid, c);
+    // Stretches of samples: the band split runs sample by sample, then each
+    // band's clipper runs over the whole stretch at once.
+    constexpr int stretch = 64;
+    float bands[3][stretch];
+    auto l = low, m = mid;
+
+    withEffectArithmetic ([&] (auto math) {
+        using Math = decltype (math);
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto count = std::min (stretch, numSamples - start);
+            auto* x = samples + start;
+
+            for (int i = 0; i < count; ++i)
+            {
+                l += (x[i] - l) * c.low;
+                m += ((x[i] - l) - m) * c.mid;
+                bands[0][i] = 1.12f * l;
+                bands[1][i] = 1.34f * m;
+                bands[2][i] = 1.54f * (x[i] - l - m);
+            }
+
+            for (auto& band : bands)
+                Math::tanhInPlace (band, count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto y = 0.98f * bands[0][i] + 0.96f * bands[1][i] + 0.84f * bands[2][i];
+                x[i] = 0.66f * x[i] + 0.34f * y;
+            }
+        }
+    });
+
+    low = l;
+    mid = m;
 }
 
 } // namespace corvessa
@@ -34,6 +79,22 @@ void processSaturation (float* samples, int numSamples, float& low, float& mid, 
 void CorvessaAudioProcessor::applyEffectSaturation (juce::AudioBuffer<float>& buffer)
 {
     const auto coefficients = corvessa::makeSaturationCoefficients (currentSampleRate);
+    const auto n = buffer.getNumSamples();
+
+    // The voices sum to one signal on both sides until something stereo joins
+    // in. Identical sides with identical band states come out identical: the
+    // left is worked out once and copied.
+    const auto sameBits = [] (const void* a, const void* b, size_t bytes) { return std::memcmp (a, b, bytes) == 0; };
+    if (sameBits (&saturationLow[0], &saturationLow[1], sizeof (float)) &&
+        sameBits (&saturationMid[0], &saturationMid[1], sizeof (float)) &&
+        sameBits (buffer.getReadPointer (0), buffer.getReadPointer (1), sizeof (float) * (size_t) n))
+    {
+        corvessa::processSaturation (buffer.getWritePointer (0), n, saturationLow[0], saturationMid[0], coefficients);
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (1), buffer.getReadPointer (0), n);
+        saturationLow[1] = saturationLow[0];
+        saturationMid[1] = saturationMid[0];
+        return;
+    }
 
     for (int ch = 0; ch < 2; ++ch)
         corvessa::processSaturation (buffer.getWritePointer (ch), buffer.getNumSamples(), saturationLow[(size_t) ch],

@@ -18,7 +18,6 @@ namespace corvessa
 namespace
 {
 constexpr float negligibleLevel = 0.0005f;
-constexpr float generatorThreshold = 0.0008f;
 
 struct RemovalThresholds
 {
@@ -55,6 +54,8 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
 
     VoiceChainCall c;
     c.sampleRate = sampleRate;
+    c.secondsPerSample = 1.0 / sampleRate;
+    c.radiansPerHz = twoPi / sampleRate;
     c.saver = !full;
     c.classic = frame.classic;
     c.hiddenOn = full && !frame.classic;
@@ -142,81 +143,6 @@ MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept
 }
 
 //==============================================================================
-float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept
-{
-    switch (engine)
-    {
-        case 0:
-            switch (mode)
-            {
-                case 0:
-                    return 0.9f * g.s;
-                case 1:
-                    return 1.05f * g.w;
-                case 2:
-                    return 0.95f * g.m;
-                case 3:
-                    return 0.92f * (0.45f * g.w + g.u);
-                default:
-                    return 0.52f * g.w + 0.38f * g.s + 0.2f * g.m;
-            }
-        case 1:
-            switch (mode)
-            {
-                case 0:
-                    return 0.72f * g.s;
-                case 1:
-                    return 1.1f * g.m;
-                case 2:
-                    return 1.02f * (0.64f * g.m + 0.36f * g.u);
-                case 3:
-                    return 0.82f * g.m + 0.28f * g.w;
-                default:
-                    return 0.72f * g.m + 0.26f * g.z;
-            }
-        default:
-            switch (mode)
-            {
-                case 0:
-                    return 1.16f * g.u;
-                case 1:
-                    return 0.56f * g.u + 0.16f * g.w;
-                case 2:
-                    return 0.52f * g.u + 0.32f * g.w;
-                case 3:
-                    return 0.48f * g.u + 0.26f * g.m;
-                default:
-                    return 0.44f * g.u + 0.22f * g.w + 0.18f * g.m;
-            }
-    }
-}
-
-std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept
-{
-    for (auto& w : weights)
-        w = clamp01 (w);
-
-    const auto sum = juce::jmax (weights[0] + weights[1] + weights[2], 0.0001f);
-    for (auto& w : weights)
-        w /= sum;
-
-    return weights;
-}
-
-GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept
-{
-    const auto on1 = weights[0] > generatorThreshold, on2 = weights[1] > generatorThreshold,
-               on3 = weights[2] > generatorThreshold;
-    const auto e1 = modes[0], e2 = modes[1], e3 = modes[2];
-
-    GeneratorNeeds needs;
-    needs.s = (on1 && (e1 == 0 || e1 == 4)) || (on2 && e2 == 0);
-    needs.w = (on1 && (e1 == 1 || e1 == 3 || e1 == 4)) || (on2 && e2 == 3) || (on3 && (e3 == 1 || e3 == 2 || e3 == 4));
-    needs.m = (on1 && (e1 == 2 || e1 == 4)) || (on2 && e2 >= 1) || (on3 && (e3 == 3 || e3 == 4));
-    needs.u = (on1 && e1 == 3) || (on2 && e2 == 2) || on3;
-    return needs;
-}
-
 //==============================================================================
 void stepVoiceLevel (PadVoice& voice, float goal, const VoiceChainCall& call) noexcept
 {
@@ -260,10 +186,10 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     const auto& chain = call.chain;
     const auto& patch = currentPad;
     const auto sr = currentSampleRate;
-    const auto radiansPerHz = twoPi / sr;
+    const auto radiansPerHz = chain.radiansPerHz;
 
     // Modulation, glide and the update block.
-    const auto vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
+    const auto& vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
 
     if (stepGlide (voice, sr))
         updateVoicePhaseDelta (voice);
@@ -347,8 +273,13 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         {
             const auto position = juce::jlimit (
                 0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
-            const auto pitch = exp2Of ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
-            advancePhase (voice.layerPhases[4], f * chain.wavetableRate * pitch * radiansPerHz);
+            // The sweep's pitch follows LFO 3 alone: the same for every voice in a sample.
+            if (call.wavetablePitchSample != sampleIndex)
+            {
+                call.wavetablePitch = exp2Of ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
+                call.wavetablePitchSample = sampleIndex;
+            }
+            advancePhase (voice.layerPhases[4], f * chain.wavetableRate * call.wavetablePitch * radiansPerHz);
             g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
         }
 
@@ -564,9 +495,9 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     }
     else
     {
-        voice.age += 1.0 / sr;
+        voice.age += chain.secondsPerSample;
         if (voice.releasing)
-            voice.releaseAge += 1.0 / sr;
+            voice.releaseAge += chain.secondsPerSample;
     }
 
     return y;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EffectMath.h"
 #include "MacroFrame.h"
 #include "ModulationRoutes.h"
 #include "MorphLayers.h"
@@ -16,6 +17,8 @@ namespace corvessa
 struct VoiceChainCall
 {
     double sampleRate = 44100.0;
+    double secondsPerSample = 1.0 / 44100.0;
+    double radiansPerHz = 0.0; // 2 pi / sample rate
     bool saver = false;      // CPU Saver or Ultra Saver: one sine per voice
     bool classic = false;    // classic engine
     bool hiddenOn = false;   // Full or Optimal with the morph engine: hidden layers, texture and breath may run
@@ -71,20 +74,94 @@ struct EngineGenerators
     float s = 0.0f, w = 0.0f, m = 0.0f, u = 0.0f, z = 0.0f;
 };
 
-// Output of engine (0, 1, 2) in `mode` (0..4).
-float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept;
-
-// Weights of the three engines, each 0..1 and then divided by their sum
-// (at least 0.0001, so all-zero weights stay zero).
-std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept;
-
-// Which of S, W, M and U some engine with a weight above 0.0008 uses.
+// Which of S, W, M and U some engine with a weight above 0.0008 uses
+// (generatorsNeeded below).
 struct GeneratorNeeds
 {
     bool s = false, w = false, m = false, u = false;
 };
 
-GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept;
+// A generator counts as heard when its engine's weight is above this.
+constexpr float engineGeneratorThreshold = 0.0008f;
+
+// Output of engine (0, 1, 2) in `mode` (0..4).
+inline float engineOutput (int engine, int mode, const EngineGenerators& g) noexcept
+{
+    switch (engine)
+    {
+        case 0:
+            switch (mode)
+            {
+                case 0:
+                    return 0.9f * g.s;
+                case 1:
+                    return 1.05f * g.w;
+                case 2:
+                    return 0.95f * g.m;
+                case 3:
+                    return 0.92f * (0.45f * g.w + g.u);
+                default:
+                    return 0.52f * g.w + 0.38f * g.s + 0.2f * g.m;
+            }
+        case 1:
+            switch (mode)
+            {
+                case 0:
+                    return 0.72f * g.s;
+                case 1:
+                    return 1.1f * g.m;
+                case 2:
+                    return 1.02f * (0.64f * g.m + 0.36f * g.u);
+                case 3:
+                    return 0.82f * g.m + 0.28f * g.w;
+                default:
+                    return 0.72f * g.m + 0.26f * g.z;
+            }
+        default:
+            switch (mode)
+            {
+                case 0:
+                    return 1.16f * g.u;
+                case 1:
+                    return 0.56f * g.u + 0.16f * g.w;
+                case 2:
+                    return 0.52f * g.u + 0.32f * g.w;
+                case 3:
+                    return 0.48f * g.u + 0.26f * g.m;
+                default:
+                    return 0.44f * g.u + 0.22f * g.w + 0.18f * g.m;
+            }
+    }
+}
+
+// Weights of the three engines, each 0..1 and then divided by their sum
+// (at least 0.0001, so all-zero weights stay zero).
+inline std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept
+{
+    for (auto& w : weights)
+        w = clamp01 (w);
+
+    const auto sum = juce::jmax (weights[0] + weights[1] + weights[2], 0.0001f);
+    for (auto& w : weights)
+        w /= sum;
+
+    return weights;
+}
+
+inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept
+{
+    const auto on1 = weights[0] > engineGeneratorThreshold, on2 = weights[1] > engineGeneratorThreshold,
+               on3 = weights[2] > engineGeneratorThreshold;
+    const auto e1 = modes[0], e2 = modes[1], e3 = modes[2];
+
+    GeneratorNeeds needs;
+    needs.s = (on1 && (e1 == 0 || e1 == 4)) || (on2 && e2 == 0);
+    needs.w = (on1 && (e1 == 1 || e1 == 3 || e1 == 4)) || (on2 && e2 == 3) || (on3 && (e3 == 1 || e3 == 2 || e3 == 4));
+    needs.m = (on1 && (e1 == 2 || e1 == 4)) || (on2 && e2 >= 1) || (on3 && (e3 == 3 || e3 == 4));
+    needs.u = (on1 && e1 == 3) || (on2 && e2 == 2) || on3;
+    return needs;
+}
+
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

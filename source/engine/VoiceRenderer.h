@@ -25,6 +25,10 @@ struct VoiceRenderCall
     ModulationCall modulation;
     FilterSectionCall filter;
     VoiceChainCall chain;
+
+    // Per-sample values every voice shares, worked out by the first voice that needs them.
+    int wavetablePitchSample = -1;
+    float wavetablePitch = 1.0f;
 };
 
 // Unison copies a mode runs: 1 in Ultra Saver, else the patch's count held to

@@ -231,8 +231,7 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
         for (auto* filter : { &voice.filterA, &voice.filterB })
         {
             filter->setType (type);
-            filter->setCutoffFrequency (cutoff);
-            filter->setResonance (resonance);
+            filter->setCutoffAndResonance (cutoff, resonance);
         }
 
         if (voice.active)

@@ -1,3 +1,6 @@
+#include "engine/FastMath.h"
+#include "engine/Noise.h"
+#include "engine/Saturation.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,8 @@ struct CorvessaEffectsTestAccess
     }
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
+    static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
+    static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
     static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
     {
         return p.buildEffectFrame (p.getPerformanceMode());
@@ -425,5 +430,83 @@ TEST_F (EffectsChain, RouteToReverbAmountOpensTheReverbInEveryMode)
     {
         setParameter (*processor, "performanceMode", (float) mode);
         EXPECT_NEAR (Access::frame (*processor).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
+    }
+}
+
+TEST_F (EffectsChain, FastArithmeticSoundsLikeTheLibrarys)
+{
+    // Every stage on, each reverb and delay type in turn, a loud two-tone
+    // signal with different sides: the fast tanh and sine paths stay within
+    // 1e-5 of the library's over a second, in blocks long and short.
+    juce::AudioBuffer<float> in (2, (int) defaultRate);
+    for (int n = 0; n < in.getNumSamples(); ++n)
+    {
+        const auto t = (double) n / defaultRate;
+        in.setSample (0, n, (float) (0.9 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) +
+                                     0.3 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t)));
+        in.setSample (1, n, (float) (0.8 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t)));
+    }
+
+    const auto renderWith = [&] (int reverbType, int delayType, int block, bool reference) {
+        corvessa::EngineMath::reference = reference;
+        auto p = makeProcessor (defaultRate, preparedBlock);
+        for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
+            enable (*p, stage);
+        for (auto* id : {"ensemble", "ensembleAmount", "dimension", "dimensionAmount"})
+            setParameter (*p, id, 1.0f);
+        auto& pad = Access::pad (*p);
+        pad.reverbType = reverbType;
+        pad.delayEnabled = true;
+        pad.delayType = delayType;
+        pad.delayMix = 0.6f;
+        pad.delayFeedback = 0.8f;
+        pad.delayTime = 0.13f;
+        Access::fixPingSeed (*p);
+        auto out = render (*p, in, block);
+        corvessa::EngineMath::reference = false;
+        return out;
+    };
+
+    for (int type = 0; type < 6; ++type)
+        for (const int block : {preparedBlock, 37})
+        {
+            const auto fast = renderWith (type, type, block, false);
+            const auto reference = renderWith (type, type, block, true);
+
+            float worst = 0.0f;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < fast.getNumSamples(); ++n)
+                    worst = std::max (worst, std::abs (fast.getSample (ch, n) - reference.getSample (ch, n)));
+            EXPECT_LT (worst, 1.0e-5f) << "reverb and delay type " << type << ", blocks of " << block;
+            EXPECT_GT (reference.getMagnitude (0, reference.getNumSamples()), 0.1f);
+        }
+}
+
+TEST_F (EffectsChain, SaturationOfIdenticalSidesMatchesEachSideOnItsOwn)
+{
+    // Identical sides take a shortcut; a block whose sides differ sets the
+    // band states apart, after which identical audio must take the full path.
+    const auto k = corvessa::makeSaturationCoefficients (defaultRate);
+    std::array<float, 2> low{}, mid{};
+    const bool sidesDiffer[] = {false, false, true, false, false};
+
+    for (size_t b = 0; b < std::size (sidesDiffer); ++b)
+    {
+        juce::AudioBuffer<float> block (2, 200);
+        for (int n = 0; n < 200; ++n)
+        {
+            const auto x = 1.5f * (float) std::sin (0.05 * (double) (n + 200 * (int) b));
+            block.setSample (0, n, x);
+            block.setSample (1, n, sidesDiffer[b] ? 0.5f * x : x);
+        }
+
+        juce::AudioBuffer<float> expected (block);
+        for (int ch = 0; ch < 2; ++ch)
+            corvessa::processSaturation (expected.getWritePointer (ch), 200, low[(size_t) ch], mid[(size_t) ch], k);
+
+        Access::saturate (*processor, block);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < 200; ++n)
+                ASSERT_EQ (block.getSample (ch, n), expected.getSample (ch, n)) << "block " << b << ", side " << ch;
     }
 }

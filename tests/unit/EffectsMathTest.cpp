@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace corvessa;
 
 namespace
@@ -207,4 +211,65 @@ TEST (EffectsMath, FramePerPerformanceMode)
 
     raw.reverb = false;
     EXPECT_EQ (deriveEffectFrame (0, raw, pad, {}).reverbWet, 0.0f);
+}
+
+TEST (EffectsMath, VectorTanhFollowsTheLibraryAndKeepsItsEdges)
+{
+    // Across the curve and beyond where it saturates, in stretches whose
+    // length is no multiple of four so the tail path runs too.
+    constexpr int count = 240003;
+    std::vector<float> x (count), y (count);
+    for (int i = 0; i < count; ++i)
+        x[(size_t) i] = -12.0f + 24.0f * (float) i / (float) (count - 1);
+
+    y = x;
+    for (int start = 0; start < count; start += 61)
+        vec::tanhInPlace (y.data() + start, std::min (61, count - start));
+
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max (worst, std::abs ((double) y[i] - std::tanh ((double) x[i])));
+    EXPECT_LT (worst, 2.0e-7);
+
+    struct Case
+    {
+        float in, out;
+    };
+    const Case edges[] = {{0.0f, 0.0f}, {9.0f, 1.0f}, {-9.0f, -1.0f}, {1.0e30f, 1.0f}, {-1.0e30f, -1.0f}};
+    for (const auto& c : edges)
+    {
+        float v[] = {c.in};
+        vec::tanhInPlace (v, 1);
+        EXPECT_EQ (v[0], c.out) << c.in;
+    }
+
+    float v[] = {std::nanf (""), -0.0f, 0.5f, 7.0f, 3.0f};
+    vec::tanhInPlace (v, 2);
+    EXPECT_TRUE (std::isnan (v[0]));
+    EXPECT_TRUE (std::signbit (v[1])) << "minus zero keeps its sign";
+    EXPECT_EQ (v[2], 0.5f) << "nothing past the count is touched";
+}
+
+TEST (EffectsMath, VectorSineFollowsTheLibraryOnBothSidesOfZero)
+{
+    // Whole and negative turns and odd stretch lengths: the quarter-turn
+    // reduction and the tail both run.
+    constexpr int count = 200003;
+    std::vector<double> x (count), y (count, 9.0);
+    for (int i = 0; i < count; ++i)
+        x[(size_t) i] = -60.0 + 120.0 * (double) i / (double) (count - 1);
+
+    for (int start = 0; start < count; start += 53)
+        vec::sinOf (x.data() + start, y.data() + start, std::min (53, count - start));
+
+    double worst = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        worst = std::max (worst, std::abs (y[i] - std::sin (x[i])));
+    EXPECT_LT (worst, 4.0e-7);
+
+    const double quarterTurns[] = {0.0, pi / 2, pi, 1.5 * pi, -pi / 2, 2.0 * pi};
+    double out[6];
+    vec::sinOf (quarterTurns, out, 6);
+    for (size_t i = 0; i < std::size (quarterTurns); ++i)
+        EXPECT_NEAR (out[i], std::sin (quarterTurns[i]), 1.0e-7) << quarterTurns[i];
 }

@@ -36,9 +36,9 @@ double gainDb (const std::function<float (float)>& process, double frequency, do
     return 10.0 * std::log10 (out / in);
 }
 
-juce::dsp::StateVariableTPTFilter<float> preparedFilter (double sampleRate)
+StateVariableFilter preparedFilter (double sampleRate)
 {
-    juce::dsp::StateVariableTPTFilter<float> f;
+    StateVariableFilter f;
     f.prepare ({sampleRate, 512, 1});
     return f;
 }
@@ -102,6 +102,95 @@ TEST (StateVariableFilter, CutoffsAboveTheLimitStayFinite)
         }
         EXPECT_LT (peak, 10.0f) << c.requested << " Hz at " << c.sampleRate;
     }
+}
+
+// The voice's own filter must sound exactly like the framework's state-variable
+// filter it stands in for: every type, cutoffs from the floor to the 0.49 limit,
+// resonances across the range, every sample rate, also while the cutoff and
+// resonance move (set at once, or stored and applied at the next sample).
+TEST (StateVariableFilter, SoundsExactlyLikeTheFrameworkFilter)
+{
+    using Type = StateVariableFilter::Type;
+
+    struct Case
+    {
+        Type type;
+        double sampleRate;
+        float cutoff, resonance;
+    };
+
+    const Case cases[] = {
+        {Type::lowpass, 48000.0, 1000.0f, 0.70710678f},  {Type::lowpass, 22050.0, 20000.0f, 2.35f},
+        {Type::lowpass, 192000.0, 20.0f, 0.01f},         {Type::bandpass, 44100.0, 3200.0f, 0.16f},
+        {Type::bandpass, 22050.0, 11025.0f, 1.65f},      {Type::highpass, 32000.0, 5.0f, 2.35f},
+        {Type::highpass, 96000.0, 19000.0f, 0.7f},       {Type::highpass, 48000.0, 1.0e9f, 0.4f},
+    };
+
+    for (const auto& c : cases)
+        for (const bool deferred : {false, true})
+        {
+            juce::dsp::StateVariableTPTFilter<float> framework;
+            framework.prepare ({c.sampleRate, 512, 1});
+            framework.setType (c.type);
+            auto ours = preparedFilter (c.sampleRate);
+            ours.setType (c.type);
+
+            TestNoise noise;
+            for (int i = 0; i < 4000; ++i)
+            {
+                // A new setting every 50 samples, sweeping down to a tenth and
+                // the resonance up to double.
+                if (i % 50 == 0)
+                {
+                    const auto step = (float) (i / 50) / 80.0f;
+                    const auto cutoff = limitStateVariableCutoff (c.cutoff * (1.0f - 0.9f * step), c.sampleRate);
+                    const auto resonance = c.resonance * (1.0f + step);
+                    framework.setCutoffFrequency (cutoff);
+                    framework.setResonance (resonance);
+                    if (deferred)
+                        deferStateVariableFilter (ours, cutoff, resonance, c.sampleRate);
+                    else
+                        setStateVariableFilter (ours, cutoff, resonance, c.sampleRate);
+                }
+
+                const auto x = noise.next();
+                ASSERT_EQ (processStateVariable (ours, x), framework.processSample (0, x))
+                    << "type " << (int) c.type << ", " << c.cutoff << " Hz, resonance " << c.resonance << " at "
+                    << c.sampleRate << (deferred ? ", deferred" : "") << ", sample " << i;
+            }
+        }
+}
+
+// prepare clears the state and takes the new rate for the settings it holds,
+// reset clears only the state.
+TEST (StateVariableFilter, PrepareAndResetKeepTheSettings)
+{
+    auto f = preparedFilter (48000.0);
+    f.setType (StateVariableFilter::Type::bandpass);
+    setStateVariableFilter (f, 2000.0f, 1.2f, 48000.0);
+    deferStateVariableFilter (f, 800.0f, 0.9f, 48000.0);
+    f.prepare ({96000.0, 512, 1});
+    EXPECT_FALSE (f.hasDeferredChange());
+
+    juce::dsp::StateVariableTPTFilter<float> framework;
+    framework.prepare ({96000.0, 512, 1});
+    framework.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    framework.setCutoffFrequency (800.0f);
+    framework.setResonance (0.9f);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        if (i == 100)
+        {
+            f.reset();
+            framework.reset();
+        }
+        const auto x = i % 7 == 0 ? 1.0f : -0.25f;
+        ASSERT_EQ (processStateVariable (f, x), framework.processSample (0, x)) << i;
+    }
+    EXPECT_EQ (f.getCutoffFrequency(), 800.0f);
+    EXPECT_EQ (f.getResonance(), 0.9f);
+    EXPECT_EQ (f.getType(), StateVariableFilter::Type::bandpass);
 }
 
 //==============================================================================
@@ -294,6 +383,39 @@ TEST_F (FilterSectionTest, ClassicEngineRunsItsModel)
     patch.filterSlope = 1;
     const auto twentyFour = gainAt5k (0);
     EXPECT_LT (twentyFour, twelve - 20.0); // the second filter in a row
+}
+
+// The ripple path of the morph engine never uses filterA, so the update block
+// only stores its settings. A switch to a saver mode, which runs filterA with
+// no update block, must hear it at the last smoothed cutoff and resonance.
+TEST_F (FilterSectionTest, SaverHearsTheCutoffTheUpdateBlockLeftInAnUnusedFilter)
+{
+    patch.filter1Mode = 3;
+    patch.filter2Mode = 0;
+    patch.filter3Mode = 0;
+    patch.cutoff = 9000.0f;
+    patch.resonance = 0.9f;
+    const auto full = makeFilterSectionCall (patch, frame, 0, sr);
+    const auto saver = makeFilterSectionCall (patch, frame, 2, sr);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        runVoiceUpdateBlock (voice, full, vm, shared, 0.0, 1);
+        processFilterSection (voice, 0.0f, full, vm, shared, true);
+    }
+    ASSERT_GT (voice.smoothedCutoff, 2000.0f); // well away from the 500 Hz it started at
+
+    StateVariableFilter expected;
+    expected.prepare ({sr, 512, 1});
+    expected.setCutoffFrequency (voice.smoothedCutoff);
+    expected.setResonance (voice.smoothedResonance);
+
+    TestNoise noise;
+    for (int i = 0; i < 500; ++i)
+    {
+        const auto x = noise.next();
+        ASSERT_EQ (processFilterSection (voice, x, saver, vm, shared, false), expected.processSample (x)) << i;
+    }
 }
 
 //==============================================================================

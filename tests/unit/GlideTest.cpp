@@ -140,37 +140,47 @@ TEST (VoicePitch, UpdateBlockSpreadsCopiesByTwelfthsOfACent)
     EXPECT_EQ (v.phaseIncrements1[4], -1.0); // copies beyond the count are left alone
 }
 
-// The increments are computed two copies at a time; they must agree with the
-// library's pow for every count (an odd count leaves a lone last copy) and
-// leave the copies beyond the count alone.
+// The increments are computed two copies at a time, narrow spreads by a short
+// series around the centre pitch, wide ones by a full 2^x per copy; both must
+// agree with the library's pow for every count (an odd count leaves a lone
+// last copy) and leave the copies beyond the count alone.
 TEST (VoicePitch, PairedIncrementsAgreeWithTheLibraryForEveryCount)
 {
     constexpr double sr = 44100.0;
 
-    for (const int copies : {1, 2, 5, 15, 16})
+    struct Case
     {
-        PadVoice fastVoice, referenceVoice;
-        for (auto* v : {&fastVoice, &referenceVoice})
-        {
-            v->currentFrequency = 311.127;
-            v->phaseIncrements1.fill (-1.0);
-            v->phaseIncrements2.fill (-1.0);
-        }
+        float semitones, spreadCents;
+    };
+    const Case cases[] = {{7.37f, 23.0f}, {-30.2f, 60.0f}, {0.0f, -41.0f}, {19.01f, 61.0f}, {-2.5f, 300.0f}};
 
-        updateVoiceIncrements (fastVoice, copies, 7.37f, 0.74915, 23.0f, sr);
-        EngineMath::reference = true;
-        updateVoiceIncrements (referenceVoice, copies, 7.37f, 0.74915, 23.0f, sr);
-        EngineMath::reference = false;
+    for (const auto& c : cases)
+        for (const int copies : {1, 2, 5, 15, 16})
+        {
+            PadVoice fastVoice, referenceVoice;
+            for (auto* v : {&fastVoice, &referenceVoice})
+            {
+                v->currentFrequency = 311.127;
+                v->phaseIncrements1.fill (-1.0);
+                v->phaseIncrements2.fill (-1.0);
+            }
 
-        for (size_t j = 0; j < (size_t) PadVoice::maxUnison; ++j)
-        {
-            const auto expected1 = referenceVoice.phaseIncrements1[j], expected2 = referenceVoice.phaseIncrements2[j];
-            EXPECT_NEAR (fastVoice.phaseIncrements1[j], expected1, std::abs (expected1) * 1.0e-15) << copies << ", " << j;
-            EXPECT_NEAR (fastVoice.phaseIncrements2[j], expected2, std::abs (expected2) * 1.0e-15) << copies << ", " << j;
+            updateVoiceIncrements (fastVoice, copies, c.semitones, 0.74915, c.spreadCents, sr);
+            EngineMath::reference = true;
+            updateVoiceIncrements (referenceVoice, copies, c.semitones, 0.74915, c.spreadCents, sr);
+            EngineMath::reference = false;
+
+            for (size_t j = 0; j < (size_t) PadVoice::maxUnison; ++j)
+            {
+                const auto expected1 = referenceVoice.phaseIncrements1[j], expected2 = referenceVoice.phaseIncrements2[j];
+                EXPECT_NEAR (fastVoice.phaseIncrements1[j], expected1, std::abs (expected1) * 1.0e-15)
+                    << c.semitones << " / " << c.spreadCents << ", " << copies << ", " << j;
+                EXPECT_NEAR (fastVoice.phaseIncrements2[j], expected2, std::abs (expected2) * 1.0e-15)
+                    << c.semitones << " / " << c.spreadCents << ", " << copies << ", " << j;
+            }
+            if (copies < PadVoice::maxUnison)
+            {
+                EXPECT_EQ (fastVoice.phaseIncrements1[(size_t) copies], -1.0) << copies;
+            }
         }
-        if (copies < PadVoice::maxUnison)
-        {
-            EXPECT_EQ (fastVoice.phaseIncrements1[(size_t) copies], -1.0) << copies;
-        }
-    }
 }

@@ -1,9 +1,11 @@
+#include "engine/FastMath.h"
 #include "engine/Modulation.h"
 #include "engine/Noise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,33 @@ TEST (Lfo, PhaseOffsetBendAndBiasShapeTheOutput)
         float output = 0.0f;
         EXPECT_NEAR (stepLfo (phase, output, c.shape, c.settings, unsmoothedRate), c.expected, 1.0e-6f) << c.name;
     }
+}
+
+TEST (Lfo, StepReadsTheShapeAtTheWrappedAngleExactly)
+{
+    // With the library's sine the step's shapes, its wrap of offset plus
+    // accumulator and its stepped-sine table give lfoShapeAt's values bit for bit.
+    struct LibraryMath
+    {
+        LibraryMath() { EngineMath::reference = true; }
+        ~LibraryMath() { EngineMath::reference = false; }
+    } libraryMath;
+
+    for (int shape = 0; shape <= 3; ++shape)
+        for (const auto offset : {0.0f, 0.3f, 0.999f, 1.0f})
+        {
+            double phase = 0.0;
+            float output = 0.0f;
+            for (int i = 0; i < 400; ++i)
+            {
+                const auto angle = std::fmod ((double) offset * twoPi + phase, twoPi);
+                const auto u = juce::jlimit (0.0f, 1.0f, 0.5f * lfoShapeAt (shape, angle) + 0.5f);
+                const auto expected = juce::jlimit (-1.0f, 1.0f, 0.0f + 2.0f * u - 1.0f);
+                ASSERT_EQ (stepLfo (phase, output, shape, {20.0f, offset, 0.0f, 0.5f, 0.5f}, unsmoothedRate), expected)
+                    << "shape " << shape << " offset " << offset << " sample " << i;
+                output = 0.0f;
+            }
+        }
 }
 
 TEST (Lfo, PhaseRunsOneCyclePerPeriodAndWraps)
@@ -437,6 +466,51 @@ TEST (VoiceRoutes, EachKindOfTargetActsOnItsSetting)
         auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
         const auto v = stepVoiceModulation (voice, call, SharedModulation{}, patch, frame);
         EXPECT_NEAR (c.read (v), c.expected, 1.0e-4f);
+    }
+}
+
+TEST (VoiceRoutes, RebuildingOnlyTheReachedTargetsGivesTheWholeRecord)
+{
+    // Route sets: every voice target alone, two targets feeding one setting,
+    // one target twice, targets feeding several aggregates, the default patch.
+    std::vector<std::vector<int>> sets;
+    for (int t = 0; t < numMatrixTargets; ++t)
+        if (isVoiceTarget (t))
+            sets.push_back ({t});
+    sets.push_back ({matrixTarget::osc1Coarse, matrixTarget::osc1Fine});
+    sets.push_back ({matrixTarget::engine2Mix, matrixTarget::engine2Mix});
+    sets.push_back ({matrixTarget::halvane, matrixTarget::air, matrixTarget::env3Rate, matrixTarget::tone});
+    sets.push_back ({matrixTarget::noiseFilterCutoff, matrixTarget::motion, matrixTarget::chorusAmount});
+    const PresetData defaults;
+    sets.push_back (std::vector<int> (defaults.matrixTarget.begin(), defaults.matrixTarget.end()));
+
+    const auto frame = knownFrame();
+    for (const auto& targets : sets)
+    {
+        auto patch = defaults;
+        patch.matrixAmount.fill (0.0f);
+        for (size_t r = 0; r < targets.size(); ++r)
+        {
+            patch.matrixSource[r] = matrixSource::lfo1 + (int) r;
+            patch.matrixTarget[r] = targets[r];
+            patch.matrixAmount[r] = r % 2 == 0 ? 0.7f : -0.45f;
+        }
+
+        // One record serves voice after voice: the second set of source
+        // values must leave nothing of the first behind.
+        const auto call = beginModulationCall (patch, frame, 48000.0, 0, false);
+        auto reached = call.unmodulated;
+        for (const auto scale : {1.0f, -0.4f})
+        {
+            MatrixTargetSums sums;
+            evaluateRouteSums (call.routes.voice, sums,
+                               [scale] (int source) { return scale * (0.9f - 0.1f * (float) source); });
+
+            const auto whole = applyVoiceRouteSums (sums, patch, frame);
+            applyReachedVoiceRouteSums (sums, patch, frame, call.voiceReach, reached);
+            EXPECT_EQ (std::memcmp (&whole, &reached, sizeof (VoiceModulation)), 0)
+                << "first target " << targets[0] << " of " << targets.size() << ", scale " << scale;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,5 +73,29 @@ TEST (Saturation, LoudInputIsSoftenedAndStaysFinite)
         const auto y = saturateSample (x, low, mid, k);
         ASSERT_TRUE (std::isfinite (y));
         ASSERT_LE (std::abs (y - 0.66f * x), ceiling + 1.0e-4f) << n;
+    }
+}
+
+TEST (Saturation, BlocksMatchSampleBySampleAcrossStretches)
+{
+    // Blocks run the band split over stretches and the clippers over each
+    // stretch at once; the states must carry over between stretches and
+    // blocks exactly as one sample at a time does.
+    const auto k = makeSaturationCoefficients (48000.0);
+    std::vector<float> input (1000);
+    for (size_t n = 0; n < input.size(); ++n)
+        input[n] = 1.6f * (float) std::sin (0.031 * (double) n) + 0.7f * (float) std::sin (0.53 * (double) n);
+
+    for (const int block : {1, 3, 64, 65, 250, 1000})
+    {
+        float lowA = 0.0f, midA = 0.0f, lowB = 0.0f, midB = 0.0f;
+        auto blocks = input;
+        for (int start = 0; start < (int) blocks.size(); start += block)
+            processSaturation (blocks.data() + start, std::min (block, (int) blocks.size() - start), lowA, midA, k);
+
+        for (size_t n = 0; n < input.size(); ++n)
+            ASSERT_NEAR (blocks[n], saturateSample (input[n], lowB, midB, k), 1.0e-6f) << "block " << block << ", " << n;
+        EXPECT_EQ (lowA, lowB);
+        EXPECT_EQ (midA, midB);
     }
 }
