@@ -2,6 +2,7 @@
 
 #include "PadVoice.h"
 #include "FastMath.h"
+#include "EffectVectorMath.h"
 #include "PairMath.h"
 #include "StateVariableFilter.h"
 
@@ -119,41 +120,11 @@ namespace driveCurve
 constexpr float preSteepness = 1.15f, preAmount = 0.65f;
 constexpr float postSteepness = 0.75f, postAmount = 0.55f;
 
-// tanh of the four lanes by the formula of fast::tanh (the nearest whole
-// number for 2^x's exponent comes from the converter's rounding).
+// tanh of the four lanes by the formula of fast::tanh.
 inline void tanhOfFour (const float in[4], float out[4]) noexcept
 {
-#if CORVESSA_PAIR_SSE2
-    const auto x = _mm_loadu_ps (in);
-    const auto signBit = _mm_set1_ps (-0.0f);
-    const auto ax = _mm_andnot_ps (signBit, x);
-    const auto limit = _mm_set1_ps (9.0f);
-
-    // 2^(-2 |x| / ln 2) = e^(-2 |x|), |x| held below 9.
-    const auto e = _mm_mul_ps (_mm_set1_ps (-2.8853900817779268f), _mm_min_ps (ax, limit));
-    const auto n = _mm_cvtps_epi32 (e);
-    const auto f = _mm_sub_ps (e, _mm_cvtepi32_ps (n));
-    auto p = _mm_set1_ps (1.5252734e-5f);
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.5403530e-4f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.3333558e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (9.6181291e-3f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (5.5504109e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (2.4022651e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (6.9314718e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.0f));
-    const auto t = _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
-
-    const auto one = _mm_set1_ps (1.0f);
-    const auto y = _mm_div_ps (_mm_sub_ps (one, t), _mm_add_ps (one, t));
-
-    // 1 from 9 on; NaN passes through (both comparisons fail for it).
-    const auto saturated = _mm_cmpge_ps (ax, limit);
-    const auto inside = _mm_cmplt_ps (ax, limit);
-    const auto magnitude = _mm_or_ps (_mm_and_ps (inside, y), _mm_and_ps (saturated, one));
-    const auto signedResult = _mm_or_ps (magnitude, _mm_and_ps (signBit, x));
-    const auto result = _mm_or_ps (_mm_and_ps (_mm_or_ps (inside, saturated), signedResult),
-                                   _mm_andnot_ps (_mm_or_ps (inside, saturated), x));
-    _mm_storeu_ps (out, result);
+#if CORVESSA_EFFECT_SSE2
+    _mm_storeu_ps (out, vec::tanh4 (_mm_loadu_ps (in)));
 #else
     for (int i = 0; i < 4; ++i)
         out[i] = fast::tanh (in[i]);
