@@ -23,15 +23,11 @@ constexpr double twoPi = 2.0 * pi;
 
 float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
-// The library forms stay out of line so that the fast ones inline where they are used.
-[[gnu::noinline]] float librarySine (float radians) noexcept { return std::sin (radians); }
+// The library's tanh stays out of line so that the fast one inlines where it is used.
 [[gnu::noinline]] float libraryTanh (float x) noexcept { return std::tanh (x); }
 
-inline float sineOf (double radians) noexcept
-{
-    return EngineMath::reference ? librarySine (static_cast<float> (radians))
-                                 : fast::sin (static_cast<float> (radians));
-}
+// Single precision of the (double) phase; the library's sine is the quickest form here.
+inline float sineOf (double radians) noexcept { return std::sin (static_cast<float> (radians)); }
 
 inline float tanhOf (float x) noexcept { return EngineMath::reference ? libraryTanh (x) : fast::tanh (x); }
 

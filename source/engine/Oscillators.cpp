@@ -5,20 +5,14 @@
 namespace corvessa
 {
 
-namespace
-{
-// sin of a single-precision argument, the library's or the fast one.
-float sineOfFloat (float x) noexcept { return EngineMath::reference ? std::sin (x) : fast::sin ((double) x); }
-} // namespace
-
 float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
 {
     const auto x = (float) (phase / twoPi);
 
     switch (waveType)
     {
-        case 0: return sineOfFloat ((float) phase);
-        case 1: return sineOfFloat ((float) phase) >= 0.0f ? 1.0f : -1.0f;
+        case 0: return std::sin ((float) phase);
+        case 1: return std::sin ((float) phase) >= 0.0f ? 1.0f : -1.0f;
         case 2: return 1.0f - 2.0f * std::abs (2.0f * x - 1.0f);
         case 3: return 2.0f * x - 1.0f;
         case 4: return pulseWidth > x ? 1.0f : -1.0f;
@@ -28,8 +22,8 @@ float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
 
 float shapedPulseValue (double p, float pulseWidth, float brightness, float morphFlux) noexcept
 {
-    const auto sinP = sineOfFloat ((float) p);
-    const auto shifted = sineOfFloat (pulseWidth * juce::MathConstants<float>::pi + (float) p);
+    const auto sinP = std::sin ((float) p);
+    const auto shifted = std::sin (pulseWidth * juce::MathConstants<float>::pi + (float) p);
     const auto shaped = (sinP - 0.42f * shifted) * 1.7f;
     return (EngineMath::reference ? std::tanh (shaped) : fast::tanh (shaped)) *
            (0.62f + 0.12f * brightness + 0.12f * morphFlux);

@@ -32,13 +32,9 @@ constexpr RemovalThresholds removalByMode[4] = {
     {0.0065f, 0.0048f, 0.62},
 };
 
-// The engine's sines are single precision of the (double) phase.
-forcedinline float sineOf (double radians) noexcept
-{
-    return EngineMath::reference ? std::sin ((float) radians) : fast::sin ((double) (float) radians);
-}
-
-forcedinline float exp2Of (float x) noexcept { return EngineMath::reference ? std::exp2 (x) : fast::exp2 (x); }
+// The engine's sines are single precision of the (double) phase: the library's
+// single-precision sine is also the quickest form there is here.
+forcedinline float sineOf (double radians) noexcept { return std::sin ((float) radians); }
 
 forcedinline float sineOfDouble (double radians) noexcept
 {
@@ -276,7 +272,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
             // The sweep's pitch follows LFO 3 alone: the same for every voice in a sample.
             if (call.wavetablePitchSample != sampleIndex)
             {
-                call.wavetablePitch = exp2Of ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
+                call.wavetablePitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
                 call.wavetablePitchSample = sampleIndex;
             }
             advancePhase (voice.layerPhases[4], f * chain.wavetableRate * call.wavetablePitch * radiansPerHz);
@@ -287,7 +283,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         {
             const auto semitones =
                 chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
-            const auto step = exp2Of (semitones / 12.0f) * f * radiansPerHz;
+            const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
             advancePhase (voice.layerPhases[8], step);
             advancePhase (voice.layerPhases[9], (1.507 + 0.022 * walks[0]) * step);
             advancePhase (voice.layerPhases[10], (2.273 + 0.028 * walks[2]) * step);
@@ -299,7 +295,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         if (needs.u)
         {
             const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
-            advancePhase (voice.layerPhases[11], exp2Of (cents / 1200.0f) * f * radiansPerHz);
+            advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
             g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
         }
 
