@@ -101,7 +101,8 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
 }
 
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                          const SharedModulation& shared, double driftPhase, int copies) noexcept
+                          const SharedModulation& shared, double driftPhase, int copies,
+                          bool oscillatorsRun) noexcept
 {
     const auto osc1Base = (float) call.osc1Coarse + call.osc1Fine / 100.0f;
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
@@ -109,7 +110,10 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
     const auto interval = (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0;
     const auto ratio2 = (EngineMath::reference ? std::pow (2.0, interval) : fast::exp2d (interval)) * call.osc2HueShift;
-    updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
+    if (oscillatorsRun)
+        updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
+    else
+        setRestingOscillatorSteps (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
 
     const auto targets = computeFilterTargets (voice, call, vm, shared, driftPhase);
     const auto R = call.resonanceCeiling;

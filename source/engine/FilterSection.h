@@ -56,9 +56,11 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
 // pitch offsets, wobble and unison spread, then the smoothed cutoff and
 // resonance moved 0.65 % of the way to their goals and given to the voice's
 // state-variable filters (held below 0.49 of the sample rate).
-// copies = the unison copies the oscillators run.
+// copies = the unison copies the oscillators run; without oscillatorsRun (no
+// engine mode reads the pair) only the resting copies' steps are set.
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                          const SharedModulation& shared, double driftPhase, int copies) noexcept;
+                          const SharedModulation& shared, double driftPhase, int copies,
+                          bool oscillatorsRun = true) noexcept;
 
 // Full and Optimal: the voice's signal x through drive, filters and
 // post-saturation. updateDue tells whether this is an update-block sample

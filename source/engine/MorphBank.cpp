@@ -72,16 +72,6 @@ float waveByType (int index, double phase, float a, float b, float c) noexcept
 
 namespace
 {
-// The soft saw from the sine and cosine of its phase (multiple-angle forms).
-float additiveFromSinCos (float s, float c) noexcept
-{
-    const float s2 = 2.0f * s * c;
-    const float c2 = 1.0f - 2.0f * s * s;
-    const float s3 = s * (3.0f - 4.0f * s * s);
-    const float s4 = 2.0f * s2 * c2;
-    return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
-}
-
 float softSquareFromSinCos (float s, float c, const ShapedWave& w) noexcept
 {
     return fast::tanh ((s - 0.42f * (s * w.shiftCosine + c * w.shiftSine)) * 1.7f);

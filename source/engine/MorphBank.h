@@ -29,6 +29,27 @@ inline float triangleShape (double z) noexcept
 // 0.58 sin q + 0.12 sin 2q + (0.16/3) sin 3q + 0.025 sin 4q.
 float additiveShape (double q) noexcept;
 
+// The same shape from the sine and cosine of q (multiple-angle forms).
+inline float additiveFromSinCos (float s, float c) noexcept
+{
+    const float s2 = 2.0f * s * c;
+    const float c2 = 1.0f - 2.0f * s * s;
+    const float s3 = s * (3.0f - 4.0f * s * s);
+    const float s4 = 2.0f * s2 * c2;
+    return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
+}
+
+// additiveShape from one fast sine and cosine (within a millionth of it), or
+// the library form itself with EngineMath::reference on.
+inline float additiveShapeFast (double q) noexcept
+{
+    if (EngineMath::reference)
+        return additiveShape (q);
+    float s, c;
+    fast::sinCos (q, s, c);
+    return additiveFromSinCos (s, c);
+}
+
 // One sample of shape `index` (0 morph, 1 saw, 2 triangle, 3 square, 4 hybrid;
 // below 0 counts as 0, above 4 as 4) at `phase` radians, coloured by the three
 // shape controls a, b, c (the oscillators pass brightness, warmthTone and

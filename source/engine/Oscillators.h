@@ -104,4 +104,10 @@ void skipOscillatorSample (std::array<double, copies>& phases, const std::array<
     advancePhases (phases.data(), increments.data(), count);
 }
 
+// The pulse width's glide over `steps` single steps towards `target`.
+inline float glidePulseWidthBy (float pulseWidth, float target, double steps) noexcept
+{
+    return target + (pulseWidth - target) * (float) std::pow (1.0 - 0.0025, steps);
+}
+
 } // namespace corvessa

@@ -25,6 +25,7 @@ void PadVoice::reset()
     oscPhases2.fill (0.0);
     phaseIncrements2.fill (0.0);
     unisonOffsets.fill (0.0f);
+    clearRestingOscillators();
     noiseSeed = 1;
 
     auxPhases.fill (0.0);
@@ -107,6 +108,7 @@ void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juc
     }
     phaseIncrements1.fill (0.0);
     phaseIncrements2.fill (0.0);
+    clearRestingOscillators();
 
     noiseSeed = (juce::uint32) random.nextInt (2147483646) + 1u;
 
@@ -144,6 +146,16 @@ void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juc
     restartEnvelope (morphEnvelope, sampleRate, settings.morph);
     filterA.reset();
     filterB.reset();
+}
+
+void PadVoice::clearRestingOscillators() noexcept
+{
+    restingSamples = 0;
+    restingStep1 = restingStep2 = 0.0;
+    restingTurns1 = restingTurns2 = 0.0;
+    restingPulseSteps = 0.0;
+    restingSpread = 0.0f;
+    restingCopies = 0;
 }
 
 void PadVoice::release()

@@ -7,6 +7,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 
 namespace corvessa
 {
@@ -40,6 +41,16 @@ struct PadVoice
     std::array<double, maxUnison> oscPhases2{};
     std::array<double, maxUnison> phaseIncrements2{};
     std::array<float, maxUnison> unisonOffsets{}; // -1..1 per copy
+    // While no engine mode reads the oscillator pair (Full and Optimal) its
+    // copies rest: per oscillator only the steps of an unspread copy are summed
+    // (at the step the last update block set), and the spread and copy count in
+    // force share them out over the copies when a mode reads the pair again.
+    std::int64_t restingSamples = 0;                  // samples summed so far
+    double restingStep1 = 0.0, restingStep2 = 0.0;   // an unspread copy's step, radians
+    double restingTurns1 = 0.0, restingTurns2 = 0.0; // summed steps, radians
+    double restingPulseSteps = 0.0;                  // pulse-width glide steps not yet taken
+    float restingSpread = 0.0f;                      // cents
+    int restingCopies = 0;                           // 0 = no update block has set the steps yet
 
     juce::uint32 noiseSeed = 1; // the voice's own xorshift state, never 0
 
@@ -108,6 +119,9 @@ struct PadVoice
 
     // Note-off: every running envelope releases from its present level.
     void release();
+
+    // Forgets the resting oscillators' summed steps.
+    void clearRestingOscillators() noexcept;
 };
 
 // What a voice shows of its envelopes: the last amp, filter and morph envelope

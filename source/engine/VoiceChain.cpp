@@ -96,6 +96,8 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.engineModes = {juce::jlimit (0, 4, patch.engine1Mode), juce::jlimit (0, 4, patch.engine2Mode),
                      juce::jlimit (0, 4, patch.engine3Mode)};
     c.engineMixes = {clamp01 (patch.engine1Mix), clamp01 (patch.engine2Mix), clamp01 (patch.engine3Mix)};
+    c.sourceRead = !c.runEngines || c.engineModes[0] == 0 || c.engineModes[0] == 4 || c.engineModes[1] == 0;
+    c.subSineRead = c.engineModes[1] == 4;
     c.wavetableRate = 0.5f + 0.36f * frame.hue + 0.24f * frame.mist;
     c.wavetableLevel =
         0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
@@ -187,12 +189,28 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     // Modulation, glide and the update block.
     const auto& vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
 
-    if (stepGlide (voice, sr))
+    // While no engine mode reads the oscillator pair its copies rest (below)
+    // and need no increments; a glide recomputes every copy's increment each
+    // sample, so the copies run one by one while it lasts.
+    const auto gliding = stepGlide (voice, sr);
+    const auto oscillatorsRun = chain.sourceRead || gliding || EngineMath::reference;
+    if (gliding)
         updateVoicePhaseDelta (voice);
 
     const auto updateDue = !call.saver && (sampleIndex & call.filter.updateMask) == 0;
     if (updateDue)
-        runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies);
+        runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies, oscillatorsRun);
+
+    // The copies run again: they first move on by what they have summed.
+    if (voice.restingSamples > 0 && oscillatorsRun)
+    {
+        moveRestingCopiesOn (voice);
+        if (voice.restingPulseSteps > 0.0)
+            voice.pulseWidth = glidePulseWidthBy (voice.pulseWidth,
+                                                  pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation),
+                                                  voice.restingPulseSteps);
+        voice.clearRestingOscillators();
+    }
 
     const auto f = voice.currentFrequency;
     const auto ampEnvelope = voice.envelopeLevels[0];
@@ -218,8 +236,10 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     EngineGenerators g;
     if (chain.saver)
     {
+        // The sine moves on even when no engine mode reads it.
         advancePhase (voice.layerPhases[0], chain.saverPitchRatio * f * radiansPerHz);
-        g.s = 0.42f * sineOf (voice.layerPhases[0]);
+        if (chain.sourceRead)
+            g.s = 0.42f * sineOf (voice.layerPhases[0]);
     }
     else
     {
@@ -229,14 +249,38 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
         if (!needs.s && !EngineMath::reference)
         {
-            // No engine listens: the copies only move on.
-            const auto n = juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
-            const auto pulse2 = currentPad.osc2WaveType == 4, pulse1 = currentPad.waveType == 4;
-            const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
-            if (mix < 0.995f)
-                skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth, target);
-            if (mix > 0.005f)
-                skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth, target);
+            // No engine listens this sample: the copies only move on, and
+            // stand still while no engine mode reads them at all.
+            if (!oscillatorsRun && voice.restingCopies != 0)
+            {
+                // As the copies would have moved, summed for an unspread copy.
+                const auto n = (double) juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
+                ++voice.restingSamples;
+                if (mix < 0.995f)
+                {
+                    voice.restingTurns1 += voice.restingStep1;
+                    if (currentPad.waveType == 4)
+                        voice.restingPulseSteps += n;
+                }
+                if (mix > 0.005f)
+                {
+                    voice.restingTurns2 += voice.restingStep2;
+                    if (currentPad.osc2WaveType == 4)
+                        voice.restingPulseSteps += n;
+                }
+            }
+            else
+            {
+                const auto n = juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
+                const auto pulse2 = currentPad.osc2WaveType == 4, pulse1 = currentPad.waveType == 4;
+                const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
+                if (mix < 0.995f)
+                    skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth,
+                                          target);
+                if (mix > 0.005f)
+                    skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth,
+                                          target);
+            }
         }
         else if (frame.classic)
         {
@@ -299,7 +343,8 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
             g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
         }
 
-        g.z = sineOf (voice.layerPhases[3]);
+        if (chain.subSineRead)
+            g.z = sineOf (voice.layerPhases[3]);
         source = w[0] * engineOutput (0, chain.engineModes[0], g) + w[1] * engineOutput (1, chain.engineModes[1], g) +
                  w[2] * engineOutput (2, chain.engineModes[2], g);
     }
@@ -379,7 +424,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         {
             const auto p = voice.layerPhases[2];
             shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineOf (p) +
-                       0.22f * additiveShape (0.503 * p + 0.9)) *
+                       0.22f * additiveShapeFast (0.503 * p + 0.9)) *
                       chain.shimmerLevel;
         }
         const auto textureNoise = chain.textureNoiseOn

@@ -42,6 +42,9 @@ struct VoiceChainCall
 
     std::array<int, 3> engineModes{};   // 0..4
     std::array<float, 3> engineMixes{}; // patch mixes 0..1
+    // Whether some engine's mode reads S, and Z (only the second engine's
+    // fifth mode); a generator no mode reads is not computed.
+    bool sourceRead = true, subSineRead = false;
     // Generator settings from the call's macros: the wavetable's pitch factor
     // and level, the inharmonic sines' and the detuned sine's levels, the
     // hue offsets of their pitches (semitones and cents) and the shaped sway.

@@ -1,6 +1,7 @@
 #include "VoicePitch.h"
 
 #include "FastMath.h"
+#include "Oscillators.h"
 #include "PairMath.h"
 
 #include <cmath>
@@ -128,6 +129,36 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
             storeLow (out2, mul (increment, ratio2));
         }
     }
+}
+
+void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio,
+                                float spreadCents, double sampleRate) noexcept
+{
+    const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
+    if (voice.restingCopies != 0 && (voice.restingCopies != n || voice.restingSpread != spreadCents))
+        moveRestingCopiesOn (voice);
+
+    voice.restingCopies = n;
+    voice.restingSpread = spreadCents;
+    voice.restingStep1 = voice.currentFrequency * std::exp2 ((double) osc1Semitones / 12.0) *
+                         (juce::MathConstants<double>::twoPi / sampleRate);
+    voice.restingStep2 = voice.restingStep1 * osc2Ratio;
+}
+
+void moveRestingCopiesOn (PadVoice& voice) noexcept
+{
+    const auto n = juce::jlimit (0, PadVoice::maxUnison, voice.restingCopies);
+    const auto spread = (double) voice.restingSpread;
+    for (int j = 0; j < n; ++j)
+    {
+        const auto x = n >= 2 ? 2.0 * j / (double) (n - 1) - 1.0 : 0.0;
+        const auto place = std::exp2 (x * spread / 14400.0);
+        auto& p1 = voice.oscPhases1[(size_t) j];
+        auto& p2 = voice.oscPhases2[(size_t) j];
+        p1 = wrapPhase (p1 + std::fmod (place * voice.restingTurns1, twoPi));
+        p2 = wrapPhase (p2 + std::fmod (place * voice.restingTurns2, twoPi));
+    }
+    voice.restingTurns1 = voice.restingTurns2 = 0.0;
 }
 
 } // namespace corvessa

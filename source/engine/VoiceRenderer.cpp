@@ -72,7 +72,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
     const auto p = ping.phase;
     const auto n = 0.06f * nextBipolar (draws);
     const auto tone = 0.72f * std::sin ((float) p) + 0.18f * std::sin ((float) (2.013 * p + 0.7));
-    const auto overtones = additiveShape (0.503 * p + 1.1);
+    const auto overtones = additiveShapeFast (0.503 * p + 1.1);
     const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * 0.18f;
 
     ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura);

@@ -197,6 +197,55 @@ TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
     }
 }
 
+// With the benchmark's patch no engine mode reads the oscillator pair, so the
+// fast path lets its copies rest and only sums their steps. When a mode starts
+// reading the pair mid-note (the first engine switched to "Osc") they move on
+// to where the reference path, which runs them throughout, has them: the two
+// sound alike from the switch on. Also after a glide while resting, and after
+// a spell in Optimal (fewer copies) while resting.
+TEST (EngineSpeedReference, RestingOscillatorsCatchUpWhenAModeReadsThem)
+{
+    struct Case
+    {
+        const char* name;
+        float glideTime; // > 0: the second note glides from the first
+        bool spellInOptimal;
+    };
+    const Case cases[] = {{"plain", 0.0f, false}, {"glide", 0.3f, false}, {"optimal spell", 0.0f, true}};
+
+    const auto render = [] (const Case& c, bool reference)
+    {
+        ScopedReferenceMath math (reference);
+        test::ProcessorHarness h;
+        auto& p = *h.processor;
+        test::setParameter (p, "performanceMode", 0.0f);
+        test::setParameter (p, "unisonVoices", 16.0f);
+        test::setParameter (p, "glideTime", c.glideTime);
+        h.prepare (48000.0, 256);
+        test::renderThroughCallback (p, 256, 256, {});
+        EngineSpeedTestAccess::fixSeeds (p);
+
+        test::renderThroughCallback (p, 12032, 256, {test::noteOnAt (0, 48)});
+        test::renderThroughCallback (p, 12032, 256, {test::noteOnAt (0, 55)});
+        if (c.spellInOptimal)
+        {
+            test::setParameter (p, "performanceMode", 1.0f);
+            test::renderThroughCallback (p, 4096, 256, {});
+            test::setParameter (p, "performanceMode", 0.0f);
+            test::renderThroughCallback (p, 4096, 256, {});
+        }
+        test::setParameter (p, "engine1Mode", 0.0f);
+        return test::renderThroughCallback (p, 4096, 256, {});
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto d = compare (render (c, false), render (c, true), 1);
+        EXPECT_GT (d.peak, 0.01f) << c.name;
+        EXPECT_LT (d.worst, 1.0e-5f) << c.name;
+    }
+}
+
 // Renders of the plain scalar formulas, recorded (every 4th sample) before any
 // of the engine was reworked for speed. The fast path must still match them:
 // with the test above, a rework that changes the reference path along with
