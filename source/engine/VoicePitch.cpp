@@ -145,6 +145,16 @@ void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones
     voice.restingStep2 = voice.restingStep1 * osc2Ratio;
 }
 
+namespace
+{
+// A phase moved on by `turned` radians, back in [0, 2 pi); whole turns are
+// taken off the step first, so a long rest keeps the phase's precision.
+double movedOn (double phase, double turned) noexcept
+{
+    return wrapPhase (phase + (turned < twoPi ? turned : std::fmod (turned, twoPi)));
+}
+} // namespace
+
 void moveRestingCopiesOn (PadVoice& voice) noexcept
 {
     const auto n = juce::jlimit (0, PadVoice::maxUnison, voice.restingCopies);
@@ -153,10 +163,8 @@ void moveRestingCopiesOn (PadVoice& voice) noexcept
     {
         const auto x = n >= 2 ? 2.0 * j / (double) (n - 1) - 1.0 : 0.0;
         const auto place = std::exp2 (x * spread / 14400.0);
-        auto& p1 = voice.oscPhases1[(size_t) j];
-        auto& p2 = voice.oscPhases2[(size_t) j];
-        p1 = wrapPhase (p1 + std::fmod (place * voice.restingTurns1, twoPi));
-        p2 = wrapPhase (p2 + std::fmod (place * voice.restingTurns2, twoPi));
+        voice.oscPhases1[(size_t) j] = movedOn (voice.oscPhases1[(size_t) j], place * voice.restingTurns1);
+        voice.oscPhases2[(size_t) j] = movedOn (voice.oscPhases2[(size_t) j], place * voice.restingTurns2);
     }
     voice.restingTurns1 = voice.restingTurns2 = 0.0;
 }

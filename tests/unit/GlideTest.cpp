@@ -3,6 +3,7 @@
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
 #include "engine/FastMath.h"
+#include "engine/Oscillators.h"
 #include "engine/VoicePitch.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,60 @@ TEST (VoicePitch, PairedIncrementsAgreeWithTheLibraryForEveryCount)
                 EXPECT_EQ (fastVoice.phaseIncrements1[(size_t) copies], -1.0) << copies;
             }
         }
+}
+
+// Resting copies sum one step per oscillator; when the spread or the copy
+// count changes, and at the end, the sums are shared out over the copies.
+// Every copy must land where stepping it sample by sample at its own increment
+// (set by the update block every second sample) leaves it.
+TEST (VoicePitch, RestingCopiesLandWhereSteppingEverySampleLeavesThem)
+{
+    constexpr double sr = 48000.0;
+    struct Stretch
+    {
+        int copies, samples;
+        float semitones, spreadCents;
+    };
+    const Stretch stretches[] = {{16, 9000, 0.3f, 14.0f}, {16, 5000, -0.2f, 22.0f}, {5, 7000, 0.1f, 22.0f},
+                                 {16, 3000, 0.0f, 34.0f}};
+
+    PadVoice stepped, resting;
+    for (auto* v : {&stepped, &resting})
+    {
+        v->currentFrequency = 196.0;
+        for (size_t j = 0; j < (size_t) PadVoice::maxUnison; ++j)
+        {
+            v->oscPhases1[j] = 0.37 * (double) j;
+            v->oscPhases2[j] = 6.2 - 0.29 * (double) j;
+        }
+    }
+
+    for (const auto& s : stretches)
+        for (int i = 0; i < s.samples; i += 2)
+        {
+            updateVoiceIncrements (stepped, s.copies, s.semitones, 1.4983, s.spreadCents, sr);
+            setRestingOscillatorSteps (resting, s.copies, s.semitones, 1.4983, s.spreadCents, sr);
+            for (int k = 0; k < 2; ++k)
+            {
+                for (size_t j = 0; j < (size_t) s.copies; ++j)
+                {
+                    stepped.oscPhases1[j] = wrapPhase (stepped.oscPhases1[j] + stepped.phaseIncrements1[j]);
+                    stepped.oscPhases2[j] = wrapPhase (stepped.oscPhases2[j] + stepped.phaseIncrements2[j]);
+                }
+                resting.restingTurns1 += resting.restingStep1;
+                resting.restingTurns2 += resting.restingStep2;
+            }
+        }
+    moveRestingCopiesOn (resting);
+
+    const auto apart = [] (double a, double b)
+    {
+        const auto d = std::abs (a - b);
+        return std::min (d, juce::MathConstants<double>::twoPi - d);
+    };
+    for (size_t j = 0; j < (size_t) PadVoice::maxUnison; ++j)
+    {
+        EXPECT_LT (apart (resting.oscPhases1[j], stepped.oscPhases1[j]), 1.0e-6) << j;
+        EXPECT_LT (apart (resting.oscPhases2[j], stepped.oscPhases2[j]), 1.0e-6) << j;
+    }
 }
