@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FastMath.h"
 #include "FilterSection.h"
 #include "MacroFrame.h"
 #include "Modulation.h"
@@ -77,7 +78,10 @@ struct MasterStageSettings
 MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip) noexcept;
 
 // Gentle saturation whose ceiling sits just below 0.9804.
-inline float softClipSample (float x) noexcept { return std::tanh (1.02f * x) * 0.980392158f; }
+inline float softClipSample (float x) noexcept
+{
+    return (EngineMath::reference ? std::tanh (1.02f * x) : fast::tanh (1.02f * x)) * 0.980392158f;
+}
 
 // One output pair: the sum scaled by stereo level x gain, clipped, made
 // finite and slew-limited against `previous` (which becomes the result).
