@@ -111,6 +111,9 @@ inline __m128 sin4 (const double* x) noexcept
     return _mm_xor_ps (_mm_or_ps (_mm_and_ps (odd, c), _mm_andnot_ps (odd, s)), flip);
 }
 
+// out[i] = sin (x[i]) for the four angles at x.
+inline void sinOf4 (const double* x, float* out) noexcept { _mm_storeu_ps (out, sin4 (x)); }
+
 // out[i] = sin (x[i]) for i < count, four at a time.
 inline void sinOf (const double* x, double* out, int count) noexcept
 {
@@ -138,6 +141,12 @@ inline void tanhInPlace (float* values, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
         values[i] = fast::tanh (values[i]);
+}
+
+inline void sinOf4 (const double* x, float* out) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = fast::sin (x[i]);
 }
 
 inline void sinOf (const double* x, double* out, int count) noexcept

@@ -1,6 +1,7 @@
 #include "VoiceChain.h"
 
 #include "EffectMath.h"
+#include "EffectVectorMath.h"
 #include "FastMath.h"
 #include "FilterSection.h"
 #include "ModulationSources.h"
@@ -331,16 +332,29 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
             advancePhase (voice.layerPhases[8], step);
             advancePhase (voice.layerPhases[9], (1.507 + 0.022 * walks[0]) * step);
             advancePhase (voice.layerPhases[10], (2.273 + 0.028 * walks[2]) * step);
-            g.m = (0.64f * sineOf (voice.layerPhases[8]) + 0.24f * sineOf (voice.layerPhases[9]) +
-                   0.16f * sineOf (voice.layerPhases[10])) *
-                  chain.inharmonicLevel;
         }
 
         if (needs.u)
         {
             const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
             advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
-            g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
+        }
+
+        if (needs.m && needs.u && !EngineMath::reference)
+        {
+            float sines[4];
+            vec::sinOf4 (&voice.layerPhases[8], sines);
+            g.m = (0.64f * sines[0] + 0.24f * sines[1] + 0.16f * sines[2]) * chain.inharmonicLevel;
+            g.u = sines[3] * chain.detunedLevel;
+        }
+        else
+        {
+            if (needs.m)
+                g.m = (0.64f * sineOf (voice.layerPhases[8]) + 0.24f * sineOf (voice.layerPhases[9]) +
+                       0.16f * sineOf (voice.layerPhases[10])) *
+                      chain.inharmonicLevel;
+            if (needs.u)
+                g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
         }
 
         if (chain.subSineRead)
@@ -408,6 +422,17 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
     float layers = 0.0f, wobble = 1.0f;
 
+    // The voice's last sines of the sample (wobble, shimmer, texture swell,
+    // breathing), four at once on the fast path of Full and Optimal.
+    const auto tailBatch = !chain.saver && !EngineMath::reference;
+    float tailSines[4] = {};
+    if (tailBatch)
+    {
+        const double angles[4] = {(double) voice.randomWalks[4] + voice.auxPhases[0], voice.layerPhases[2],
+                                  0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1]};
+        vec::sinOf4 (angles, tailSines);
+    }
+
     if (chain.saver)
     {
         voice.smoothedLayerSum *= 0.96f;
@@ -415,7 +440,8 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     else
     {
         const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-        wobble = 1.0f + sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]) * depth;
+        const auto sway = tailBatch ? tailSines[0] : sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]);
+        wobble = 1.0f + sway * depth;
 
         // Tails.
         const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
@@ -423,14 +449,17 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         if (chain.shimmerOn)
         {
             const auto p = voice.layerPhases[2];
-            shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineOf (p) +
+            const auto sine = tailBatch ? tailSines[1] : sineOf (p);
+            shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sine +
                        0.22f * additiveShapeFast (0.503 * p + 0.9)) *
                       chain.shimmerLevel;
         }
-        const auto textureNoise = chain.textureNoiseOn
-                                      ? voice.auxState[0] * chain.textureNoiseLevel *
-                                            (0.7f + 0.3f * sineOfDouble (0.43 * voice.auxPhases[0] + 2.0))
-                                      : 0.0f;
+        float textureNoise = 0.0f;
+        if (chain.textureNoiseOn)
+        {
+            const auto swell = tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[0] + 2.0);
+            textureNoise = voice.auxState[0] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
+        }
 
         // Hidden and morph layers, on the voice's own macros.
         // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
@@ -519,7 +548,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
     auto out = (chain.saver ? 0.92f * x : x * wobble + layers) * voice.level;
     if (frame.breathe)
-        out *= 0.91f + 0.09f * sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]);
+        out *= 0.91f + 0.09f * (tailBatch ? tailSines[3] : sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]));
     out *= voice.onsetGain;
 
     if (std::abs (voice.stealCarry) > 0.000001f)

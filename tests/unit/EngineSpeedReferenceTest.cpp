@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 struct EngineSpeedTestAccess
 {
@@ -126,6 +127,7 @@ struct Scenario
 {
     int mode, notes;
     int waveType = -1; // >= 0: the first engine plays the oscillator pair, oscillator 1 with this wave
+    bool breathe = false;
 };
 
 std::vector<std::vector<float>> renderScenario (const Scenario& s, bool reference)
@@ -140,6 +142,8 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
         test::setParameter (p, "engine1Mode", 0.0f);
         test::setParameter (p, "waveType", (float) s.waveType);
     }
+    if (s.breathe)
+        test::setParameter (p, "breathe", 1.0f);
     h.prepare (48000.0, 256);
 
     // One quiet block settles any pending reset before the seeds are fixed.
@@ -168,6 +172,10 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
 const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
                               {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
 
+// Switches the benchmark's patch leaves off, held against the reference path
+// only (the recorded renders below cover the scenarios above).
+const Scenario variations[] = {{0, 8, -1, true}, {2, 5, -1, true}};
+
 struct Difference
 {
     float worst = 0.0f, peak = 0.0f;
@@ -187,13 +195,17 @@ Difference compare (const std::vector<std::vector<float>>& a, const std::vector<
 
 TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
 {
-    for (const auto& s : scenarios)
+    std::vector<Scenario> all (std::begin (scenarios), std::end (scenarios));
+    all.insert (all.end(), std::begin (variations), std::end (variations));
+    for (const auto& s : all)
     {
         const auto fastOut = renderScenario (s, false);
         const auto d = compare (fastOut, renderScenario (s, true), 1);
 
-        EXPECT_GT (d.peak, 0.01f) << "mode " << s.mode << ", " << s.notes << " notes: silent";
-        EXPECT_LT (d.worst, 1.0e-5f) << "mode " << s.mode << ", " << s.notes << " notes";
+        const auto name = "mode " + std::to_string (s.mode) + ", " + std::to_string (s.notes) + " notes" +
+                          (s.breathe ? ", breathing" : "");
+        EXPECT_GT (d.peak, 0.01f) << name << ": silent";
+        EXPECT_LT (d.worst, 1.0e-5f) << name;
     }
 }
 
