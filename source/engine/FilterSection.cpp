@@ -133,9 +133,11 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
 {
     const auto sr = call.sampleRate;
 
-    DriveCurves curves;
-    curves.drive = juce::jlimit (0.0f, 1.0f, vm.drive);
-    x = driveStage (x, curves);
+    const auto drive = juce::jlimit (0.0f, 1.0f, vm.drive);
+    if (voice.driveNormalisers.drive != drive)
+        voice.driveNormalisers = makeDriveCurves (drive);
+    const auto& curves = voice.driveNormalisers;
+    x = driveStage (x, drive, curves);
 
     if (call.bypass)
         return x;
@@ -213,7 +215,7 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
         }
     }
 
-    return postSaturationStage (x, curves);
+    return postSaturationStage (x, drive, curves);
 }
 
 } // namespace corvessa

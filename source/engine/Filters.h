@@ -106,58 +106,49 @@ inline float processAllpassStage (std::array<float, 5>& states, float x, float a
 float driveStage (float x, float drive) noexcept;          // before the filters, drive 0..1
 float postSaturationStage (float x, float drive) noexcept; // after them, drive 0..1
 
-// The same two curves for one sample of the filter section: the drive stage
-// works out the post-saturation's normaliser tanh(k) along with its own two
-// tanh values (the fast path takes all three at once).
-struct DriveCurves
-{
-    float drive = 0.0f;
-    float postNormaliser = 1.0f; // tanh of the post curve's steepness
-};
+// The same two curves for the filter section, whose drive holds for many
+// samples: the curves' normalisers 1 / tanh(k) are worked out once per drive
+// (makeDriveCurves), leaving one tanh per curve and sample.
+using DriveCurves = PadVoice::DriveNormalisers;
 
 namespace driveCurve
 {
 constexpr float preSteepness = 1.15f, preAmount = 0.65f;
 constexpr float postSteepness = 0.75f, postAmount = 0.55f;
-
-// tanh of the four lanes by the formula of fast::tanh.
-inline void tanhOfFour (const float in[4], float out[4]) noexcept
-{
-#if CORVESSA_EFFECT_SSE2
-    _mm_storeu_ps (out, vec::tanh4 (_mm_loadu_ps (in)));
-#else
-    for (int i = 0; i < 4; ++i)
-        out[i] = fast::tanh (in[i]);
-#endif
-}
 } // namespace driveCurve
 
-inline float driveStage (float x, DriveCurves& curves) noexcept
+inline DriveCurves makeDriveCurves (float drive) noexcept
 {
     using namespace driveCurve;
-    const auto drive = curves.drive;
+    DriveCurves curves;
+    curves.drive = drive;
+    if (drive > 0.0001f)
+    {
+        curves.preInverse = 1.0f / fast::tanh (1.0f + preSteepness * drive);
+        curves.postInverse = 1.0f / fast::tanh (1.0f + postSteepness * drive);
+    }
+    return curves;
+}
+
+// `curves` must be makeDriveCurves (drive); the reference path ignores them.
+inline float driveStage (float x, float drive, const DriveCurves& curves) noexcept
+{
+    using namespace driveCurve;
     if (EngineMath::reference || !(drive > 0.0001f))
         return driveStage (x, drive);
 
-    const auto k = 1.0f + preSteepness * drive;
-    const float in[4] = { k * x, k, 1.0f + postSteepness * drive, 0.0f };
-    float out[4];
-    tanhOfFour (in, out);
-    curves.postNormaliser = out[2];
-
     const auto amount = preAmount * drive;
-    return amount > 0.0001f ? x + (out[0] / out[1] - x) * amount : x;
+    return amount > 0.0001f ? x + (fast::tanh ((1.0f + preSteepness * drive) * x) * curves.preInverse - x) * amount
+                            : x;
 }
 
-inline float postSaturationStage (float x, const DriveCurves& curves) noexcept
+inline float postSaturationStage (float x, float drive, const DriveCurves& curves) noexcept
 {
     using namespace driveCurve;
-    const auto drive = curves.drive;
     if (EngineMath::reference || !(drive > 0.0001f))
         return postSaturationStage (x, drive);
 
-    const auto k = 1.0f + postSteepness * drive;
-    return x + (fast::tanh (k * x) / curves.postNormaliser - x) * (postAmount * drive);
+    return x + (fast::tanh ((1.0f + postSteepness * drive) * x) * curves.postInverse - x) * (postAmount * drive);
 }
 
 } // namespace corvessa

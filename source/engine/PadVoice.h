@@ -67,6 +67,13 @@ struct PadVoice
     std::array<float, 5> randomWalks{};
 
     float pulseWidth = 0.5f;
+    // The drive curves' normalisers as last worked out, and the drive they
+    // are for (below 0: none yet).
+    struct DriveNormalisers
+    {
+        float drive = -1.0f;
+        float preInverse = 1.0f, postInverse = 1.0f;
+    } driveNormalisers;
     float smoothedCutoff = 2000.0f; // Hz
     float smoothedResonance = 0.7f;
     float slowDrift = 0.0f, slowDriftTarget = 0.0f;

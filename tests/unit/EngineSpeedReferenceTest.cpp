@@ -128,6 +128,7 @@ struct Scenario
     int mode, notes;
     int waveType = -1; // >= 0: the first engine plays the oscillator pair, oscillator 1 with this wave
     bool breathe = false;
+    bool driveSwept = false; // a fast LFO 1 moves every voice's filter drive
 };
 
 std::vector<std::vector<float>> renderScenario (const Scenario& s, bool reference)
@@ -144,6 +145,14 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
     }
     if (s.breathe)
         test::setParameter (p, "breathe", 1.0f);
+    if (s.driveSwept)
+    {
+        test::setParameter (p, "lfo1Rate", 6.0f);
+        test::setParameter (p, "matrix12Source", 1.0f); // LFO 1
+        test::setParameter (p, "matrix12Target", 12.0f); // Filter Drive
+        test::setParameter (p, "matrix12Amount", 1.0f);
+        test::setParameter (p, "filterDrive", 0.0f);
+    }
     h.prepare (48000.0, 256);
 
     // One quiet block settles any pending reset before the seeds are fixed.
@@ -172,9 +181,10 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
 const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
                               {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
 
-// Switches the benchmark's patch leaves off, held against the reference path
-// only (the recorded renders below cover the scenarios above).
-const Scenario variations[] = {{0, 8, -1, true}, {2, 5, -1, true}};
+// What the benchmark's patch leaves still (breathing; a filter drive that LFO 1
+// sweeps from nothing into the curves), held against the reference path only
+// (the recorded renders below cover the scenarios above).
+const Scenario variations[] = {{0, 8, -1, true}, {2, 5, -1, true}, {0, 8, -1, false, true}};
 
 struct Difference
 {
@@ -203,7 +213,7 @@ TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
         const auto d = compare (fastOut, renderScenario (s, true), 1);
 
         const auto name = "mode " + std::to_string (s.mode) + ", " + std::to_string (s.notes) + " notes" +
-                          (s.breathe ? ", breathing" : "");
+                          (s.breathe ? ", breathing" : "") + (s.driveSwept ? ", drive swept" : "");
         EXPECT_GT (d.peak, 0.01f) << name << ": silent";
         EXPECT_LT (d.worst, 1.0e-5f) << name;
     }

@@ -269,18 +269,18 @@ TEST (Ladder, ResetsItselfOnARunawayInput)
     EXPECT_TRUE (std::isfinite (processTambrelLadderSample (v, 0.5f, 1000.0f, 1.0f, 0, 48000.0)));
 }
 
-// The filter section takes both drive curves' tanh values together; they must
-// shape like the library's tanh at every drive, from a whisper to far into
-// the curve's flat top, with the stages switched off below their thresholds.
-TEST (DriveCurves, SharedTanhShapesLikeTheLibrary)
+// The filter section multiplies by the drive curves' normalisers, worked out
+// once per drive; the curves must shape like the library's tanh at every
+// drive, from a whisper to far into the curve's flat top, with the stages
+// switched off below their thresholds.
+TEST (DriveCurves, NormalisedCurvesShapeLikeTheLibrary)
 {
     for (const float drive : {0.0f, 0.00012f, 0.0002f, 0.35f, 1.0f})
         for (const float x : {-50.0f, -8.5f, -1.0f, -0.01f, 0.0f, 1.0e-6f, 0.2f, 0.99f, 4.0f, 9.5f})
         {
-            DriveCurves curves;
-            curves.drive = drive;
-            const auto fastPre = driveStage (x, curves);
-            const auto fastPost = postSaturationStage (x, curves);
+            const auto curves = makeDriveCurves (drive);
+            const auto fastPre = driveStage (x, drive, curves);
+            const auto fastPost = postSaturationStage (x, drive, curves);
 
             EngineMath::reference = true;
             const auto pre = driveStage (x, drive);
