@@ -122,8 +122,11 @@ float drawVoiceNoise (std::uint32_t& state) noexcept
 // Sway above 0.45 counts only a fifth as much: the grains stay usable at full sway.
 float shapedSway (float sway) noexcept { return sway <= 0.45f ? sway : 0.45f + 0.2f * (sway - 0.45f); }
 
-// Radians per sample of a frequency in Hz.
-double radiansPerSample (double hertz, double sampleRate) noexcept { return hertz * twoPi / sampleRate; }
+// Radians per sample of a frequency in Hz, for the voice's sample rate.
+double radiansPerSample (double hertz, const MorphLayerVoice& voice) noexcept
+{
+    return hertz * (voice.radiansPerHz > 0.0 ? voice.radiansPerHz : twoPi / voice.sampleRate);
+}
 
 // Partial weights 1 / i^power as exp(-power ln i): one exp per partial instead of a pow.
 constexpr std::array<float, 11> logOfPartial{0.0f,         0.0f,         0.693147181f, 1.098612289f,
@@ -409,7 +412,7 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     const float x = voice.driftScaled;
     const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
     const double phase =
-        advancePhase (layerPhase4, radiansPerSample (s.corePitch * voice.currentFrequency, voice.sampleRate) * drift);
+        advancePhase (layerPhase4, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
 
     // The bank position wanders with the slow aura phase on top of flux, hue and mist.
     const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * layerPhase7 + 1.5 * voice.randomWalk4);
@@ -422,7 +425,7 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     const float thicken = s.coreThicken;
     if (thicken > morphLayerThreshold)
     {
-        const double offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice.sampleRate);
+        const double offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
         const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
         const float ahead = readMorphBankSlice (shifted, phase + offset);
@@ -445,7 +448,7 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const float x = voice.driftScaled;
     const double base = s.harmonicPitch * voice.currentFrequency;
     const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double phase = advancePhase (layerPhase5, radiansPerSample (base, voice.sampleRate) * drift);
+    const double phase = advancePhase (layerPhase5, radiansPerSample (base, voice) * drift);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
@@ -605,7 +608,7 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
     auxState5 += (noise - auxState4 - auxState5) * s.textureBand;
 
     const double phase =
-        advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice.sampleRate));
+        advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
     const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomWalk4 + phase);
 
     return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell * s.textureLevel * 0.2f;
@@ -640,7 +643,7 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
 
     // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
     const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
-    const double motionPhase = advancePhase (layerPhase7, radiansPerSample (rate, voice.sampleRate));
+    const double motionPhase = advancePhase (layerPhase7, radiansPerSample (rate, voice));
     const float cycle = 0.5f + 0.5f * sineOf (0.9 * voice.slowDrift + motionPhase);
 
     const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * s.auraMorph;
@@ -650,9 +653,9 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
 
     // Both voices follow the voice's own pitch (not the glow amount).
     const double phaseA =
-        advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice.sampleRate));
+        advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice));
     const double phaseB =
-        advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice.sampleRate));
+        advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice));
 
     const float colour = s.auraColour;
     const float warmth = s.auraWarmth;
@@ -689,7 +692,7 @@ float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoi
         return 0.0f;
 
     const float p =
-        static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice.sampleRate)));
+        static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice)));
 
     const float wander = s.glowWanderDepth * sineOf (s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4);
     const float drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);

@@ -125,6 +125,7 @@ struct MorphLayerVoice
 {
     double currentFrequency = 440.0; // present pitch of the voice in Hz
     double sampleRate = 44100.0;     // the engine's sample rate in Hz, above 0
+    double radiansPerHz = 0.0;       // 2 pi / sampleRate when the caller has it; 0: worked out here
     float driftScaled = 0.0f;        // organic drift of this sample times its depth factor
     float randomWalk4 = 0.0f;        // randomWalks[4]: the voice's fixed random phase offset
     float slowDrift = 0.0f;

@@ -479,6 +479,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         MorphLayerVoice lv;
         lv.currentFrequency = f;
         lv.sampleRate = sr;
+        lv.radiansPerHz = radiansPerHz;
         lv.driftScaled = shared.driftScaled;
         lv.randomWalk4 = voice.randomWalks[4];
         lv.slowDrift = voice.slowDrift;
