@@ -2,7 +2,6 @@
 
 #include "PadVoice.h"
 #include "FastMath.h"
-#include "EffectVectorMath.h"
 #include "PairMath.h"
 #include "StateVariableFilter.h"
 
