@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
@@ -19,10 +20,16 @@ const char* const modeNames[] = { "Full", "Optimal", "CpuSaver", "UltraSaver" };
 struct Scenario
 {
     const char* name;
-    int notes; // 0 = as many as the mode holds
+    int notes;         // 0 = as many as the mode holds
+    bool oscillators;  // ENG1 on "Osc": the unison copies are heard
 };
 
-const Scenario scenarios[] = { { "OneNote", 1 }, { "Chord8", 8 }, { "ModeLimit", 0 } };
+const Scenario scenarios[] = { { "OneNote", 1, false },
+                               { "Chord8", 8, false },
+                               { "ModeLimit", 0, false },
+                               { "Chord8Osc", 8, true },
+                               { "ModeLimitOsc", 0, true } };
+constexpr int numScenarios = (int) std::size (scenarios);
 const int heldLimit[] = { 16, 8, 5, 3 };
 
 void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
@@ -40,6 +47,8 @@ void renderScenario (benchmark::State& state)
     CorvessaAudioProcessor processor;
     setParameter (processor, "performanceMode", (float) mode);
     setParameter (processor, "unisonVoices", 16.0f);
+    if (scenario.oscillators)
+        setParameter (processor, "engine1Mode", 0.0f);
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
@@ -89,7 +98,7 @@ void renderScenario (benchmark::State& state)
 void registerScenarios()
 {
     for (int mode = 0; mode < 4; ++mode)
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; s < numScenarios; ++s)
             benchmark::RegisterBenchmark ((std::string ("Engine/") + modeNames[mode] + "/" + scenarios[s].name).c_str(),
                                           renderScenario)
                 ->Args ({ mode, s })

@@ -81,11 +81,12 @@ inline __m128d quarterTurns (__m128d x, __m128i& q) noexcept
 // sin of four angles in radians (|x| below 2^31 quarter turns), the engine's
 // fast sine formula: reduced in double to the nearest quarter turn, then the
 // series of the reduced angle in single precision.
-inline __m128 sin4 (const double* x) noexcept
+// x01 holds angles 0 and 1, x23 angles 2 and 3.
+inline __m128 sin4 (__m128d x01, __m128d x23) noexcept
 {
     __m128i q0, q1;
-    const auto r0 = _mm_cvtpd_ps (detail::quarterTurns (_mm_loadu_pd (x), q0));
-    const auto r1 = _mm_cvtpd_ps (detail::quarterTurns (_mm_loadu_pd (x + 2), q1));
+    const auto r0 = _mm_cvtpd_ps (detail::quarterTurns (x01, q0));
+    const auto r1 = _mm_cvtpd_ps (detail::quarterTurns (x23, q1));
     const auto r = _mm_movelh_ps (r0, r1);
     const auto q = _mm_unpacklo_epi64 (q0, q1);
 
@@ -111,8 +112,18 @@ inline __m128 sin4 (const double* x) noexcept
     return _mm_xor_ps (_mm_or_ps (_mm_and_ps (odd, c), _mm_andnot_ps (odd, s)), flip);
 }
 
+// The same for the four angles at x.
+inline __m128 sin4 (const double* x) noexcept { return sin4 (_mm_loadu_pd (x), _mm_loadu_pd (x + 2)); }
+
 // out[i] = sin (x[i]) for the four angles at x.
 inline void sinOf4 (const double* x, float* out) noexcept { _mm_storeu_ps (out, sin4 (x)); }
+
+// out = the sines of a, b, c and d: for angles just worked out, which an array
+// written one by one and read back four at a time would hold up.
+inline void sinOf4 (double a, double b, double c, double d, float* out) noexcept
+{
+    _mm_storeu_ps (out, sin4 (_mm_setr_pd (a, b), _mm_setr_pd (c, d)));
+}
 
 // out[i] = sin (x[i]) for i < count, four at a time.
 inline void sinOf (const double* x, double* out, int count) noexcept
@@ -147,6 +158,12 @@ inline void sinOf4 (const double* x, float* out) noexcept
 {
     for (int i = 0; i < 4; ++i)
         out[i] = fast::sin (x[i]);
+}
+
+inline void sinOf4 (double a, double b, double c, double d, float* out) noexcept
+{
+    const double x[4] = {a, b, c, d};
+    sinOf4 (x, out);
 }
 
 inline void sinOf (const double* x, double* out, int count) noexcept

@@ -34,6 +34,12 @@ float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept;
 // Shaped oscillator value of the Pulse choice.
 float shapedPulseValue (double phase, float pulseWidth, float brightness, float morphFlux) noexcept;
 
+// The same for four copies at once (the phases at phases[0..3] and the pulse
+// widths side by side), with the four-wide sine and tanh (within 5e-7 of the
+// scalar form).
+void shapedPulseValues4 (const double* phases, const float (&pulseWidths)[4], float brightness, float morphFlux,
+                         float (&out)[4]) noexcept;
+
 // Internal shape index of a wave choice for the shaped oscillator (Pulse has
 // its own path and gives -1).
 inline int shapedIndexForWaveType (int waveType) noexcept

@@ -342,8 +342,9 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
         if (needs.m && needs.u && !EngineMath::reference)
         {
+            const auto& phases = voice.layerPhases;
             float sines[4];
-            vec::sinOf4 (&voice.layerPhases[8], sines);
+            vec::sinOf4 (phases[8], phases[9], phases[10], phases[11], sines);
             g.m = (0.64f * sines[0] + 0.24f * sines[1] + 0.16f * sines[2]) * chain.inharmonicLevel;
             g.u = sines[3] * chain.detunedLevel;
         }
@@ -428,9 +429,8 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     float tailSines[4] = {};
     if (tailBatch)
     {
-        const double angles[4] = {(double) voice.randomWalks[4] + voice.auxPhases[0], voice.layerPhases[2],
-                                  0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1]};
-        vec::sinOf4 (angles, tailSines);
+        vec::sinOf4 ((double) voice.randomWalks[4] + voice.auxPhases[0], voice.layerPhases[2],
+                     0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1], tailSines);
     }
 
     if (chain.saver)

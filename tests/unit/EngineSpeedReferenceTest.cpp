@@ -116,7 +116,50 @@ TEST (EngineSpeedFastMath, ShapedWaveFollowsEveryShape)
                                                             waveByType (index, phase, k[0], k[1], k[2])));
             }
             EXPECT_LT (worst, 2.0e-6) << "shape " << index << " controls " << k[0] << ", " << k[1] << ", " << k[2];
+
+            // Four copies at once, each lane its own phase, also outside the turn.
+            double batchWorst = 0.0;
+            for (int i = 0; i < 4000; ++i)
+            {
+                double phases[4];
+                for (int lane = 0; lane < 4; ++lane)
+                    phases[lane] = twoPi * (-3.0 + 8.0 * (4 * i + lane) / 16000.0) + 0.37 * lane;
+                float batch[4];
+                readShapedWave4 (wave, phases, batch);
+                for (int lane = 0; lane < 4; ++lane)
+                    batchWorst = std::max (batchWorst,
+                                           (double) std::abs (batch[lane] - readShapedWave (wave, phases[lane])));
+            }
+            EXPECT_LT (batchWorst, 3.0e-7) << "four at once, shape " << index << " controls " << k[0] << ", "
+                                           << k[1] << ", " << k[2];
         }
+}
+
+TEST (EngineSpeedFastMath, PulseWaveFourAtOnce)
+{
+    // Brightness and flux at rest, at their ends and out of range; each lane
+    // with its own phase and width, as a gliding width gives them.
+    const float controls[][2] = {{0.0f, 0.0f}, {1.0f, 1.0f}, {0.3f, -0.5f}, {2.0f, 1.5f}};
+    for (const auto& k : controls)
+    {
+        double worst = 0.0;
+        for (int i = 0; i < 4000; ++i)
+        {
+            double phases[4];
+            float widths[4];
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                phases[lane] = twoPi * ((4 * i + lane) % 16000) / 16000.0;
+                widths[lane] = 0.05f + 0.9f * (float) ((7 * i + 3 * lane) % 1000) / 1000.0f;
+            }
+            float batch[4];
+            shapedPulseValues4 (phases, widths, k[0], k[1], batch);
+            for (int lane = 0; lane < 4; ++lane)
+                worst = std::max (worst, (double) std::abs (batch[lane] - shapedPulseValue (phases[lane], widths[lane],
+                                                                                            k[0], k[1])));
+        }
+        EXPECT_LT (worst, 5.0e-7) << "controls " << k[0] << ", " << k[1];
+    }
 }
 
 //==============================================================================
