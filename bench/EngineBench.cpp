@@ -17,18 +17,24 @@ constexpr int measuredBlocks = 375; // two seconds of audio per iteration
 
 const char* const modeNames[] = { "Full", "Optimal", "CpuSaver", "UltraSaver" };
 
+// The default patch, or the same with the unison copies heard: through the
+// first engine ("Osc") or with the classic engine.
+enum class Patch { standard, oscillators, classic };
+
 struct Scenario
 {
     const char* name;
-    int notes;         // 0 = as many as the mode holds
-    bool oscillators;  // ENG1 on "Osc": the unison copies are heard
+    int notes; // 0 = as many as the mode holds
+    Patch patch;
 };
 
-const Scenario scenarios[] = { { "OneNote", 1, false },
-                               { "Chord8", 8, false },
-                               { "ModeLimit", 0, false },
-                               { "Chord8Osc", 8, true },
-                               { "ModeLimitOsc", 0, true } };
+const Scenario scenarios[] = { { "OneNote", 1, Patch::standard },
+                               { "Chord8", 8, Patch::standard },
+                               { "ModeLimit", 0, Patch::standard },
+                               { "Chord8Osc", 8, Patch::oscillators },
+                               { "ModeLimitOsc", 0, Patch::oscillators },
+                               { "Chord8Classic", 8, Patch::classic },
+                               { "ModeLimitClassic", 0, Patch::classic } };
 constexpr int numScenarios = (int) std::size (scenarios);
 const int heldLimit[] = { 16, 8, 5, 3 };
 
@@ -47,8 +53,10 @@ void renderScenario (benchmark::State& state)
     CorvessaAudioProcessor processor;
     setParameter (processor, "performanceMode", (float) mode);
     setParameter (processor, "unisonVoices", 16.0f);
-    if (scenario.oscillators)
+    if (scenario.patch == Patch::oscillators)
         setParameter (processor, "engine1Mode", 0.0f);
+    if (scenario.patch == Patch::classic)
+        setParameter (processor, "tambrelMode", 1.0f);
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 

@@ -1,7 +1,5 @@
 #include "MorphBank.h"
 
-#include "BatchSine.h"
-#include "EffectVectorMath.h"
 #include "FastMath.h"
 
 #include <algorithm>
@@ -165,90 +163,6 @@ float readShapedWave (const ShapedWave& w, double phase) noexcept
     if (w.index != 2) // the triangle takes no sine
         fast::sinCos (shapedWaveAngle (w, phase), s, c);
     return shapeFromSinCos (w, phase, s, c);
-}
-
-void readShapedWave4 (const ShapedWave& w, const double* phases, float* out) noexcept
-{
-#if CORVESSA_EFFECT_SSE2 && defined(CORVESSA_BATCH_SINE_SSE2)
-    const auto p01 = _mm_loadu_pd (phases), p23 = _mm_loadu_pd (phases + 2);
-
-    // triangleShape (scale phase / 2 pi) of the four phases, in double as the scalar form.
-    const auto triangles = [p01, p23] (double scale)
-    {
-        const auto pair = [scale] (__m128d p)
-        {
-            const auto z = _mm_div_pd (_mm_mul_pd (p, _mm_set1_pd (scale)), _mm_set1_pd (twoPi));
-            auto whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (z));
-            whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, z), _mm_set1_pd (1.0))); // floor
-            const auto offCentre = _mm_sub_pd (_mm_sub_pd (z, whole), _mm_set1_pd (0.5));
-            const auto distance = _mm_andnot_pd (_mm_set1_pd (-0.0), offCentre);
-            return _mm_cvtpd_ps (_mm_sub_pd (_mm_set1_pd (1.0), _mm_mul_pd (_mm_set1_pd (4.0), distance)));
-        };
-        return _mm_movelh_ps (pair (p01), pair (p23));
-    };
-
-    if (w.index == 2)
-    {
-        _mm_storeu_ps (out, _mm_mul_ps (_mm_set1_ps (w.gain), triangles (1.0)));
-        return;
-    }
-
-    // shapedWaveAngle: the hybrid shape reads its sines at half the phase.
-    const auto angleScale = _mm_set1_pd (w.index == 4 ? 0.5 : 1.0);
-    __m128 s, c;
-    sinCos4 (_mm_mul_pd (p01, angleScale), _mm_mul_pd (p23, angleScale), s, c);
-    const auto k = [] (float v) { return _mm_set1_ps (v); };
-    const auto mul = [] (__m128 a, __m128 b) { return _mm_mul_ps (a, b); };
-    const auto add = [] (__m128 a, __m128 b) { return _mm_add_ps (a, b); };
-    const auto sub = [] (__m128 a, __m128 b) { return _mm_sub_ps (a, b); };
-
-    // additiveFromSinCos, term by term.
-    const auto additive = [&]
-    {
-        const auto s2 = mul (mul (k (2.0f), s), c);
-        const auto c2 = sub (k (1.0f), mul (mul (k (2.0f), s), s));
-        const auto s3 = mul (s, sub (k (3.0f), mul (mul (k (4.0f), s), s)));
-        const auto s4 = mul (mul (k (2.0f), s2), c2);
-        return add (add (add (mul (k (0.58f), s), mul (k (0.12f), s2)), mul (k (0.16f / 3.0f), s3)),
-                    mul (k (0.025f), s4));
-    };
-    const auto softSquare = [&]
-    {
-        const auto shifted = add (mul (s, k (w.shiftCosine)), mul (c, k (w.shiftSine)));
-        return vec::tanh4 (mul (sub (s, mul (k (0.42f), shifted)), k (1.7f)));
-    };
-
-    __m128 y;
-    switch (w.index)
-    {
-        case 0:
-        {
-            auto x = add (add (mul (k (w.sineWeight), s), mul (k (w.triangleWeight), triangles (1.0))),
-                          mul (k (w.additiveWeight), additive()));
-            if (w.edgeWeight != 0.0f)
-                x = add (x, mul (k (w.edgeWeight), softSquare()));
-            y = vec::tanh4 (mul (k (0.86f), x));
-            break;
-        }
-        case 1:
-            y = mul (k (w.gain), additive());
-            break;
-        case 3:
-            y = mul (k (w.gain), softSquare());
-            break;
-        default:
-        {
-            const auto sine = mul (mul (k (2.0f), s), c);
-            y = vec::tanh4 (
-                add (add (mul (k (0.42f), additive()), mul (k (0.52f), sine)), mul (k (0.16f), triangles (2.0))));
-            break;
-        }
-    }
-    _mm_storeu_ps (out, y);
-#else
-    for (int i = 0; i < 4; ++i)
-        out[i] = readShapedWave (w, phases[i]);
-#endif
 }
 
 MorphWavetableBank makeMorphWavetableBank()

@@ -86,11 +86,6 @@ inline void setShapeFirstControl (ShapedWave& w, float a) noexcept
 }
 float readShapedWave (const ShapedWave& wave, double phase) noexcept;
 
-// readShapedWave of the four phases at `phases` (each within 2^30 turns of
-// zero) into out[0..3], for the oscillators' unison copies: the same steps lane
-// by lane, with the four-wide tanh in place of the scalar one (within 2e-7 of it).
-void readShapedWave4 (const ShapedWave& wave, const double* phases, float* out) noexcept;
-
 // The same in parts, for callers that take their sines in batches: the weights with
 // the square's phase offset left in `shift` (whose sine and cosine go into
 // shiftSine and shiftCosine when shapeReadsShift), the angle whose sine and cosine

@@ -1,6 +1,6 @@
 #include "Oscillators.h"
-#include "EffectVectorMath.h"
 #include "FastMath.h"
+#include "OscillatorLanes.h"
 #include "processor/PluginProcessor.h"
 
 namespace corvessa
@@ -21,6 +21,26 @@ float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
     }
 }
 
+void readShapedWave4 (const ShapedWave& w, const double* phases, float* out) noexcept
+{
+#if CORVESSA_OSCILLATOR_LANES
+    _mm_storeu_ps (out, oscillatorLanes::shapedWave (w, _mm_loadu_pd (phases), _mm_loadu_pd (phases + 2)));
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = readShapedWave (w, phases[i]);
+#endif
+}
+
+void classicSines4 (const double* phases, float* out) noexcept
+{
+#if CORVESSA_OSCILLATOR_LANES
+    _mm_storeu_ps (out, oscillatorLanes::classicSine (_mm_loadu_pd (phases), _mm_loadu_pd (phases + 2)));
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = std::sin ((float) phases[i]);
+#endif
+}
+
 float shapedPulseValue (double p, float pulseWidth, float brightness, float morphFlux) noexcept
 {
     const auto sinP = std::sin ((float) p);
@@ -33,23 +53,10 @@ float shapedPulseValue (double p, float pulseWidth, float brightness, float morp
 void shapedPulseValues4 (const double* phases, const float (&pulseWidths)[4], float brightness, float morphFlux,
                          float (&out)[4]) noexcept
 {
-#if CORVESSA_EFFECT_SSE2
-    // The scalar form's sine arguments, in single precision as it takes them.
-    const auto p = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (phases)), _mm_cvtpd_ps (_mm_loadu_pd (phases + 2)));
+#if CORVESSA_OSCILLATOR_LANES
     const auto widths = _mm_setr_ps (pulseWidths[0], pulseWidths[1], pulseWidths[2], pulseWidths[3]);
-    const auto s = _mm_add_ps (_mm_mul_ps (widths, _mm_set1_ps (juce::MathConstants<float>::pi)), p);
-    const auto inDouble = [] (__m128 v, __m128d& low, __m128d& high)
-    {
-        low = _mm_cvtps_pd (v);
-        high = _mm_cvtps_pd (_mm_movehl_ps (v, v));
-    };
-    __m128d p01, p23, s01, s23;
-    inDouble (p, p01, p23);
-    inDouble (s, s01, s23);
-
-    const auto sinP = vec::sin4 (p01, p23), shifted = vec::sin4 (s01, s23);
-    const auto shaped = _mm_mul_ps (_mm_sub_ps (sinP, _mm_mul_ps (_mm_set1_ps (0.42f), shifted)), _mm_set1_ps (1.7f));
-    _mm_storeu_ps (out, _mm_mul_ps (vec::tanh4 (shaped), _mm_set1_ps (0.62f + 0.12f * brightness + 0.12f * morphFlux)));
+    _mm_storeu_ps (out, oscillatorLanes::shapedPulse (_mm_loadu_pd (phases), _mm_loadu_pd (phases + 2), widths,
+                                                      0.62f + 0.12f * brightness + 0.12f * morphFlux));
 #else
     for (int i = 0; i < 4; ++i)
         out[i] = shapedPulseValue (phases[i], pulseWidths[i], brightness, morphFlux);
@@ -66,26 +73,6 @@ int oscillatorCopyCount (int effectiveUnisonCount, int patchUnison) noexcept
     const auto n = effectiveUnisonCount > 0 ? effectiveUnisonCount : patchUnison;
     return juce::jlimit (1, CorvessaAudioProcessor::PadVoice::maxUnison, n);
 }
-
-// The phases of copies i..i+3 for a four-wide read: straight from the voice's
-// array while the `count` copies that are summed lie inside the turn (as the
-// phase steps leave them; a last group past the copies in use reads phases
-// that are not summed), else wrapped into `wrapped`.
-template <size_t copies>
-const double* copyGroup (const std::array<double, copies>& phases, int i, int count, double (&wrapped)[4]) noexcept
-{
-    static_assert (copies % 4 == 0);
-    const auto* group = phases.data() + i;
-    bool inTurn = true;
-    for (int k = 0; k < count; ++k)
-        inTurn = inTurn && group[k] >= 0.0 && group[k] < corvessa::twoPi;
-    if (inTurn)
-        return group;
-
-    for (int k = 0; k < 4; ++k)
-        wrapped[k] = k < count ? corvessa::wrapPhase (group[k]) : 0.0;
-    return wrapped;
-}
 } // namespace
 
 float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod)
@@ -97,6 +84,18 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
     const auto target = corvessa::pulseWidthTarget (currentPad.pulseWidth, pulseMod);
 
     float sum = 0.0f;
+
+#if CORVESSA_OSCILLATOR_LANES
+    if ((waveType == 0 || waveType == 1) && !corvessa::EngineMath::reference)
+    {
+        // The sine and the square (its sign) four copies at a time.
+        using namespace corvessa::oscillatorLanes;
+        sum = waveType == 0 ? sumOverCopies (phases, n, [] (__m128d a, __m128d b, int) { return classicSine (a, b); })
+                            : sumOverCopies (phases, n, [] (__m128d a, __m128d b, int) { return classicSquare (a, b); });
+        corvessa::advancePhases (phases.data(), increments.data(), n);
+        return sum / std::sqrt ((float) n);
+    }
+#endif
 
     for (int i = 0; i < n; ++i)
     {
@@ -126,48 +125,42 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
 
     if (!isPulse && !corvessa::EngineMath::reference)
     {
-        // Every copy reads the same shape with the same controls, four copies at
-        // a time.
+        // Every copy reads the same shape with the same controls.
         const auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
-        for (int i = 0; i < n; i += 4)
-        {
-            const auto count = juce::jmin (4, n - i);
-            double wrapped[4];
-            float values[4];
-            corvessa::readShapedWave4 (wave, copyGroup (phases, i, count, wrapped), values);
-            for (int k = 0; k < count; ++k)
-                sum += values[k];
-        }
-
+#if CORVESSA_OSCILLATOR_LANES
+        sum = corvessa::oscillatorLanes::sumOverCopies (
+            phases, n, [&wave] (__m128d a, __m128d b, int) { return corvessa::oscillatorLanes::shapedWave (wave, a, b); });
+#else
+        for (int i = 0; i < n; ++i)
+            sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
+#endif
         corvessa::advancePhases (phases.data(), increments.data(), n);
         return sum / std::sqrt ((float) n);
     }
 
+#if CORVESSA_OSCILLATOR_LANES
     if (isPulse && !corvessa::EngineMath::reference)
     {
         // The width glides one step per copy, in copy order; the waves then
         // come four copies at a time.
-        for (int i = 0; i < n; i += 4)
-        {
-            const auto count = juce::jmin (4, n - i);
-            float widths[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-            for (int k = 0; k < count; ++k)
+        const auto level = 0.62f + 0.12f * brightness + 0.12f * morphFlux;
+        sum = corvessa::oscillatorLanes::sumOverCopies (
+            phases, n,
+            [&] (__m128d a, __m128d b, int first)
             {
-                voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
-                widths[k] = voice.pulseWidth;
-            }
-
-            double wrapped[4];
-            float values[4];
-            corvessa::shapedPulseValues4 (copyGroup (phases, i, count, wrapped), widths, brightness, morphFlux,
-                                          values);
-            for (int k = 0; k < count; ++k)
-                sum += values[k];
-        }
-
+                float widths[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+                for (int k = 0; k < 4 && first + k < n; ++k)
+                {
+                    voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+                    widths[k] = voice.pulseWidth;
+                }
+                const auto w = _mm_setr_ps (widths[0], widths[1], widths[2], widths[3]);
+                return corvessa::oscillatorLanes::shapedPulse (a, b, w, level);
+            });
         corvessa::advancePhases (phases.data(), increments.data(), n);
         return sum / std::sqrt ((float) n);
     }
+#endif
 
     for (int i = 0; i < n; ++i)
     {

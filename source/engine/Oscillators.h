@@ -31,6 +31,16 @@ inline float fracf (float y) noexcept { return y - std::floor (y); }
 // for a phase in [0, 2 pi); `pulseWidth` is already clamped to 0.05..0.95.
 float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept;
 
+// readShapedWave of the four phases at phases[0..3] (each within 2^30 turns of
+// zero) into out[0..3], as the unison copies read it: the same steps lane by
+// lane, with the four-wide tanh in place of the scalar one (within 2e-7 of it).
+void readShapedWave4 (const ShapedWave& wave, const double* phases, float* out) noexcept;
+
+// sin ((float) phase) of the four phases at phases[0..3] into out[0..3], the
+// classic sine's (and square's) value, with the four-wide sine (within 4e-7
+// of the library's, and of the same sign).
+void classicSines4 (const double* phases, float* out) noexcept;
+
 // Shaped oscillator value of the Pulse choice.
 float shapedPulseValue (double phase, float pulseWidth, float brightness, float morphFlux) noexcept;
 

@@ -5,6 +5,7 @@
 #include "engine/FastMath.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
+#include "engine/OscillatorLanes.h"
 #include "engine/Oscillators.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 struct EngineSpeedTestAccess
 {
@@ -162,6 +164,68 @@ TEST (EngineSpeedFastMath, PulseWaveFourAtOnce)
     }
 }
 
+TEST (EngineSpeedFastMath, ClassicSineFourAtOnce)
+{
+    // A grid over the turn and the phases closest to the sine's zeros, where the
+    // square takes its sign.
+    std::vector<double> phases;
+    for (int i = 0; i < 20000; ++i)
+        phases.push_back (twoPi * i / 20000.0);
+    for (const auto zero : {0.0, juce::MathConstants<double>::pi, twoPi})
+        for (int k = -8; k <= 8; ++k)
+            phases.push_back (zero + k * 1.0e-7);
+    while (phases.size() % 4 != 0)
+        phases.push_back (1.0);
+
+    double worst = 0.0;
+    int signsDiffer = 0;
+    for (size_t i = 0; i < phases.size(); i += 4)
+    {
+        float sines[4];
+        classicSines4 (phases.data() + i, sines);
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto p = phases[i + lane];
+            worst = std::max (worst, (double) std::abs (sines[lane] - classicWaveValue (0, p, 0.5f)));
+            signsDiffer += (sines[lane] >= 0.0f ? 1.0f : -1.0f) != classicWaveValue (1, p, 0.5f);
+        }
+    }
+    EXPECT_LT (worst, 4.0e-7);
+    EXPECT_EQ (signsDiffer, 0);
+}
+
+#if CORVESSA_OSCILLATOR_LANES
+TEST (EngineSpeedFastMath, CopiesSumAsOneByOne)
+{
+    // Every copy count the modes use and one in between; some phases outside
+    // the turn (read wrapped), and copies past the count that must not add.
+    std::array<double, 16> phases{};
+    for (size_t k = 0; k < phases.size(); ++k)
+        phases[k] = 0.41 * (double) k;
+    phases[2] = -1.3;
+    phases[13] = 3.0 * twoPi + 0.2;
+
+    const auto wave = makeShapedWave (0, 0.6f, 0.4f, 0.7f);
+    for (const int n : {1, 3, 4, 5, 7, 16})
+        for (const bool inTurn : {true, false})
+        {
+            auto copies = phases;
+            if (inTurn)
+                for (auto& p : copies)
+                    p = wrapPhase (p);
+            for (size_t k = (size_t) n; k < copies.size(); ++k)
+                copies[k] += 100.0; // not summed: any value
+
+            float expected = 0.0f;
+            for (int k = 0; k < n; ++k)
+                expected += readShapedWave (wave, wrapPhase (copies[(size_t) k]));
+            const auto sum = oscillatorLanes::sumOverCopies (
+                copies, n, [&wave] (__m128d a, __m128d b, int) { return oscillatorLanes::shapedWave (wave, a, b); });
+            EXPECT_NEAR (sum, expected, 2.0e-6) << n << " copies" << (inTurn ? "" : ", some outside the turn");
+        }
+}
+#endif
+
 //==============================================================================
 // The benchmark's scenarios: each mode with one note, an 8-note chord and as
 // many notes as the mode holds (Full: 16 held over 16 release tails), 16
@@ -172,6 +236,7 @@ struct Scenario
     int waveType = -1; // >= 0: the first engine plays the oscillator pair, oscillator 1 with this wave
     bool breathe = false;
     bool driveSwept = false; // a fast LFO 1 moves every voice's filter drive
+    bool classic = false;    // the classic engine: the oscillator pair alone
 };
 
 std::vector<std::vector<float>> renderScenario (const Scenario& s, bool reference)
@@ -188,6 +253,8 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
     }
     if (s.breathe)
         test::setParameter (p, "breathe", 1.0f);
+    if (s.classic)
+        test::setParameter (p, "tambrelMode", 1.0f);
     if (s.driveSwept)
     {
         test::setParameter (p, "lfo1Rate", 6.0f);
@@ -225,9 +292,11 @@ const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {
                               {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
 
 // What the benchmark's patch leaves still (breathing; a filter drive that LFO 1
-// sweeps from nothing into the curves), held against the reference path only
-// (the recorded renders below cover the scenarios above).
-const Scenario variations[] = {{0, 8, -1, true}, {2, 5, -1, true}, {0, 8, -1, false, true}};
+// sweeps from nothing into the curves; the classic engine's sine and square),
+// held against the reference path only (the recorded renders below cover the
+// scenarios above).
+const Scenario variations[] = {{0, 8, -1, true},         {2, 5, -1, true},         {0, 8, -1, false, true},
+                               {0, 8, 0, false, false, true}, {0, 8, 1, false, false, true}};
 
 struct Difference
 {
@@ -256,7 +325,8 @@ TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
         const auto d = compare (fastOut, renderScenario (s, true), 1);
 
         const auto name = "mode " + std::to_string (s.mode) + ", " + std::to_string (s.notes) + " notes" +
-                          (s.breathe ? ", breathing" : "") + (s.driveSwept ? ", drive swept" : "");
+                          (s.breathe ? ", breathing" : "") + (s.driveSwept ? ", drive swept" : "") +
+                          (s.classic ? ", classic wave " + std::to_string (s.waveType) : "");
         EXPECT_GT (d.peak, 0.01f) << name << ": silent";
         EXPECT_LT (d.worst, 1.0e-5f) << name;
     }
