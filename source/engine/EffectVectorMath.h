@@ -115,11 +115,8 @@ inline __m128 sin4 (__m128d x01, __m128d x23) noexcept
 // The same for the four angles at x.
 inline __m128 sin4 (const double* x) noexcept { return sin4 (_mm_loadu_pd (x), _mm_loadu_pd (x + 2)); }
 
-// out[i] = sin (x[i]) for the four angles at x.
-inline void sinOf4 (const double* x, float* out) noexcept { _mm_storeu_ps (out, sin4 (x)); }
-
-// out = the sines of a, b, c and d: for angles just worked out, which an array
-// written one by one and read back four at a time would hold up.
+// out = the sines of a, b, c and d (angles just worked out: an array written
+// one by one and read back four at a time would wait for the stores).
 inline void sinOf4 (double a, double b, double c, double d, float* out) noexcept
 {
     _mm_storeu_ps (out, sin4 (_mm_setr_pd (a, b), _mm_setr_pd (c, d)));
@@ -154,16 +151,11 @@ inline void tanhInPlace (float* values, int count) noexcept
         values[i] = fast::tanh (values[i]);
 }
 
-inline void sinOf4 (const double* x, float* out) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = fast::sin (x[i]);
-}
-
 inline void sinOf4 (double a, double b, double c, double d, float* out) noexcept
 {
     const double x[4] = {a, b, c, d};
-    sinOf4 (x, out);
+    for (int i = 0; i < 4; ++i)
+        out[i] = fast::sin (x[i]);
 }
 
 inline void sinOf (const double* x, double* out, int count) noexcept

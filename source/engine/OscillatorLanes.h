@@ -142,9 +142,7 @@ float sumOverCopies (const std::array<double, copies>& phases, int n, Wave&& wav
     if (_mm_movemask_pd (inTurn) != 3)
     {
         for (size_t k = 0; k < copies; ++k)
-        {
             wrapped[k] = (int) k < n ? wrapPhase (phases[k]) : 0.0;
-        }
         source = wrapped.data();
     }
 
