@@ -137,7 +137,7 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
     if (voice.driveNormalisers.drive != drive)
         voice.driveNormalisers = makeDriveCurves (drive);
     const auto& curves = voice.driveNormalisers;
-    x = driveStage (x, drive, curves);
+    x = driveStage (x, curves);
 
     if (call.bypass)
         return x;
@@ -215,7 +215,7 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
         }
     }
 
-    return postSaturationStage (x, drive, curves);
+    return postSaturationStage (x, curves);
 }
 
 } // namespace corvessa

@@ -129,10 +129,12 @@ inline DriveCurves makeDriveCurves (float drive) noexcept
     return curves;
 }
 
-// `curves` must be makeDriveCurves (drive); the reference path ignores them.
-inline float driveStage (float x, float drive, const DriveCurves& curves) noexcept
+// The curves at `curves.drive` (from makeDriveCurves); the reference path
+// takes only the drive.
+inline float driveStage (float x, const DriveCurves& curves) noexcept
 {
     using namespace driveCurve;
+    const auto drive = curves.drive;
     if (EngineMath::reference || !(drive > 0.0001f))
         return driveStage (x, drive);
 
@@ -141,9 +143,10 @@ inline float driveStage (float x, float drive, const DriveCurves& curves) noexce
                             : x;
 }
 
-inline float postSaturationStage (float x, float drive, const DriveCurves& curves) noexcept
+inline float postSaturationStage (float x, const DriveCurves& curves) noexcept
 {
     using namespace driveCurve;
+    const auto drive = curves.drive;
     if (EngineMath::reference || !(drive > 0.0001f))
         return postSaturationStage (x, drive);
 

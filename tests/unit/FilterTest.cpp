@@ -279,8 +279,8 @@ TEST (DriveCurves, NormalisedCurvesShapeLikeTheLibrary)
         for (const float x : {-50.0f, -8.5f, -1.0f, -0.01f, 0.0f, 1.0e-6f, 0.2f, 0.99f, 4.0f, 9.5f})
         {
             const auto curves = makeDriveCurves (drive);
-            const auto fastPre = driveStage (x, drive, curves);
-            const auto fastPost = postSaturationStage (x, drive, curves);
+            const auto fastPre = driveStage (x, curves);
+            const auto fastPost = postSaturationStage (x, curves);
 
             EngineMath::reference = true;
             const auto pre = driveStage (x, drive);
