@@ -1,6 +1,7 @@
 #include "HostState.h"
 
 #include "NoiseLimit.h"
+#include "NumberText.h"
 #include "PluginProcessor.h"
 #include "PresetFields.h"
 #include "SafeXml.h"
@@ -19,24 +20,32 @@ const juce::Identifier presetIndexAttribute ("factoryPresetIndex");
 const juce::Identifier presetIsFactoryAttribute ("currentPresetIsFactory");
 const juce::Identifier stateVersionAttribute ("presetStateVersion");
 
-bool isFiniteAsFloat (const juce::var& value)
+bool isFiniteAsFloat (double d)
 {
-    const auto d = (double) value;
     return std::isfinite (d) && std::abs (d) <= (double) std::numeric_limits<float>::max();
 }
 
 void dropPropertyUnlessFinite (juce::ValueTree& tree, const juce::Identifier& key)
 {
     if (const auto* value = tree.getPropertyPointer (key))
-        if (!isFiniteAsFloat (*value))
+        if (!isFiniteAsFloat (readNumber (*value)))
             tree.removeProperty (key, nullptr);
+}
+
+// The framework reads a parameter's value with its own text reader, which is
+// not safe for every text: it is handed the number read here instead.
+void keepParameterValueAsNumber (juce::ValueTree& child)
+{
+    if (const auto* value = child.getPropertyPointer (valueAttribute))
+        if (value->isString())
+            child.setProperty (valueAttribute, parseNumberText (value->toString()), nullptr);
 }
 
 // The old value of a child, or what an old state meant when it had none.
 double storedValue (const juce::ValueTree& child, double whenMissing)
 {
     const auto* value = child.getPropertyPointer (valueAttribute);
-    return value != nullptr ? (double) *value : whenMissing;
+    return value != nullptr ? readNumber (*value) : whenMissing;
 }
 
 double migratedGain (double v) { return v < 0.0 ? 0.0 : 0.75 * juce::jmin (v, 1.0); }
@@ -86,6 +95,7 @@ void dropNonFiniteStateValues (juce::ValueTree& state)
     {
         // The framework reads a parameter from any child carrying its id.
         dropPropertyUnlessFinite (child, valueAttribute);
+        keepParameterValueAsNumber (child);
 
         if (child.hasType (presetXmlTag))
             for (const auto& field : getPresetFields())

@@ -26,7 +26,8 @@ std::unique_ptr<juce::XmlElement> readStateBlobXml (const void* data, int sizeIn
 // taken as missing: the "value" of the root's children (so the parameter
 // takes its default) and the numeric patch attributes of the stored patch (so
 // the field takes its default). The framework's parameter clamping lets NaN
-// through to the audio.
+// through to the audio. A "value" kept as text is replaced by the number it
+// reads as (parseNumberText), so the framework never parses stored text.
 void dropNonFiniteStateValues (juce::ValueTree& state);
 
 // Carries `gain`, `glideTime` and `output` of a state older than version 2

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "ParameterTable.h"
+#include "NumberText.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ float parseFiniteOr (const juce::String& text, float fallback)
     if (! startsWithNumber (trimmed))
         return fallback;
 
-    const auto value = trimmed.getFloatValue();
+    const auto value = (float) parseNumberText (trimmed);
     return std::isfinite (value) ? value : fallback;
 }
 

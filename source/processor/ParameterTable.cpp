@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 
 namespace corvessa
@@ -255,7 +257,7 @@ float outputLevelFromText (const juce::String& text)
     if (text.containsIgnoreCase ("inf"))
         return 0.0f;
 
-    const auto dB = text.getFloatValue();
+    const auto dB = (float) parseNumberText (text);
 
     if (! std::isfinite (dB))
         return 0.0f;

@@ -1,4 +1,5 @@
 #include "NoiseLimit.h"
+#include "NumberText.h"
 #include "PluginProcessor.h"
 #include "PresetFields.h"
 #include "SafeXml.h"
@@ -15,12 +16,12 @@ namespace
 // float to come back bit-exact. A non-finite value never reaches a file.
 juce::var realToVar (float value) { return std::isfinite (value) ? (double) value : 0.0; }
 
-// The framework's number conversions, except that what does not fit a float
-// (NaN, infinity, 1e400, 1e39) is malformed and reads as 0, like any other
-// text that is not a number.
+// The framework's number conversions (made safe for any text), except that
+// what does not fit a float (NaN, infinity, 1e400, 1e39) is malformed and
+// reads as 0, like any other text that is not a number.
 float readReal (const juce::var& value)
 {
-    const auto d = (double) value;
+    const auto d = readNumber (value);
 
     if (!std::isfinite (d) || std::abs (d) > (double) std::numeric_limits<float>::max())
         return 0.0f;

@@ -569,7 +569,7 @@ TEST_F (HostState, NonFiniteStoredValuesGiveTheParameterDefault)
     const Case cases[] = {
         {"cutoff", "nan"},     {"cutoff", "inf"},          {"attack", "-inf"},  {"resonance", "1e39"},
         {"filterMode", "nan"}, {"chorus", "NaN"},          {"lfo1Rate", "nan"}, {"matrix2Amount", "inf"},
-        {"output", "nan"},     {"performanceMode", "nan"},
+        {"output", "nan"},     {"performanceMode", "nan"}, {"cutoff", "1e4294967296"},
     };
 
     for (const auto& c : cases)

@@ -489,7 +489,7 @@ TEST_F (ParameterLayoutTest, NonFiniteTextGivesTheDefault)
 {
     const char* const ids[] = {"cutoff", "lfo1Rate",   "unisonVoices", "matrix1Amount",
                                "chorus", "reverbType", "matrix1Target"};
-    const char* const texts[] = {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "", "abc"};
+    const char* const texts[] = {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "1e4294967296", "", "abc"};
 
     for (const auto* id : ids)
     {
