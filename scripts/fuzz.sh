@@ -5,6 +5,9 @@
 # failed check ends the script with an error; the input is kept in the
 # build folder as crash-* for replaying (run the target with the file).
 #   FUZZ_SECONDS       seconds per target (default 20)
+#   FUZZ_SEED          libFuzzer's random seed (default 1, so a run explores
+#                      the same inputs in the same order and a failure repeats;
+#                      0 picks a new seed each run, for longer local campaigns)
 #   CORVESSA_FUZZ_DIR  build folder (default build-fuzz)
 #   CORVESSA_JOBS      parallel compile jobs (default: all cores)
 set -euo pipefail
@@ -21,6 +24,7 @@ fi
 
 build_dir="${CORVESSA_FUZZ_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-20}"
+seed="${FUZZ_SEED:-1}"
 jobs="${CORVESSA_JOBS:-$(nproc)}"
 
 work="$(mktemp -d)"
@@ -44,7 +48,7 @@ run_target() {
     echo "fuzz.sh: $target for ${seconds}s"
     # New inputs go to the scratch folder, the committed seeds stay as they are.
     HOME="$work/home" ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
-        "$build_dir/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        "$build_dir/$target" -max_total_time="$seconds" -seed="$seed" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build_dir/crash-$corpus-" \
         "$work/$corpus" "fuzz/corpus/$corpus"
 }
