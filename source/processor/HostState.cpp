@@ -32,13 +32,20 @@ void dropPropertyUnlessFinite (juce::ValueTree& tree, const juce::Identifier& ke
             tree.removeProperty (key, nullptr);
 }
 
-// The framework reads a parameter's value with its own text reader, which is
-// not safe for every text: it is handed the number read here instead.
-void keepParameterValueAsNumber (juce::ValueTree& child)
+// A parameter's stored value: dropped unless finite, and otherwise handed to
+// the framework as the number read here, since the framework's own text
+// reader is not safe for every text.
+void keepParameterValueIfFinite (juce::ValueTree& child)
 {
     if (const auto* value = child.getPropertyPointer (valueAttribute))
-        if (value->isString())
-            child.setProperty (valueAttribute, parseNumberText (value->toString()), nullptr);
+    {
+        const auto number = readNumber (*value);
+
+        if (!isFiniteAsFloat (number))
+            child.removeProperty (valueAttribute, nullptr);
+        else if (value->isString())
+            child.setProperty (valueAttribute, number, nullptr);
+    }
 }
 
 // The old value of a child, or what an old state meant when it had none.
@@ -94,8 +101,7 @@ void dropNonFiniteStateValues (juce::ValueTree& state)
     for (auto child : state)
     {
         // The framework reads a parameter from any child carrying its id.
-        dropPropertyUnlessFinite (child, valueAttribute);
-        keepParameterValueAsNumber (child);
+        keepParameterValueIfFinite (child);
 
         if (child.hasType (presetXmlTag))
             for (const auto& field : getPresetFields())
