@@ -6,7 +6,14 @@
 namespace corvessa
 {
 
-juce::String makeFavouriteId (const juce::String& name, bool isFactory) { return (isFactory ? "F:" : "U:") + name; }
+juce::String makeFavouriteId (const juce::String& name, bool isFactory)
+{
+    // The identifier as the file gives it back: a line break inside a name
+    // would split it into two entries (the second one a stray identifier), and
+    // reading trims every entry, so a name with white space at its end would
+    // never match its own entry again and could not be taken back.
+    return ((isFactory ? "F:" : "U:") + name).replaceCharacters ("\r\n", "  ").trim();
+}
 
 juce::StringArray parseFavouritesText (const juce::String& text)
 {

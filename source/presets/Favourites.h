@@ -10,6 +10,9 @@ namespace corvessa
 // a user preset, matched exactly. On disk one identifier per line, UTF-8
 // without byte-order mark, CR LF between lines and none after the last.
 
+// The identifier of a preset, in the form a favourites file stores and reads
+// back: line breaks in the name become spaces and the whole is trimmed (for
+// every ordinary name this is the prefix and the name unchanged).
 juce::String makeFavouriteId (const juce::String& name, bool isFactory);
 
 // The identifiers of a favourites file's text: lines split at CR LF, LF or CR;

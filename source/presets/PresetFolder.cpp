@@ -47,9 +47,11 @@ bool replaceFileContent (const juce::File& target, const void* data, std::size_t
     if (target.isDirectory() || !folder.isDirectory())
         return false;
 
-    // A unique name, so two instances saving at once never share a sibling.
-    const juce::TemporaryFile sibling (
-        target, folder.getChildFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".part"));
+    // A unique name, so two instances saving at once never share a sibling,
+    // and a short one of fixed length, so that every name the folder allows
+    // for the target also leaves room for its sibling.
+    const juce::TemporaryFile sibling (target,
+                                       folder.getChildFile (".corvessa-" + juce::Uuid().toString() + ".part"));
 
     {
         juce::FileOutputStream out (sibling.getFile());

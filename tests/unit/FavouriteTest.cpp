@@ -195,6 +195,41 @@ TEST_F (FavouritesFile, ToggleOffRemovesEveryCopy)
     EXPECT_EQ (bytesOf (file), "F:Solar Motion");
 }
 
+// Names from shared files or projects can hold what a line of the file cannot:
+// each is stored as it reads back, so it can be taken back again, also by the
+// next instance, and it never marks another preset.
+TEST_F (FavouritesFile, NamesWithLineBreaksOrOuterSpaceToggleBothWays)
+{
+    const struct
+    {
+        const char* name;
+        std::string stored;
+    } cases[] = {
+        {"Pad ", "U:Pad"},
+        {"\tDrift\r\n", "U:\tDrift"},
+        {"Evil\nF:Solar Motion", "U:Evil F:Solar Motion"},
+        {"Two\r\nLines", "U:Two  Lines"},
+    };
+
+    for (const auto& c : cases)
+    {
+        file.deleteFile();
+        auto processor = makeProcessor();
+        processor->applyPresetData (makePreset (c.name, "Pads"));
+
+        EXPECT_TRUE (processor->toggleCurrentPresetFavourite()) << c.stored;
+        EXPECT_EQ (bytesOf (file), c.stored);
+        EXPECT_TRUE (processor->isCurrentPresetFavourite()) << c.stored;
+        EXPECT_FALSE (processor->isPresetFavourite ("Solar Motion", true)) << c.stored;
+
+        auto next = makeProcessor();
+        next->applyPresetData (makePreset (c.name, "Pads"));
+        EXPECT_TRUE (next->isCurrentPresetFavourite()) << c.stored;
+        EXPECT_FALSE (next->toggleCurrentPresetFavourite()) << c.stored;
+        EXPECT_EQ (bytesOf (file), "") << c.stored;
+    }
+}
+
 TEST_F (FavouritesFile, TwoInstancesKeepEachOthersFavourites)
 {
     auto first = makeProcessor();

@@ -280,6 +280,26 @@ TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
     EXPECT_EQ (processor->getPresetData (firstIndex + 1).category, "Pads");
 }
 
+// A name the file system takes for the preset itself must also leave room for
+// the temporary file the save writes first.
+TEST_F (UserPresetFiles, SavesUnderTheLongestNameTheFolderTakes)
+{
+    auto processor = makeProcessor();
+    folder.createDirectory();
+
+    const auto target = folder.getChildFile (juce::String::repeatedString ("a", 246) + ".kvpreset");
+    ASSERT_EQ (target.getFileName().getNumBytesAsUTF8(), 255u);
+    ASSERT_TRUE (target.create()) << "the folder's file system takes 255-byte names";
+    target.deleteFile();
+
+    ASSERT_TRUE (processor->saveCurrentPresetToFile (target, "Long", "Pads"));
+    PresetData loaded;
+    ASSERT_TRUE (corvessa::readPresetFile (target, loaded));
+    EXPECT_EQ (loaded.name, "Long");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.part", juce::File::FollowSymlinks::no).size(),
+               0);
+}
+
 TEST_F (UserPresetFiles, FailedSaveChangesNothing)
 {
     auto processor = makeProcessor();
