@@ -37,12 +37,9 @@ EnvelopeGraph::EnvelopeGraph (CorvessaAudioProcessor& owner, const juce::String&
     setInterceptsMouseClicks (true, false);
 }
 
-EnvelopeGraph::~EnvelopeGraph()
-{
-    // A graph removed in the middle of a drag still closes the host's gesture.
-    if (draggedParameter != nullptr)
-        draggedParameter->endChangeGesture();
-}
+// A graph removed in the middle of a drag still closes the host's gesture (the
+// gesture member does).
+EnvelopeGraph::~EnvelopeGraph() = default;
 
 float EnvelopeGraph::getParameterValue (const char* parameterId, float fallback) const
 {
@@ -134,6 +131,10 @@ void EnvelopeGraph::mouseExit (const juce::MouseEvent&)
 
 void EnvelopeGraph::mouseDown (const juce::MouseEvent& event)
 {
+    // A second pointer (touch) waits until the one dragging a handle is lifted.
+    if (gesture.isHeld() && !gesture.isFrom (event))
+        return;
+
     const auto geometry = createGeometry();
     const auto target = findDragTarget (event.position, geometry);
     hoverTarget = dragTarget = target;
@@ -143,25 +144,33 @@ void EnvelopeGraph::mouseDown (const juce::MouseEvent& event)
         draggedParameter = parameter;
         dragStartGeometry = geometry;
         dragStartPosition = event.position;
-        draggedParameter->beginChangeGesture();
+        gesture.begin (event, parameter);
         updateCursorForTarget (dragTarget);
         repaint();
         return;
     }
 
+    gesture.end();
     draggedParameter = nullptr;
     dragTarget = DragTarget::none;
     updateCursorForTarget (target);
 }
 
-void EnvelopeGraph::mouseDrag (const juce::MouseEvent& event) { updateDraggedParameter (event.position); }
+void EnvelopeGraph::mouseDrag (const juce::MouseEvent& event)
+{
+    if (gesture.isFrom (event))
+        updateDraggedParameter (event.position);
+}
 
 void EnvelopeGraph::mouseUp (const juce::MouseEvent& event)
 {
+    if (gesture.isHeld() && !gesture.isFrom (event))
+        return;
+
     if (draggedParameter != nullptr)
     {
         updateDraggedParameter (event.position);
-        draggedParameter->endChangeGesture();
+        gesture.end();
     }
 
     draggedParameter = nullptr;

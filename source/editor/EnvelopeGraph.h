@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EnvelopeGraphMaths.h"
+#include "editor/PointerGesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,6 +76,7 @@ private:
     DragTarget hoverTarget = DragTarget::none;
     DragTarget dragTarget = DragTarget::none;
     juce::RangedAudioParameter* draggedParameter = nullptr;
+    PointerGesture gesture; // held while draggedParameter is set
     GraphGeometry dragStartGeometry;
     juce::Point<float> dragStartPosition;
 

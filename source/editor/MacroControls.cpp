@@ -37,8 +37,23 @@ bool MacroOrb::hitTest (int x, int y)
     return geometry.centre.getDistanceFrom ({(float) x, (float) y}) <= geometry.coreRadius + 56.0f;
 }
 
-void MacroOrb::mouseDown (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
-void MacroOrb::mouseDrag (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
+void MacroOrb::mouseDown (const juce::MouseEvent& event)
+{
+    if (gesture.begin (event, gestureParameter))
+        updateValueFromMouse (event.position);
+}
+
+void MacroOrb::mouseDrag (const juce::MouseEvent& event)
+{
+    if (gesture.isFrom (event))
+        updateValueFromMouse (event.position);
+}
+
+void MacroOrb::mouseUp (const juce::MouseEvent& event)
+{
+    if (gesture.isFrom (event))
+        gesture.end();
+}
 
 void MacroOrb::updateValueFromMouse (juce::Point<float> position)
 {

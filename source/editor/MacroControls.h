@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PointerGesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvessa
@@ -16,11 +18,16 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
     juce::Slider& getSlider() noexcept { return slider; }
+
+    // The parameter the slider is attached to: pointing at the orb writes it
+    // inside the host's change gesture.
+    void setGestureParameter (juce::RangedAudioParameter* parameter) noexcept { gestureParameter = parameter; }
 
     void setModulationAmount (float amount);
     float getModulationAmount() const noexcept { return modulationAmount; }
@@ -44,6 +51,8 @@ private:
     juce::Colour accent;
     juce::Slider slider;
     float modulationAmount = 0.0f;
+    juce::RangedAudioParameter* gestureParameter = nullptr;
+    PointerGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroOrb)
 };

@@ -167,6 +167,8 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
     fluxAttachment = std::make_unique<SliderAttachment> (tree, "halvane", fluxOrb.getSlider());
     tideAttachment = std::make_unique<SliderAttachment> (tree, "drift", tideOrb.getSlider());
     visionCoreAttachment = std::make_unique<SliderAttachment> (tree, "morphMode", visionCore.getSlider());
+    fluxOrb.setGestureParameter (tree.getParameter ("halvane"));
+    tideOrb.setGestureParameter (tree.getParameter ("drift"));
     outputAttachment = std::make_unique<SliderAttachment> (tree, "output", outputSlider);
 
     for (size_t i = 0; i < smallKnobs.size(); ++i)

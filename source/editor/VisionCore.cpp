@@ -102,8 +102,23 @@ bool VisionCore::hitTest (int x, int y)
     return getDialCentre().getDistanceFrom ({(float) x, (float) y}) <= getCoreRadius() + 8.0f;
 }
 
-void VisionCore::mouseDown (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
-void VisionCore::mouseDrag (const juce::MouseEvent& event) { updateValueFromMouse (event.position); }
+void VisionCore::mouseDown (const juce::MouseEvent& event)
+{
+    if (gesture.begin (event, processor.apvts.getParameter ("morphMode")))
+        updateValueFromMouse (event.position);
+}
+
+void VisionCore::mouseDrag (const juce::MouseEvent& event)
+{
+    if (gesture.isFrom (event))
+        updateValueFromMouse (event.position);
+}
+
+void VisionCore::mouseUp (const juce::MouseEvent& event)
+{
+    if (gesture.isFrom (event))
+        gesture.end();
+}
 
 void VisionCore::updateValueFromMouse (juce::Point<float> position)
 {

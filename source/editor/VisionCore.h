@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PointerGesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CorvessaAudioProcessor;
@@ -19,6 +21,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -47,6 +50,7 @@ private:
     juce::Slider slider;
     juce::Label captionLabel;
     juce::Label modeLabel;
+    PointerGesture gesture; // while a pointer presses the dial
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

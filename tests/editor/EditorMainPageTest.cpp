@@ -112,6 +112,55 @@ TEST_F (PerformanceMode, PageFollowsHostChangesWithinATimerTick)
 }
 
 //==============================================================================
+// The orbs and the mode dial write their parameters themselves (their sliders
+// take no clicks): a press, drag and release is one change gesture with every
+// write inside it, as for the framework's own sliders.
+class PointedControls : public EditorWindowTest
+{
+};
+
+TEST_F (PointedControls, PressDragAndReleaseIsOneGesture)
+{
+    using Point = juce::Point<float>;
+
+    struct Case
+    {
+        const char* id;
+        juce::Component* control;
+        Point centre;
+        float radius;
+    };
+
+    auto& flux = Access::fluxOrb (*editor);
+    auto& tide = Access::tideOrb (*editor);
+    auto& dial = Access::visionCore (*editor);
+    const Case cases[] = {
+        {"halvane", &flux, flux.getGeometry().centre, flux.getGeometry().coreRadius},
+        {"drift", &tide, tide.getGeometry().centre, tide.getGeometry().coreRadius},
+        {"morphMode", &dial, dial.getDialCentre(), 0.8f * dial.getCoreRadius()},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        automate (c.id, parameter (c.id).convertFrom0to1 (0.0f));
+        ParameterActivity activity (parameter (c.id));
+
+        // Pressed at three o'clock, dragged to nine: two different values.
+        c.control->mouseDown (mouseAt (*c.control, c.centre + Point (c.radius, 0.0f)));
+        c.control->mouseDrag (mouseAt (*c.control, c.centre + Point (-c.radius, 0.0f)));
+        EXPECT_EQ (activity.gestureBegins, 1);
+        EXPECT_EQ (activity.gestureEnds, 0);
+        c.control->mouseUp (mouseAt (*c.control, c.centre + Point (-c.radius, 0.0f)));
+
+        EXPECT_EQ (activity.gestureBegins, 1);
+        EXPECT_EQ (activity.gestureEnds, 1);
+        EXPECT_EQ (activity.changes, 2);
+        EXPECT_EQ (activity.changesOutsideGesture, 0);
+    }
+}
+
+//==============================================================================
 class GeneratedPatches : public EditorWindowTest
 {
 protected:

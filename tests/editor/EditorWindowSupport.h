@@ -25,6 +25,8 @@ struct EditorTestAccess
     static juce::TextButton& effectToggle (Editor& e, int index) { return e.effectToggles[(size_t) index]; }
     static Editor::SmallMacroKnob& knob (Editor& e, int index) { return e.smallKnobs[(size_t) index]; }
     static Editor::MacroOrb& fluxOrb (Editor& e) { return e.fluxOrb; }
+    static Editor::MacroOrb& tideOrb (Editor& e) { return e.tideOrb; }
+    static corvessa::VisionCore& visionCore (Editor& e) { return e.visionCore; }
     static juce::TextButton& inspireButton (Editor& e) { return e.inspireButton; }
     static juce::TextButton& evolveButton (Editor& e) { return e.evolveButton; }
     static juce::TextButton& aboutButton (Editor& e) { return e.aboutButton; }

@@ -244,6 +244,23 @@ TEST_F (EnvelopeGraphControl, RemovingTheGraphMidDragEndsTheGesture)
     EXPECT_EQ (counter.of ("release").ends, 1);
 }
 
+// A press while a handle is held (its release lost) moves the drag to what it
+// presses and leaves no gesture open.
+TEST_F (EnvelopeGraphControl, APressDuringADragLeavesNoGestureOpen)
+{
+    GestureCounter counter (processor->apvts);
+    const auto g = graph->createGeometry();
+    graph->mouseDown (mouseAt (*graph, g.attackPeak));
+    graph->mouseDown (mouseAt (*graph, g.releaseEnd));
+    graph->mouseUp (mouseAt (*graph, g.releaseEnd));
+    graph->mouseUp (mouseAt (*graph, g.attackPeak));
+
+    EXPECT_EQ (counter.of ("attack").begins, 1);
+    EXPECT_EQ (counter.of ("attack").ends, 1);
+    EXPECT_EQ (counter.of ("release").begins, 1);
+    EXPECT_EQ (counter.of ("release").ends, 1);
+}
+
 TEST_F (EnvelopeGraphControl, CursorAndHoverFollowTheMouse)
 {
     const auto g = graph->createGeometry();

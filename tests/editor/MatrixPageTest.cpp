@@ -3,7 +3,7 @@
 // set back to "Off" on opening and on every tick, shown or not), what the
 // route buttons write, and what reaches the host: every write one gesture,
 // nothing sent when nothing changes.
-#include "EditorTestSupport.h"
+#include "EditorWindowSupport.h"
 
 #include "editor/HalvaneLookAndFeel.h"
 #include "editor/pages/MatrixPage.h"
@@ -251,6 +251,34 @@ TEST_F (MatrixPageTest, ChoosingATargetWritesItOnceAndTheStoredOneNotAtAll)
     host.clear();
     matrix.syncTargetComboBoxesFromParameters();
     EXPECT_EQ (box.getSelectedId(), 51);
+    host.expectGestureWrites ({});
+}
+
+// A choice from a box's menu reaches the page later, from the message queue
+// (the box posts its change): a tick that comes first writes the choice
+// instead of putting the old target back, and the late change writes nothing.
+TEST_F (MatrixPageTest, AChoiceStillOnItsWayWhenATickComesIsWritten)
+{
+    auto& matrix = open();
+    listen();
+    auto& box = matrix.getRow (1).targetBox;
+
+    box.setSelectedId (26); // as the menu sets it
+    matrix.timerCallback();
+    EXPECT_EQ (box.getSelectedId(), 26);
+    EXPECT_EQ (raw ("matrix2Target"), 25.0f);
+    host.expectGestureWrites ({"matrix2Target"});
+
+    host.clear();
+    dispatchPendingMessages();
+    EXPECT_EQ (raw ("matrix2Target"), 25.0f);
+    host.expectGestureWrites ({});
+
+    // The host's own changes are still followed.
+    set ("matrix2Target", 40.0f);
+    host.clear();
+    matrix.timerCallback();
+    EXPECT_EQ (box.getSelectedId(), 41);
     host.expectGestureWrites ({});
 }
 

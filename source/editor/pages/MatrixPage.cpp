@@ -83,7 +83,7 @@ MatrixPage::MatrixPage (CorvessaAudioProcessor& owner) : PageFrame (owner)
         row->targetBox.onChange = [this, i]
         {
             if (!syncingTargets)
-                setMatrixTargetParameter (i, juce::jmax (getRow (i).targetBox.getSelectedId() - 1, 0));
+                applyTargetChoice (i);
         };
 
         routeRows[(size_t) i] = std::move (row);
@@ -140,12 +140,25 @@ void MatrixPage::setMatrixTargetParameter (int route, int target)
     parameter->endChangeGesture();
 }
 
+void MatrixPage::applyTargetChoice (int route)
+{
+    const auto id = getRow (route).targetBox.getSelectedId();
+    shownTargetIds[(size_t) route] = id;
+    setMatrixTargetParameter (route, juce::jmax (id - 1, 0));
+}
+
 void MatrixPage::syncTargetComboBoxesFromParameters()
 {
     const juce::ScopedValueSetter<bool> syncing (syncingTargets, true);
 
     for (int i = 0; i < numMatrixRoutes; ++i)
     {
+        // A box reports a choice from its menu later, from the message queue:
+        // write such a choice now, or the box would be set back to the old
+        // target before its change arrives and the choice would be lost.
+        if (getRow (i).targetBox.getSelectedId() != shownTargetIds[(size_t) i])
+            applyTargetChoice (i);
+
         const auto* value = routeParameters[(size_t) i].targetValue;
         int target = value != nullptr ? matrixTargetFromRawValue (value->load (std::memory_order_relaxed)) : 0;
 
@@ -159,6 +172,7 @@ void MatrixPage::syncTargetComboBoxesFromParameters()
 
         if (box.getSelectedId() != target + 1)
             box.setSelectedId (target + 1, juce::dontSendNotification);
+        shownTargetIds[(size_t) i] = target + 1;
     }
 }
 

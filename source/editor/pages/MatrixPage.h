@@ -58,6 +58,9 @@ public:
 private:
     void configureTargetComboBox (juce::ComboBox& box);
 
+    // Writes the target chosen in route `route`'s box.
+    void applyTargetChoice (int route);
+
     // The route's button: a route with a depth is silenced, a silent one gets
     // the switch-on depth. Routes without a source or target are left alone.
     void switchRoute (int route);
@@ -79,6 +82,10 @@ private:
     std::array<std::unique_ptr<MatrixRouteRow>, numMatrixRoutes> routeRows;
     PageAttachments attachments{processor.apvts};
     bool syncingTargets = false;
+    // The item each target box last showed, as set by the sync or chosen and
+    // written: a box that shows another has a choice whose change message is
+    // still on its way.
+    std::array<int, numMatrixRoutes> shownTargetIds{};
     juce::Rectangle<int> leftModuleArea, rightModuleArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
