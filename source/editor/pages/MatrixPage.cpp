@@ -172,7 +172,7 @@ void MatrixPage::syncTargetComboBoxesFromParameters()
 
         if (box.getSelectedId() != target + 1)
             box.setSelectedId (target + 1, juce::dontSendNotification);
-        shownTargetIds[(size_t) i] = target + 1;
+        shownTargetIds[(size_t) i] = box.getSelectedId();
     }
 }
 
