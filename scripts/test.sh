@@ -13,7 +13,9 @@ bash scripts/install-deps.sh
 build_dir="${CORVESSA_BUILD_DIR:-build}"
 jobs="$(nproc)"
 
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+# The tests are asked for explicitly: a build folder configured without them
+# once would otherwise keep them off.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCORVESSA_BUILD_TESTS=ON
 cmake --build "$build_dir" -j "$jobs"
 
 test_home="$(mktemp -d)"
@@ -21,7 +23,7 @@ trap 'rm -rf "$test_home"' EXIT
 
 cd "$build_dir"
 HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
-    ctest --output-on-failure -j "$jobs" --timeout 600
+    ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
 # The telemetry shared between the audio thread and the editor is checked
 # under the thread sanitizer (CORVESSA_TSAN=0 skips it).

@@ -14,8 +14,11 @@ filter="${CORVESSA_TSAN_FILTER:-*Telemetry*:ModulationEstimate*}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# The test binary is run here, not through CTest: listing its tests at build
+# time would run it outside the runner below (PRE_TEST leaves that to CTest).
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCORVESSA_BUILD_BENCH=OFF \
+    -DCORVESSA_BUILD_BENCH=OFF -DCORVESSA_BUILD_TESTS=ON \
+    -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
     -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" \
     -DCMAKE_C_FLAGS="-fsanitize=thread -g" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" > /dev/null
@@ -31,6 +34,14 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}"
 runner=()
 if command -v setarch > /dev/null && setarch "$(uname -m)" -R true 2> /dev/null; then
     runner=(setarch "$(uname -m)" -R)
+fi
+
+# A filter that no longer names any test would pass without checking anything.
+listed="$(HOME="$test_home" "${runner[@]}" "$build_dir/tests/corvessa_unit_tests" --gtest_filter="$filter" \
+    --gtest_list_tests | grep -c '^  ' || true)"
+if [ "$listed" -eq 0 ]; then
+    echo "tsan.sh: the filter '$filter' names no test" >&2
+    exit 1
 fi
 
 HOME="$test_home" "${runner[@]}" "$build_dir/tests/corvessa_unit_tests" --gtest_filter="$filter"

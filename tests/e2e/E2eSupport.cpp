@@ -1,4 +1,5 @@
 #include "E2eSupport.h"
+#include "../support/TemporaryFolder.h"
 
 namespace corvessa::e2e
 {
@@ -41,8 +42,7 @@ ToolRun runHostTool (const juce::StringArray& arguments)
     return run;
 }
 
-ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-e2e", ""))
+ScratchFolder::ScratchFolder() : folder (corvessa::test::freshTemporaryFolder ("corvessa-e2e"))
 {
     folder.createDirectory();
 }

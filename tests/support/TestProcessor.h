@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryFolder.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdlib>
@@ -14,8 +15,7 @@ namespace corvessa::test
 class ScopedTemporaryHome
 {
 public:
-    ScopedTemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), ""))
+    ScopedTemporaryHome() : folder (freshTemporaryFolder ("corvessa-home"))
     {
         if (const auto* old = std::getenv ("HOME"))
             previous = old;

@@ -1,5 +1,6 @@
 #include "presets/PresetBrowsing.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ protected:
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-browsing-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-browsing-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 

@@ -1,6 +1,7 @@
 #include "engine/Delay.h"
 #include "engine/Noise.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -282,8 +283,7 @@ class StagesInTheChain : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-stages", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-stages");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 

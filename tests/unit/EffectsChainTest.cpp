@@ -2,6 +2,7 @@
 #include "engine/Noise.h"
 #include "engine/Saturation.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ class EffectsChain : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-effects", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-effects");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = makeProcessor (defaultRate, preparedBlock);
@@ -442,12 +442,14 @@ TEST_F (EffectsChain, FastArithmeticSoundsLikeTheLibrarys)
     for (int n = 0; n < in.getNumSamples(); ++n)
     {
         const auto t = (double) n / defaultRate;
-        in.setSample (0, n, (float) (0.9 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) +
-                                     0.3 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t)));
+        in.setSample (0, n,
+                      (float) (0.9 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) +
+                               0.3 * std::sin (juce::MathConstants<double>::twoPi * 3100.0 * t)));
         in.setSample (1, n, (float) (0.8 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t)));
     }
 
-    const auto renderWith = [&] (int reverbType, int delayType, int block, bool reference) {
+    const auto renderWith = [&] (int reverbType, int delayType, int block, bool reference)
+    {
         corvessa::EngineMath::reference = reference;
         auto p = makeProcessor (defaultRate, preparedBlock);
         for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})

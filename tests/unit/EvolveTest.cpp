@@ -7,6 +7,7 @@
 #include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFields.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -548,8 +549,7 @@ class GeneratorsOnProcessor : public ::testing::Test
 protected:
     GeneratorsOnProcessor()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-generators-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-generators-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<CorvessaAudioProcessor>();

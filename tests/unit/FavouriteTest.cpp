@@ -1,6 +1,7 @@
 #include "presets/Favourites.h"
 #include "presets/PresetFolder.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,7 @@ protected:
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-favourites-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-favourites-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         file = corvessa::getUserPresetFolderLocation().getChildFile ("Favourites.txt");

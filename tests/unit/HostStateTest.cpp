@@ -2,6 +2,7 @@
 #include "processor/MatrixTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFields.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,7 @@ class HostState : public ::testing::Test
 protected:
     HostState()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-state-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-state-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = makeProcessor();
@@ -136,9 +136,8 @@ protected:
         user.category = "Choirs";
         user.seed = -1234567890123456789LL;
         user.halvane = 0.9f;
-        Access::addUserPreset (*p, user,
-                               juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                   .getChildFile ("Dusk Choir.xml"));
+        Access::addUserPreset (
+            *p, user, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Dusk Choir.xml"));
         return p;
     }
 
@@ -567,8 +566,8 @@ TEST_F (HostState, NonFiniteStoredValuesGiveTheParameterDefault)
         const char* value;
     };
     const Case cases[] = {
-        {"cutoff", "nan"},     {"cutoff", "inf"},          {"attack", "-inf"},  {"resonance", "1e39"},
-        {"filterMode", "nan"}, {"chorus", "NaN"},          {"lfo1Rate", "nan"}, {"matrix2Amount", "inf"},
+        {"cutoff", "nan"},     {"cutoff", "inf"},          {"attack", "-inf"},         {"resonance", "1e39"},
+        {"filterMode", "nan"}, {"chorus", "NaN"},          {"lfo1Rate", "nan"},        {"matrix2Amount", "inf"},
         {"output", "nan"},     {"performanceMode", "nan"}, {"cutoff", "1e4294967296"},
     };
 

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,7 @@ class EngineProcessor : public ::testing::Test
 protected:
     EngineProcessor()
     {
-        home =
-            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-engine", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-engine");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<CorvessaAudioProcessor>();

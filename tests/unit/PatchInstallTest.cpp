@@ -1,5 +1,6 @@
 #include "processor/NoiseLimit.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,7 @@ class PatchInstall : public ::testing::Test
 protected:
     PatchInstall()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-patch-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-patch-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<CorvessaAudioProcessor>();

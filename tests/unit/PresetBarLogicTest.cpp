@@ -3,6 +3,7 @@
 // preset names and dialog choices into files that stay where they belong.
 #include "editor/PresetBarModel.h"
 #include "editor/PresetDialogs.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -128,8 +129,7 @@ TEST (PresetSaveNames, ChosenFileGetsThePresetExtensionAndNamesThePreset)
 
 TEST (PresetSaveNames, ReplacingAFileTheDialogDidNotAskAboutNeedsConsent)
 {
-    const auto folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvessa-consent", "");
+    const auto folder = corvessa::test::freshTemporaryFolder ("corvessa-consent");
     ASSERT_TRUE (folder.createDirectory());
 
     const auto existing = folder.getChildFile ("pad.kvpreset");

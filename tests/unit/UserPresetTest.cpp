@@ -1,5 +1,6 @@
 #include "presets/PresetFolder.h"
 #include "processor/PluginProcessor.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,7 @@ protected:
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
 
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("corvessa-userpresets-home", "");
+        home = corvessa::test::freshTemporaryFolder ("corvessa-userpresets-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         folder = corvessa::getUserPresetFolderLocation();
@@ -360,7 +360,8 @@ TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
     writePresetFile ("Broken.kvpreset", good.substring (0, good.length() / 2));
     writePresetFile ("Empty.kvpreset", {});
     // Structures that crash or hang the framework's own parser.
-    writePresetFile ("Deep.kvpreset", juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000));
+    writePresetFile ("Deep.kvpreset",
+                     juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000));
     writePresetFile ("Instruction.kvpreset", "<CORVESSA_PRESET name=\"PI\"><?x?>text</CORVESSA_PRESET>");
     folder.getChildFile ("Folder.kvpreset").createDirectory();
     ASSERT_EQ (symlink ("/nonexistent/target.kvpreset",

@@ -373,7 +373,9 @@ int runRender (const CommandLine& cl)
     }
 
     std::cout << "all samples finite: " << (allFinite ? "yes" : "no") << std::endl;
-    return exitOk;
+
+    // The file is kept for a look, but a render with non-finite samples failed.
+    return allFinite ? exitOk : fail (exitFailure, "the render holds non-finite samples");
 }
 
 int runSaveState (const CommandLine& cl)
