@@ -191,12 +191,22 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     const auto& vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
 
     // While no engine mode reads the oscillator pair its copies rest (below)
-    // and need no increments; a glide recomputes every copy's increment each
+    // and need no increments; a glide moves every copy's increment each
     // sample, so the copies run one by one while it lasts.
+    const auto glidedFrom = voice.currentFrequency;
     const auto gliding = stepGlide (voice, sr);
     const auto oscillatorsRun = chain.sourceRead || gliding || EngineMath::reference;
     if (gliding)
-        updateVoicePhaseDelta (voice);
+    {
+        // Where the update block runs, the increments follow the glide with
+        // the pitch offsets, hue shift and spread of its last run (recomputing
+        // them without those would pull a gliding note off its pitch between
+        // runs); the savers keep the increments of the note's start.
+        if (call.saver || glidedFrom <= 0.0)
+            updateVoicePhaseDelta (voice);
+        else
+            scaleVoiceIncrements (voice, voice.currentFrequency / glidedFrom);
+    }
 
     const auto updateDue = !call.saver && (sampleIndex & call.filter.updateMask) == 0;
     if (updateDue)

@@ -34,6 +34,14 @@ bool stepGlide (PadVoice& voice, double sampleRate) noexcept
     return true;
 }
 
+void scaleVoiceIncrements (PadVoice& voice, double ratio) noexcept
+{
+    for (auto& increment : voice.phaseIncrements1)
+        increment *= ratio;
+    for (auto& increment : voice.phaseIncrements2)
+        increment *= ratio;
+}
+
 namespace
 {
 // Each copy's place in the spread, -1..1, for every copy count: copy j of n

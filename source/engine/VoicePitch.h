@@ -17,6 +17,11 @@ double glideCoefficient (float glideTime, double sampleRate) noexcept;
 // the target exactly, so a finished glide stops costing work.
 bool stepGlide (PadVoice& voice, double sampleRate) noexcept;
 
+// Every copy's increment scaled by `ratio` (the glide's step of the frequency),
+// so that between two runs of the update block a gliding voice keeps the
+// pitch offsets, hue shift and spread that the last run gave it.
+void scaleVoiceIncrements (PadVoice& voice, double ratio) noexcept;
+
 // The pitch part of the update block: the oscillator increments of copies
 // 0..copies-1 from the present frequency. osc1Semitones is the oscillator-1
 // pitch (coarse, fine, route offset, detune and wobble), osc2Ratio the frequency

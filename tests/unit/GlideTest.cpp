@@ -119,6 +119,46 @@ TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
     }
 }
 
+// Between runs of the update block (every 4th sample in Optimal) a gliding
+// voice keeps the pitch its routes give it: a route that lifts oscillator 1 by
+// an octave lifts the glided note too, so once the glide has all but arrived
+// it sounds where the same note without glide does.
+TEST (Glide, AGlidedNoteKeepsItsRoutedPitch)
+{
+    constexpr double sr = 48000.0;
+
+    const auto pitchAfter = [] (int mode, float glide)
+    {
+        ProcessorHarness h;
+        auto& p = *h.processor;
+        setParameter (p, "performanceMode", (float) mode);
+        setParameter (p, "tambrelMode", 1.0f); // the oscillator pair is the source
+        setParameter (p, "oscMix", 0.0f);
+        setParameter (p, "unisonVoices", 1.0f);
+        setParameter (p, "cutoff", 20000.0f);
+        setParameter (p, "glideTime", glide);
+        setParameter (p, "halvane", 1.0f);
+        for (int r = 1; r <= 12; ++r)
+            setParameter (p, "matrix" + juce::String (r) + "Amount", 0.0f);
+        setParameter (p, "matrix1Source", 17.0f); // flux
+        setParameter (p, "matrix1Target", 1.0f);  // oscillator 1 coarse
+        setParameter (p, "matrix1Amount", 1.0f);
+        switchEffectsOff (p);
+        h.prepare (sr, 512);
+
+        // 2 s after the second note-on a 0.3 s glide has come within a few cents.
+        const auto out = renderThroughCallback (p, (int) (2.6 * sr), 512,
+                                                {noteOnAt (0, 57, 1.0f), noteOffAt (100, 57), noteOnAt (200, 69, 1.0f)});
+        return measureFrequency (out[0], sr, (size_t) (2.0 * sr), (size_t) (2.5 * sr));
+    };
+
+    // Key 69 an octave up is 880 Hz; the shared pitch wobble (up to a quarter
+    // of a semitone) moves both notes a little.
+    for (const int mode : {0, 1})
+        for (const float glide : {0.0f, 0.3f})
+            EXPECT_NEAR (pitchAfter (mode, glide), 880.0, 0.02 * 880.0) << "mode " << mode << ", glide " << glide;
+}
+
 TEST (VoicePitch, UpdateBlockSpreadsCopiesByTwelfthsOfACent)
 {
     PadVoice v;
