@@ -114,6 +114,11 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
 
 void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
 {
+    // Before the first prepareToPlay the delay lines hold no channels to read
+    // (like the chorus and the reverb, the delay then lets the signal through).
+    if (getEffectScratchLength() <= 0)
+        return;
+
     const auto settings = corvessa::makeDelaySettings (currentPad, frame, currentSampleRate);
     corvessa::processDelayBlock (delayLines, delayState, settings, buffer.getWritePointer (0),
                                  buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,

@@ -423,6 +423,26 @@ TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
     }
 }
 
+// A host that processes before it prepares the processor gets the dry signal
+// through the delay, not a read of delay lines that hold nothing yet.
+TEST_F (StagesInTheChain, ADelayBeforeTheFirstPrepareLetsTheSignalThrough)
+{
+    processor = std::make_unique<CorvessaAudioProcessor>();
+    setParameter ("reverb", 0.0f);
+    auto& pad = EffectStagesTestAccess::pad (*processor);
+    pad.delayEnabled = true;
+    pad.delayMix = 0.5f;
+
+    auto audio = silentBuffer (2, 0.01);
+    audio.setSample (0, 10, 0.5f);
+    audio.setSample (1, 10, 0.5f);
+    EffectStagesTestAccess::runChain (*processor, audio);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < audio.getNumSamples(); ++n)
+            ASSERT_TRUE (std::isfinite (audio.getSample (ch, n))) << ch << ", " << n;
+}
+
 TEST_F (StagesInTheChain, MonoOutputGetsTheEchoes)
 {
     auto hit = silentBuffer (1, 0.2);
