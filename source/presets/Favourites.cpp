@@ -111,14 +111,19 @@ bool CorvessaAudioProcessor::toggleCurrentPresetFavourite()
 
     // Another instance (a second plug-in in the same project) may have changed
     // the file since this one read it: toggle what the file holds now, so that
-    // rewriting it keeps the other's change.
-    const auto stored = corvessa::readFavouritesFile (file, favourites);
+    // rewriting it keeps the other's change. After a failed write the list in
+    // memory is the newer one and is toggled as it stands (re-reading the file
+    // would drop the change that could not be written).
+    auto stored = corvessa::FavouritesFileRead::read;
+    if (!favouritesUnwritten)
+        stored = corvessa::readFavouritesFile (file, favourites);
+
     const auto added = corvessa::toggleFavouriteId (favourites, id);
 
     // A file that exists but cannot be read is never overwritten by a list
     // that may not hold its entries.
     if (stored != corvessa::FavouritesFileRead::unreadable)
-        savePresetFavouritesToDisk();
+        favouritesUnwritten = !corvessa::writeFavouritesFile (file, favourites);
 
     return added;
 }

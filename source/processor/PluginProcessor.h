@@ -297,6 +297,7 @@ private:
     mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
+    bool favouritesUnwritten = false; // the last toggle could not be written: memory is ahead of the file
 
     //==============================================================================
     // Voices and note state

@@ -250,15 +250,16 @@ TEST_F (FavouritesFile, TwoInstancesKeepEachOthersFavourites)
     EXPECT_EQ (bytesOf (file), "F:Solar Motion");
 }
 
-TEST_F (FavouritesFile, FailedWriteKeepsTheOldFileWhole)
+TEST_F (FavouritesFile, FailedWriteKeepsTheOldFileWholeAndTheChangeInMemory)
 {
     writeFile ("F:Solar Motion\r\nU:Night");
     auto processor = makeProcessor();
-    processor->applyPresetData (makePreset ("A rather long name for a favourite", "Pads"));
+    const auto first = makePreset ("A rather long name for a favourite", "Pads");
+    const auto second = makePreset ("Another long name for a favourite", "Pads");
 
-    bool added = false;
+    // Writes past 20 bytes fail, as on a full disk.
+    const auto toggleOnAFullDisk = [&processor]
     {
-        // Writes past 20 bytes fail, as on a full disk.
         rlimit saved{};
         getrlimit (RLIMIT_FSIZE, &saved);
         auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
@@ -266,14 +267,28 @@ TEST_F (FavouritesFile, FailedWriteKeepsTheOldFileWhole)
         limited.rlim_cur = 20;
         setrlimit (RLIMIT_FSIZE, &limited);
 
-        added = processor->toggleCurrentPresetFavourite();
+        const auto added = processor->toggleCurrentPresetFavourite();
 
         setrlimit (RLIMIT_FSIZE, &saved);
         std::signal (SIGXFSZ, previousHandler);
-    }
+        return added;
+    };
 
-    EXPECT_TRUE (added);
+    processor->applyPresetData (first);
+    EXPECT_TRUE (toggleOnAFullDisk());
     EXPECT_TRUE (processor->isCurrentPresetFavourite());
     EXPECT_EQ (bytesOf (file), "F:Solar Motion\r\nU:Night");
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+
+    // A second change that cannot be written either keeps the first one.
+    processor->applyPresetData (second);
+    EXPECT_TRUE (toggleOnAFullDisk());
+    EXPECT_TRUE (processor->isPresetFavourite (first.name, processor->isCurrentPresetFactory()));
+    EXPECT_EQ (bytesOf (file), "F:Solar Motion\r\nU:Night");
+
+    // Once the disk takes it, the whole list in memory is written.
+    processor->applyPresetData (first);
+    EXPECT_FALSE (processor->toggleCurrentPresetFavourite());
+    const auto secondId = processor->makePresetFavouriteId (second.name, processor->isCurrentPresetFactory());
+    EXPECT_EQ (bytesOf (file), "F:Solar Motion\r\nU:Night\r\n" + secondId.toStdString());
 }
