@@ -66,7 +66,8 @@ struct ModulationCall
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
-// tells whether a hidden layer runs this call (layers need the slow drift).
+// tells whether a layer that reads the voice's slow drift runs this call
+// (every morph and hidden layer but the air texture).
 ModulationCall beginModulationCall (const PresetData& patch, const MacroFrame& frame, double sampleRate,
                                     int performanceMode, bool anyLayerEnabled) noexcept;
 

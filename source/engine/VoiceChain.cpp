@@ -85,7 +85,8 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.auraOn = enabled (auraLayerAmount (lf, lp, patch.voiceVariation));
     c.glowOn = enabled (harmonicGlowLayerAmount (lf, lp));
     c.airTextureOn = enabled (airTextureLayerAmount (lf, lp));
-    c.anyLayerOn = c.harmonicOn || c.granularOn || c.textureOn || c.airOn || c.auraOn || c.glowOn || c.airTextureOn;
+    c.slowDriftLayerOn = c.harmonicOn || c.granularOn || c.textureOn || c.airOn || c.auraOn || c.glowOn;
+    c.anyLayerOn = c.slowDriftLayerOn || c.airTextureOn;
     c.textureMotionOn = c.subOn || c.shimmerOn || c.textureNoiseOn || c.anyLayerOn || frame.breathe;
 
     c.tideShaped = shapedTide (frame.tide);

@@ -34,6 +34,7 @@ struct VoiceChainCall
     bool harmonicOn = false, granularOn = false, textureOn = false, airOn = false;
     bool auraOn = false, glowOn = false, airTextureOn = false;
     bool anyLayerOn = false;
+    bool slowDriftLayerOn = false; // a layer that reads the voice's slow drift (all but the air texture)
     bool textureMotionOn = false; // the texture motion phase advances
     MorphLayerPatch layerPatch;
 
@@ -77,8 +78,8 @@ struct EngineGenerators
     float s = 0.0f, w = 0.0f, m = 0.0f, u = 0.0f, z = 0.0f;
 };
 
-// Which of S, W, M and U some engine with a weight above 0.0008 uses
-// (generatorsNeeded below).
+// Which of S, W, M and U the engines use: S at any weight above zero, the
+// others with a weight above 0.0008 (generatorsNeeded below).
 struct GeneratorNeeds
 {
     bool s = false, w = false, m = false, u = false;
@@ -158,7 +159,9 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
     const auto e1 = modes[0], e2 = modes[1], e3 = modes[2];
 
     GeneratorNeeds needs;
-    needs.s = (on1 && (e1 == 0 || e1 == 4)) || (on2 && e2 == 0);
+    // The source is heard at any weight above zero: only W, M and U are left
+    // out below the threshold.
+    needs.s = (weights[0] > 0.0f && (e1 == 0 || e1 == 4)) || (weights[1] > 0.0f && e2 == 0);
     needs.w = (on1 && (e1 == 1 || e1 == 3 || e1 == 4)) || (on2 && e2 == 3) || (on3 && (e3 == 1 || e3 == 2 || e3 == 4));
     needs.m = (on1 && (e1 == 2 || e1 == 4)) || (on2 && e2 >= 1) || (on3 && (e3 == 3 || e3 == 4));
     needs.u = (on1 && e1 == 3) || (on2 && e2 == 2) || on3;

@@ -158,7 +158,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
     call.chain = makeVoiceChainCall (currentPad, frame, call.mode, currentSampleRate);
     call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
-    call.modulation = beginModulationCall (frame, call.mode, call.chain.anyLayerOn);
+    call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn);
 
     const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
 

@@ -24,6 +24,7 @@ struct VoiceTestAccess
     // The voice renderer on its own, without the callback's MIDI and effects.
     static void render (P& p, juce::AudioBuffer<float>& buffer) { p.renderPadVoices (buffer); }
     static corvessa::SparklePing& pings (P& p) { return p.sparklePings; }
+    static corvessa::MacroFrame frame (P& p) { return p.buildMacroFrame(); }
 
     // Puts every engine generator (noise, pings, random sources, pink filter)
     // into one known state, so that two processors render alike.

@@ -49,9 +49,24 @@ TEST (VoiceEngines, EveryEngineModeUsesExactlyTheGeneratorsItAsksFor)
         }
     }
 
-    // Weights at or below 0.0008 ask for nothing.
+    // Weights at or below 0.0008 ask for none of W, M and U; the source is
+    // heard at any weight above zero, and not at zero.
     const auto none = generatorsNeeded ({1, 2, 3}, {0.0008f, 0.0008f, 0.0008f});
     EXPECT_FALSE (none.w || none.m || none.u);
+
+    struct SourceCase
+    {
+        std::array<int, 3> modes;
+        std::array<float, 3> weights;
+        bool heard;
+    };
+    const SourceCase sourceCases[] = {
+        {{0, 1, 1}, {0.0005f, 0.5f, 0.5f}, true}, {{4, 1, 1}, {0.0002f, 0.5f, 0.5f}, true},
+        {{1, 0, 1}, {0.5f, 0.0005f, 0.5f}, true}, {{0, 0, 1}, {0.0f, 0.0f, 1.0f}, false},
+    };
+    for (const auto& c : sourceCases)
+        EXPECT_EQ (generatorsNeeded (c.modes, c.weights).s, c.heard)
+            << c.modes[0] << " " << c.modes[1] << " at " << c.weights[0] << ", " << c.weights[1];
 }
 
 TEST (VoiceEngines, WeightsAreNormalisedAndAllZeroStaysSilent)
@@ -217,6 +232,51 @@ TEST_F (VoiceChainRender, AVoiceWithoutPingsIsCentred)
 
 // The saver modes run one sine per voice: none of the morph layers' phases
 // and states move, while in Full they all run.
+// A voice's slow drift moves only for what reads it: its amount, a route, or a
+// layer other than the air texture (which never reads it; moving the drift
+// anyway would take draws from the voice's noise that the air texture hears).
+TEST_F (VoiceChainRender, TheSlowDriftMovesOnlyForALayerThatReadsIt)
+{
+    struct Case
+    {
+        const char* name;
+        float airTextureAmount, auraAmount;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the air texture alone", 0.001f, 0.0f, false},
+        {"the aura", 0.0f, 0.01f, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto* id : {"halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
+                               "glowAmount", "auraMorph", "harmonicGlowAmount", "internalMotion1", "internalMotion3",
+                               "env2Amount", "airTextureColor", "voiceVariation", "slowDriftAmount", "internalMotion2",
+                               "unisonSpread", "oscMix", "filterDrive"})
+            setParameter (p, id, 0.0f);
+        for (int route = 1; route <= 12; ++route)
+            setParameter (p, "matrix" + juce::String (route) + "Amount", 0.0f);
+        setParameter (p, "airTextureAmount", c.airTextureAmount);
+        setParameter (p, "auraAmount", c.auraAmount);
+        prepare (0);
+        Access::panic (p);
+
+        const auto chain = makeVoiceChainCall (Access::patch (p), Access::frame (p), 0, sr);
+        ASSERT_TRUE (chain.anyLayerOn);
+        ASSERT_EQ (chain.airTextureOn, c.airTextureAmount > 0.0f);
+        ASSERT_FALSE (chain.harmonicOn || chain.granularOn || chain.textureOn || chain.airOn || chain.glowOn);
+
+        auto& v = startOne();
+        const auto drift = v.slowDrift, target = v.slowDriftTarget;
+        juce::AudioBuffer<float> buffer (2, 4800);
+        buffer.clear();
+        render (buffer);
+        EXPECT_EQ (v.slowDrift != drift || v.slowDriftTarget != target, c.moves);
+    }
+}
+
 TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
 {
     for (const int mode : {0, 1, 2, 3})
