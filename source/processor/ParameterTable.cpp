@@ -259,7 +259,9 @@ float outputLevelFromText (const juce::String& text)
 
     const auto dB = (float) parseNumberText (text);
 
-    if (! std::isfinite (dB))
+    // A number beyond the float range is held like any other: the top or the
+    // bottom of the range.
+    if (std::isnan (dB))
         return 0.0f;
 
     return juce::jlimit (0.0f, 1.0f, (dB + 36.0f) / 39.0f);

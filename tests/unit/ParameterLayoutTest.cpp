@@ -417,7 +417,7 @@ TEST_F (ParameterLayoutTest, OutputLevelTextsFollowTheDecibelMapping)
     const std::pair<const char*, float> fromText[] = {
         {"-inf", 0.0f},  {"INF", 0.0f},        {"Infinity", 0.0f}, {"-6", 30.0f / 39.0f}, {"-6.0 dB", 30.0f / 39.0f},
         {"10", 1.0f},    {"0", 36.0f / 39.0f}, {"-40", 0.0f},      {"3", 1.0f},           {"nan", 0.0f},
-        {"1e999", 0.0f},
+        {"1e999", 1.0f}, {"-1e999", 0.0f},
     };
 
     // The parameter keeps the value on its 0.001 grid (0 dB excepted).
