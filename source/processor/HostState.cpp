@@ -150,7 +150,9 @@ void CorvessaAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     const auto xml = readStateBlobXml (data, sizeInBytes);
 
-    if (xml == nullptr || !xml->hasTagName (apvts.state.getType().toString()))
+    // The root's name must match exactly (the framework's tag test ignores case,
+    // and a restored state would take on the stranger's spelling for good).
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

@@ -660,6 +660,7 @@ TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
         {"truncated XML", blobOfText (validText.substr (0, validText.size() / 2))},
         {"not XML", blobOfText ("Parameters")},
         {"wrong root", blobOfText ("<Settings>" + param + "</Settings>")},
+        {"root in other letter case", blobOfText ("<PARAMETERS>" + param + "</PARAMETERS>")},
         {"invalid UTF-8", blobOfText (stateWith ("", "<PARAM id=\"cutoff\" value=\"1\xff\"/>"))},
         {"internal entity expanding to elements",
          blobOfText (stateWith ("<!DOCTYPE Parameters [<!ENTITY p '" + param + "'>]>", "&p;"))},
