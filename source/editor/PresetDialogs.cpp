@@ -15,15 +15,22 @@ constexpr const char* defaultPresetFileStem = "Corvessa - Deep Evolving Synth Pr
 
 juce::String makePresetFileStem (const juce::String& presetName)
 {
-    juce::String printable;
+    // Left out: control characters, the path separators and the characters one
+    // of the file systems refuses in a name. Everything else a name may hold
+    // (commas, '#', '@', ...) stays, so that the saved preset keeps its name.
+    const juce::String refused ("<>:\"/\\|?*");
+    juce::String kept;
 
     for (auto c : presetName)
-        if (c >= 0x20 && c != 0x7f)
-            printable << juce::String::charToString (c);
+        if (c >= 0x20 && c != 0x7f && !refused.containsChar (c))
+            kept << juce::String::charToString (c);
 
-    // The legal file name has no separators and none of the characters that
-    // one of the file systems refuses.
-    const auto stem = juce::File::createLegalFileName (printable).trim().trimCharactersAtStart (".").trim();
+    auto stem = kept.trim().trimCharactersAtStart (".").trim();
+
+    constexpr int longestStem = 128;
+    if (stem.length() > longestStem)
+        stem = stem.substring (0, longestStem).trimEnd();
+
     return stem.isEmpty() ? juce::String (defaultPresetFileStem) : stem;
 }
 

@@ -14,10 +14,11 @@ namespace corvessa
 // File names for the save dialog. A preset name is free text (generated,
 // typed, or read from someone else's file), so it is never used as a path.
 
-// The file name (without extension) a preset name suggests: the framework's
-// legal file name, without path separators, control characters or leading
-// dots (a hidden file would vanish from the user's view); the default preset
-// name when nothing is left.
+// The file name (without extension) a preset name suggests: the name without
+// path separators, control characters, the characters some file system
+// refuses (< > : " / \ | ? *) or leading dots (a hidden file would vanish from
+// the user's view), at most 128 characters; the default preset name when
+// nothing is left.
 juce::String makePresetFileStem (const juce::String& presetName);
 
 // The save dialog's starting file: `folder` / stem + ".kvpreset". Always a

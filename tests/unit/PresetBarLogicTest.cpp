@@ -92,6 +92,8 @@ TEST (PresetSaveNames, SuggestedFileStaysADirectChildOfTheFolder)
         {"Pad: one? <two>", "Pad one two.kvpreset"},
         {"line\nbreak\ttab", "linebreaktab.kvpreset"},
         {"Factory Idea - Glass Drift 3", "Factory Idea - Glass Drift 3.kvpreset"},
+        {"Pad, warm #2 @home; ^up", "Pad, warm #2 @home; ^up.kvpreset"},
+        {"a|b*c\"d", "abcd.kvpreset"},
     };
 
     for (const auto& c : cases)
@@ -100,6 +102,11 @@ TEST (PresetSaveNames, SuggestedFileStaysADirectChildOfTheFolder)
         EXPECT_EQ (file.getParentDirectory(), folder) << c.presetName;
         EXPECT_EQ (file.getFileName(), juce::String (c.expectedFileName)) << c.presetName;
     }
+
+    // A long name is cut to 128 characters, with the extension still whole.
+    const auto longName = juce::String::repeatedString ("Drift ", 40);
+    EXPECT_EQ (suggestPresetSaveFile (folder, longName).getFileName(),
+               longName.substring (0, 128).trimEnd() + ".kvpreset");
 }
 
 TEST (PresetSaveNames, ChosenFileGetsThePresetExtensionAndNamesThePreset)
