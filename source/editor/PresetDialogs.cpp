@@ -27,9 +27,15 @@ juce::String makePresetFileStem (const juce::String& presetName)
 
     auto stem = kept.trim().trimCharactersAtStart (".").trim();
 
+    // At most 128 characters, and short enough in bytes that the name with the
+    // extension fits the 255 bytes a file name may take.
     constexpr int longestStem = 128;
+    constexpr size_t mostStemBytes = 255 - 9;
     if (stem.length() > longestStem)
-        stem = stem.substring (0, longestStem).trimEnd();
+        stem = stem.substring (0, longestStem);
+    while (stem.getNumBytesAsUTF8() > mostStemBytes)
+        stem = stem.dropLastCharacters (1);
+    stem = stem.trimEnd();
 
     return stem.isEmpty() ? juce::String (defaultPresetFileStem) : stem;
 }

@@ -17,8 +17,8 @@ namespace corvessa
 // The file name (without extension) a preset name suggests: the name without
 // path separators, control characters, the characters some file system
 // refuses (< > : " / \ | ? *) or leading dots (a hidden file would vanish from
-// the user's view), at most 128 characters; the default preset name when
-// nothing is left.
+// the user's view), at most 128 characters and short enough for the whole file
+// name to fit 255 bytes; the default preset name when nothing is left.
 juce::String makePresetFileStem (const juce::String& presetName);
 
 // The save dialog's starting file: `folder` / stem + ".kvpreset". Always a

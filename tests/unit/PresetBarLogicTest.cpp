@@ -103,10 +103,15 @@ TEST (PresetSaveNames, SuggestedFileStaysADirectChildOfTheFolder)
         EXPECT_EQ (file.getFileName(), juce::String (c.expectedFileName)) << c.presetName;
     }
 
-    // A long name is cut to 128 characters, with the extension still whole.
+    // A long name is cut to 128 characters, and to 255 bytes with the extension.
     const auto longName = juce::String::repeatedString ("Drift ", 40);
     EXPECT_EQ (suggestPresetSaveFile (folder, longName).getFileName(),
                longName.substring (0, 128).trimEnd() + ".kvpreset");
+
+    const auto wideName = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x97f3), 120);
+    const auto wideFile = suggestPresetSaveFile (folder, wideName).getFileName();
+    EXPECT_EQ (wideFile, wideName.substring (0, 82) + ".kvpreset");
+    EXPECT_LE (wideFile.getNumBytesAsUTF8(), (size_t) 255);
 }
 
 TEST (PresetSaveNames, ChosenFileGetsThePresetExtensionAndNamesThePreset)
