@@ -83,10 +83,10 @@ void CorvessaAudioProcessor::loadPresetFavouritesFromDisk()
     corvessa::readFavouritesFile (getPresetFavouritesFile(), favourites);
 }
 
-void CorvessaAudioProcessor::savePresetFavouritesToDisk() const
+bool CorvessaAudioProcessor::savePresetFavouritesToDisk() const
 {
     // A failed write keeps the old file whole; the list in memory keeps the change.
-    corvessa::writeFavouritesFile (getPresetFavouritesFile(), favourites);
+    return corvessa::writeFavouritesFile (getPresetFavouritesFile(), favourites);
 }
 
 juce::String CorvessaAudioProcessor::makePresetFavouriteId (const juce::String& name, bool isFactory) const
@@ -123,7 +123,7 @@ bool CorvessaAudioProcessor::toggleCurrentPresetFavourite()
     // A file that exists but cannot be read is never overwritten by a list
     // that may not hold its entries.
     if (stored != corvessa::FavouritesFileRead::unreadable)
-        favouritesUnwritten = !corvessa::writeFavouritesFile (file, favourites);
+        favouritesUnwritten = !savePresetFavouritesToDisk();
 
     return added;
 }

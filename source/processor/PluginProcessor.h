@@ -117,7 +117,7 @@ public:
     bool loadUserPresetFromFile (const juce::File& file);
 
     juce::File getPresetFavouritesFile() const;
-    void savePresetFavouritesToDisk() const;
+    bool savePresetFavouritesToDisk() const; // false when the file could not be written
     juce::String makePresetFavouriteId (const juce::String& name, bool isFactory) const;
     bool isPresetFavourite (const juce::String& name, bool isFactory) const;
     bool isCurrentPresetFavourite() const;
