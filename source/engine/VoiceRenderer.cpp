@@ -165,6 +165,15 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     // Taking the write pointers also marks the buffer as holding sound.
     auto* const* channels = buffer.getArrayOfWritePointers();
 
+    // No voice starts within a call (notes start between calls), so the voices
+    // running now are all that can run in it; one that stops on the way is
+    // skipped from then on. Kept in voice order, as the shared noise draws are.
+    std::array<PadVoice*, numVoices> running{};
+    size_t numRunning = 0;
+    for (auto& voice : voices)
+        if (voice.active)
+            running[numRunning++] = &voice;
+
     for (int i = 0; i < numSamples; ++i)
     {
         engineRamp += (1.0f - engineRamp) * 0.003f;
@@ -174,9 +183,9 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         float sum = 0.0f;
         bool sounding = false;
 
-        for (auto& voice : voices)
-            if (voice.active)
-                sum += renderVoiceSample (voice, call, shared, i, sounding);
+        for (size_t v = 0; v < numRunning; ++v)
+            if (running[v]->active)
+                sum += renderVoiceSample (*running[v], call, shared, i, sounding);
 
         const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
                                            shared.driftScaled);
