@@ -1,5 +1,6 @@
 #include "Modulation.h"
 
+#include "FastMath.h"
 #include "Noise.h"
 #include "processor/PluginProcessor.h"
 
@@ -142,6 +143,8 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
 {
     ModulationCall call;
     call.routes = collectMatrixRoutes (p);
+    if (performanceMode >= 2 && !EngineMath::reference)
+        call.routes.voice = saverVoiceRoutes (call.routes.voice);
     call.parameterSumMask = performanceMode <= 0 ? 7 : (performanceMode == 1 ? 15 : 31);
     call.sampleRate = sampleRate;
 

@@ -56,6 +56,30 @@ MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept
     return lists;
 }
 
+MatrixRouteList saverVoiceRoutes (const MatrixRouteList& voiceRoutes) noexcept
+{
+    using namespace matrixTarget;
+    MatrixRouteList heard;
+    for (const auto& route : voiceRoutes)
+    {
+        switch (route.target)
+        {
+            case engine1Mix:
+            case engine2Mix:
+            case engine3Mix:
+            case pulseWidth:
+            case internalMotion2:
+            case internalMotion3:
+            case auraRate:
+                heard.entries[(size_t) heard.size++] = route;
+                break;
+            default:
+                break;
+        }
+    }
+    return heard;
+}
+
 namespace
 {
 // The layer aggregates of a VoiceModulation, as bits of VoiceRouteReach.

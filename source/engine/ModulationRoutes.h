@@ -102,6 +102,13 @@ bool isVoiceTarget (int target) noexcept;
 
 MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept;
 
+// The voice routes a voice of the saver modes hears. Such a voice is one sine
+// through the engines and one filter: of its modulated settings it reads only
+// the engine weights, the pulse width (for resting oscillator copies that
+// catch up) and the rates of its slow texture phase, which runs on for the
+// layers of a later Full or Optimal call. The other routes are left out.
+MatrixRouteList saverVoiceRoutes (const MatrixRouteList& voiceRoutes) noexcept;
+
 // Summed route contributions per target, each limited to -1..1. Targets that
 // no route reaches stay 0.
 struct MatrixTargetSums

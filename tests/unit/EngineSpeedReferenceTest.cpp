@@ -3,6 +3,7 @@
 // benchmark's scenarios through both paths.
 #include "RenderSupport.h"
 #include "engine/FastMath.h"
+#include "engine/ModulationRoutes.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
 #include "engine/OscillatorLanes.h"
@@ -28,6 +29,16 @@ struct EngineSpeedTestAccess
         p.pinkState.fill (0.0f);
         p.randomSourceValues.fill (0.0f);
         p.randomSourceTargets.fill (0.0f);
+    }
+
+    // The slow texture phase of each sounding voice, in voice order.
+    static std::vector<double> texturePhases (const CorvessaAudioProcessor& p)
+    {
+        std::vector<double> phases;
+        for (const auto& voice : p.voices)
+            if (voice.active)
+                phases.push_back (voice.auxPhases[0]);
+        return phases;
     }
 };
 
@@ -378,6 +389,59 @@ TEST (EngineSpeedReference, RestingOscillatorsCatchUpWhenAModeReadsThem)
         const auto d = compare (render (c, false), render (c, true), 1);
         EXPECT_GT (d.peak, 0.01f) << c.name;
         EXPECT_LT (d.worst, 1.0e-5f) << c.name;
+    }
+}
+
+// A voice of the saver modes leaves out the routes to settings it does not
+// read; the reference path sums every route. Each voice target in turn, swept
+// by a fast LFO 1, through a second of CPU Saver with breathing: the outputs
+// stay together, and so does the slow texture phase the voices carry on for
+// the layers of a later Full call (it runs at the modulated rates).
+TEST (EngineSpeedReference, SaverVoicesHearEveryRouteTheyRead)
+{
+    struct Render
+    {
+        std::vector<std::vector<float>> out;
+        std::vector<double> texturePhases;
+    };
+
+    const auto render = [] (int target, bool reference)
+    {
+        ScopedReferenceMath math (reference);
+        test::ProcessorHarness h;
+        auto& p = *h.processor;
+        test::setParameter (p, "performanceMode", 2.0f);
+        test::setParameter (p, "breathe", 1.0f);
+        test::setParameter (p, "lfo1Rate", 6.0f);
+        test::setParameter (p, "matrix12Source", 1.0f); // LFO 1
+        test::setParameter (p, "matrix12Target", (float) target);
+        test::setParameter (p, "matrix12Amount", 1.0f);
+        h.prepare (48000.0, 256);
+        test::renderThroughCallback (p, 256, 256, {});
+        EngineSpeedTestAccess::fixSeeds (p);
+
+        std::vector<test::TimedMidi> chord;
+        for (int i = 0; i < 5; ++i)
+            chord.push_back (test::noteOnAt (0, 48 + 7 * i));
+        Render r;
+        r.out = test::renderThroughCallback (p, 48128, 256, chord);
+        r.texturePhases = EngineSpeedTestAccess::texturePhases (p);
+        return r;
+    };
+
+    for (int target = 1; target < numMatrixTargets; ++target)
+    {
+        if (!isVoiceTarget (target))
+            continue;
+        const auto fast = render (target, false), ref = render (target, true);
+        const auto d = compare (fast.out, ref.out, 1);
+        EXPECT_GT (d.peak, 0.01f) << "target " << target;
+        EXPECT_LT (d.worst, 1.0e-5f) << "target " << target;
+
+        ASSERT_EQ (fast.texturePhases.size(), 5u) << "target " << target;
+        ASSERT_EQ (ref.texturePhases.size(), 5u) << "target " << target;
+        for (size_t v = 0; v < 5; ++v)
+            EXPECT_NEAR (fast.texturePhases[v], ref.texturePhases[v], 1.0e-6) << "target " << target;
     }
 }
 
