@@ -42,7 +42,9 @@ juce::String makePresetFileStem (const juce::String& presetName)
 
 juce::File suggestPresetSaveFile (const juce::File& folder, const juce::String& presetName)
 {
-    return folder.getChildFile (makePresetFileStem (presetName) + presetFileExtension);
+    // "./" keeps a name that starts with '~' a name in the folder: the
+    // framework reads a leading '~' as the home folder.
+    return folder.getChildFile ("./" + makePresetFileStem (presetName) + presetFileExtension);
 }
 
 PresetSaveTarget resolvePresetSaveTarget (const juce::File& chosen)

@@ -23,7 +23,18 @@ bool hasPresetFileExtension (const juce::File& file)
 
 juce::File presetFileForSaving (const juce::File& chosen)
 {
-    return hasPresetFileExtension (chosen) ? chosen : chosen.withFileExtension (presetFileExtension);
+    if (chosen == juce::File() || hasPresetFileExtension (chosen))
+        return chosen;
+
+    // The file's name up to its last dot, as the framework's withFileExtension
+    // takes it, put back into the same folder behind "./": withFileExtension
+    // would read a name that starts with '~' as the home folder.
+    auto stem = chosen.getFileName();
+    const auto lastDot = stem.lastIndexOfChar ('.');
+    if (lastDot >= 0)
+        stem = stem.substring (0, lastDot);
+
+    return chosen.getParentDirectory().getChildFile ("./" + stem + presetFileExtension);
 }
 
 bool readFileWithLimit (const juce::File& file, std::size_t maxBytes, juce::MemoryBlock& data)

@@ -202,7 +202,7 @@ TEST_F (PresetBarTest, SaveWritesIntoTheFolderAndShowsTheUserList)
 
 TEST_F (PresetBarTest, HostilePresetNamesSaveInsideTheFolder)
 {
-    const char* const names[] = {"../../escape", "..\\..\\escape", "/tmp/absolute", "..", ".hidden", ""};
+    const char* const names[] = {"../../escape", "..\\..\\escape", "/tmp/absolute", "..", ".hidden", "", "~escape"};
 
     // Some of these names suggest the same file; the user agrees to replace it.
     bar.getDialogs().askToReplace = [] (const juce::File&, std::function<void (bool)> answer) { answer (true); };

@@ -94,6 +94,8 @@ TEST (PresetSaveNames, SuggestedFileStaysADirectChildOfTheFolder)
         {"Factory Idea - Glass Drift 3", "Factory Idea - Glass Drift 3.kvpreset"},
         {"Pad, warm #2 @home; ^up", "Pad, warm #2 @home; ^up.kvpreset"},
         {"a|b*c\"d", "abcd.kvpreset"},
+        {"~Sketch", "~Sketch.kvpreset"},
+        {"~", "~.kvpreset"},
     };
 
     for (const auto& c : cases)
@@ -129,6 +131,8 @@ TEST (PresetSaveNames, ChosenFileGetsThePresetExtensionAndNamesThePreset)
         {"/data/Dark Choir.KVPRESET", "/data/Dark Choir.KVPRESET", "Dark Choir"},
         {"/data/Dark Choir.kvpreset", "/data/Dark Choir.kvpreset", "Dark Choir"},
         {"/data/v1.2 pad.xml", "/data/v1.2 pad.kvpreset", "v1.2 pad"},
+        {"/data/~sketch", "/data/~sketch.kvpreset", "~sketch"},
+        {"/data/~pad.txt", "/data/~pad.kvpreset", "~pad"},
     };
 
     for (const auto& c : cases)
