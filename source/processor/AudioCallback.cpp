@@ -50,9 +50,18 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         lastClassicSwitch = classic;
         panicPadVoices();
+        // The morph engine's FILT2 leaves filterB with its own type; the
+        // classic engine needs the patch's type back.
+        syncVoiceFiltersFromPad();
         muteCountdown = juce::jmax (64, (int) (currentSampleRate * 0.012));
         fadeGain = 0.0f;
     }
+
+    // A changed filter mode or model retypes the voice filters at once; the
+    // savers, which have no update block, also take a new cutoff and resonance
+    // from here.
+    if (VoiceFilterSettings::of (currentPad) != appliedVoiceFilters)
+        syncVoiceFiltersFromPad();
 
     buffer.clear();
 

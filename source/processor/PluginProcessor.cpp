@@ -216,6 +216,17 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
     reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
     reverb.setParameters (reverbParameters);
 
+    syncVoiceFiltersFromPad();
+
+    for (auto& voice : voices)
+        if (voice.active)
+            updateVoicePhaseDelta (voice);
+}
+
+void CorvessaAudioProcessor::syncVoiceFiltersFromPad()
+{
+    appliedVoiceFilters = VoiceFilterSettings::of (currentPad);
+
     // The ladder model runs its own low-pass stage, so its voice filters stay
     // low-pass whatever the mode.
     using FilterType = juce::dsp::StateVariableTPTFilterType;
@@ -233,9 +244,6 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
             filter->setType (type);
             filter->setCutoffAndResonance (cutoff, resonance);
         }
-
-        if (voice.active)
-            updateVoicePhaseDelta (voice);
     }
 }
 

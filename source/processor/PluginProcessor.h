@@ -163,6 +163,12 @@ private:
     // Classic-engine refresh after a patch change (chorus, reverb, voice filters)
     void syncTambrelEngineFromPad();
 
+    // The voice filters' type (from the filter mode and model), cutoff and
+    // resonance from the patch. Runs with the refresh above, right after the
+    // classic switch, and in any block whose filter settings differ from the
+    // ones it last applied.
+    void syncVoiceFiltersFromPad();
+
     //==============================================================================
     // Engine entry points called by the audio callback
     void panicPadVoices();
@@ -389,6 +395,26 @@ private:
     float fadeGain = 1.0f;
     int effectiveUnisonCount = 4;
     float engineRamp = 1.0f;
+
+    // The filter settings the voice filters were last given.
+    struct VoiceFilterSettings
+    {
+        int mode = -1, model = -1;
+        float cutoff = 0.0f, resonance = 0.0f;
+
+        static VoiceFilterSettings of (const PresetData& patch) noexcept
+        {
+            return {patch.filterMode, patch.filterModel, patch.cutoff, patch.resonance};
+        }
+
+        bool operator== (const VoiceFilterSettings& other) const noexcept
+        {
+            return mode == other.mode && model == other.model && cutoff == other.cutoff && resonance == other.resonance;
+        }
+
+        bool operator!= (const VoiceFilterSettings& other) const noexcept { return !(*this == other); }
+    };
+    VoiceFilterSettings appliedVoiceFilters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvessaAudioProcessor)
 };

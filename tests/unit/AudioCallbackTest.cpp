@@ -1,6 +1,7 @@
 // The audio callback with sounding voices: notes start on their sample
 // whatever the block size, any block size plays, the output level ramps from
-// block to block, and the classic switch mutes and fades in.
+// block to block, the classic switch mutes and fades in, and the voice filters
+// follow the filter settings while notes play.
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
 
@@ -199,4 +200,153 @@ TEST (ClassicSwitch, MutesThenFadesInOverFortyMilliseconds)
             }
         }
     }
+}
+
+//==============================================================================
+// The voice filters follow the filter settings while notes play: a held note
+// sounds the same whether a setting was changed before the processor was
+// prepared or during the note. Brightness is the RMS of the first difference
+// over the RMS of the signal (about 2 sin(pi f / sr) for a tone at f), which
+// the mode (at a low cutoff) and the cutoff move by large factors.
+namespace
+{
+double brightnessOf (const std::vector<float>& x, size_t from, size_t to)
+{
+    double change = 0.0, level = 0.0;
+    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+    {
+        change += ((double) x[i] - x[i - 1]) * ((double) x[i] - x[i - 1]);
+        level += (double) x[i] * x[i];
+    }
+    return level > 0.0 ? std::sqrt (change / level) : 0.0;
+}
+
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+// A short attack, no effects and the patch's settings, ready for a held note.
+void setUpHeldNote (CorvessaAudioProcessor& p, const std::vector<Setting>& settings)
+{
+    setParameter (p, "attack", 0.001f);
+    setParameter (p, "decay", 0.001f);
+    setParameter (p, "sustain", 1.0f);
+    switchEffectsOff (p);
+    for (const auto& s : settings)
+        setParameter (p, s.id, s.value);
+}
+} // namespace
+
+TEST (VoiceFilters, FollowTheFilterSettingsWhileANotePlays)
+{
+    constexpr double sr = 48000.0;
+    constexpr int block = 256;
+    constexpr int key = 48;
+    const auto before = (int) (0.25 * sr), after = (int) (0.5 * sr);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> patch;
+        Setting change; // from what `patch` sets to this
+    };
+
+    const std::vector<Setting> classic{{"tambrelMode", 1.0f}, {"cutoff", 400.0f}};
+    const std::vector<Setting> morphSvf{
+        {"tambrelMode", 0.0f}, {"filter1Mode", 1.0f}, {"filter2Mode", 0.0f}, {"filter3Mode", 0.0f}, {"cutoff", 400.0f}};
+    const std::vector<Setting> saver{{"performanceMode", 2.0f}};
+    const auto with = [] (std::vector<Setting> settings, const std::vector<Setting>& more)
+    {
+        settings.insert (settings.end(), more.begin(), more.end());
+        return settings;
+    };
+
+    const Case cases[] = {
+        {"classic engine, LP to HP", with (classic, {{"filterMode", 0.0f}}), {"filterMode", 2.0f}},
+        {"classic engine, HP from ladder to SVF",
+         with (classic, {{"filterMode", 2.0f}, {"filterModel", 1.0f}}),
+         {"filterModel", 0.0f}},
+        {"morph engine with FILT1 SVF, LP to HP", with (morphSvf, {{"filterMode", 0.0f}}), {"filterMode", 2.0f}},
+        {"morph engine with FILT1 SVF, HP from SVF to ladder (low-pass)",
+         with (morphSvf, {{"filterMode", 2.0f}, {"filterModel", 0.0f}}),
+         {"filterModel", 1.0f}},
+        {"CPU Saver, LP to HP", with (saver, {{"cutoff", 400.0f}, {"filterMode", 0.0f}}), {"filterMode", 2.0f}},
+        {"CPU Saver, cutoff 6000 to 300", with (saver, {{"cutoff", 6000.0f}}), {"cutoff", 300.0f}},
+        {"CPU Saver, resonance 0.2 to 2 at 500 Hz",
+         with (saver, {{"cutoff", 500.0f}, {"resonance", 0.2f}}),
+         {"resonance", 2.0f}},
+    };
+
+    for (const auto& c : cases)
+    {
+        double brightness[2]{}, level[2]{};
+
+        for (const bool changedWhilePlaying : {false, true})
+        {
+            ProcessorHarness h;
+            auto& p = *h.processor;
+            setUpHeldNote (p, c.patch);
+            if (!changedWhilePlaying)
+                setParameter (p, c.change.id, c.change.value);
+            h.prepare (sr, block);
+            Access::seedGenerators (p, 0x2468aceu);
+
+            renderThroughCallback (p, before, block, {noteOnAt (0, key)});
+            if (changedWhilePlaying)
+                setParameter (p, c.change.id, c.change.value);
+            const auto out = renderThroughCallback (p, after, block, {});
+
+            ASSERT_TRUE (allFinite (out[0])) << c.what;
+            const auto from = (size_t) (0.2 * sr); // the change has settled
+            brightness[changedWhilePlaying] = brightnessOf (out[0], from, out[0].size());
+            level[changedWhilePlaying] = rmsOf (out[0], from);
+        }
+
+        ASSERT_GT (level[0], 1.0e-3) << c.what;
+        EXPECT_NEAR (brightness[1] / brightness[0], 1.0, 0.05) << c.what;
+        EXPECT_NEAR (level[1] / level[0], 1.0, 0.05) << c.what;
+    }
+}
+
+// The morph engine's FILT2 retypes the voices' second filter; after the classic
+// switch the classic engine's 24 dB SVF must hear it as the patch sets it
+// (low-pass twice), as on a processor that was classic from the start.
+TEST (VoiceFilters, TheClassicSwitchRestoresTheSecondFilter)
+{
+    constexpr double sr = 48000.0;
+    constexpr int block = 256;
+    constexpr int key = 57;
+    const std::vector<Setting> patch{
+        {"filter2Mode", 3.0f}, {"filterModel", 0.0f}, {"filterSlope", 1.0f}, {"filterMode", 0.0f}, {"cutoff", 800.0f}};
+
+    ProcessorHarness switched, reference;
+    for (auto* h : {&switched, &reference})
+    {
+        auto& p = *h->processor;
+        setUpHeldNote (p, patch);
+        setParameter (p, "tambrelMode", h == &switched ? 0.0f : 1.0f);
+        h->prepare (sr, block);
+        renderThroughCallback (p, (int) (0.2 * sr), block, {noteOnAt (0, key)});
+    }
+
+    // The switch cuts the voices in the next block; both processors then go on
+    // with their generators seeded alike.
+    setParameter (*switched.processor, "tambrelMode", 1.0f);
+    Access::panic (*reference.processor);
+    for (auto* h : {&switched, &reference})
+    {
+        processSilence (*h->processor, block);
+        Access::seedGenerators (*h->processor, 0x2468aceu);
+    }
+
+    const auto length = (int) (0.4 * sr);
+    const auto a = renderThroughCallback (*switched.processor, length, block, {noteOnAt (0, key)});
+    const auto b = renderThroughCallback (*reference.processor, length, block, {noteOnAt (0, key)});
+
+    const auto from = (size_t) (0.06 * sr); // well after the mute and the fade
+    ASSERT_GT (rmsOf (b[0], from), 1.0e-3);
+    EXPECT_NEAR (brightnessOf (a[0], from, a[0].size()) / brightnessOf (b[0], from, b[0].size()), 1.0, 0.05);
+    EXPECT_NEAR (rmsOf (a[0], from) / rmsOf (b[0], from), 1.0, 0.05);
 }
