@@ -61,18 +61,30 @@ TEST (HostTool, SavesAndLoadsStateAndRendersFromIt)
     ScratchFolder scratch;
     const auto blob = scratch.file ("state.bin");
 
-    auto run = runHostTool ({"save-state", modulePath(), "--set", "reverbType=Plate", "--out", blob.getFullPathName()});
+    // The saved output level is silence: a render that plays a note from the
+    // state and still sounds did not load it.
+    auto run = runHostTool ({"save-state", modulePath(), "--set", "reverbType=Plate", "--set", "output=-inf", "--out",
+                             blob.getFullPathName()});
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_GT (blob.getSize(), 0);
 
     run = runHostTool ({"load-state", modulePath(), blob.getFullPathName()});
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("loaded " + juce::String (blob.getSize()) + " bytes")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Reverb Type = Plate")) << run.output;
 
-    run = runHostTool ({"render", modulePath(), "--state-in", blob.getFullPathName(), "--length", "0.1", "--channels",
-                        "1", "--out", scratch.file ("out.wav").getFullPathName()});
-    EXPECT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("1 channel(s)")) << run.output;
+    for (const bool fromState : {false, true})
+    {
+        juce::StringArray arguments{"render", modulePath(), "--notes", "60", "--length", "0.3", "--channels", "1",
+                                    "--out", scratch.file ("out.wav").getFullPathName()};
+        if (fromState)
+            arguments.addArray ({"--state-in", blob.getFullPathName()});
+
+        run = runHostTool (arguments);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("1 channel(s)")) << run.output;
+        EXPECT_EQ (run.output.contains ("peak 0.000000,"), fromState) << run.output;
+    }
 }
 
 TEST (HostTool, ReportsBadInputWithNonZeroExit)
