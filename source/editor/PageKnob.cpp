@@ -32,20 +32,22 @@ PageKnob::PageKnob (const juce::String& knobName, juce::Colour accentColour, Val
     configureValueCarrier (slider, 0.0, 1.0, 0.001, 0.5);
     slider.setRotaryParameters (2.3038347f, 7.1209435f, true); // 132 to 408 degrees
 
-    slider.onValueChange = [this]
-    {
-        valueLabel.setText (formatValue (slider.getValue()), juce::dontSendNotification);
-        repaint();
-    };
+    slider.onValueChange = [this] { refreshValueText(); };
 
     addAndMakeVisible (slider);
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (valueLabel);
 
-    valueLabel.setText (formatValue (slider.getValue()), juce::dontSendNotification);
+    refreshValueText();
 }
 
 PageKnob::~PageKnob() = default;
+
+void PageKnob::refreshValueText()
+{
+    valueLabel.setText (formatValue (slider.getValue()), juce::dontSendNotification);
+    repaint();
+}
 
 void PageKnob::setCompactLayout (bool compact)
 {

@@ -51,6 +51,11 @@ public:
     // The value readout, as shown below the knob.
     juce::String getValueText() const { return valueLabel.getText(); }
 
+    // Sets the readout from the slider's value. An attachment that finds the
+    // slider already at the parameter's value sends no change, so the one that
+    // binds the knob calls this.
+    void refreshValueText();
+
 private:
     juce::String name;
     juce::Colour accent;

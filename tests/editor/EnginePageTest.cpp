@@ -162,6 +162,36 @@ TEST_F (EnginePageTest, KnobsAndTogglesAreBoundToTheirParameters)
     EXPECT_EQ (page->getPerformanceButton().getComponentID(), "secondary-action");
 }
 
+// A knob reads its parameter's value from the moment it is bound, also where
+// the parameter already holds the value the knob's placeholder snapped to in
+// the parameter's range (the binding then moves nothing and sends no change).
+TEST_F (EnginePageTest, KnobsReadTheirParameterFromTheStart)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {{"unisonVoices", 1.0f, "1"},
+                          {"cutoff", 20.0f, "20 Hz"},
+                          {"noiseFilterCutoff", 20.0f, "20 Hz"},
+                          {"osc1Coarse", 1.0f, "+1 st"}};
+
+    for (const auto& c : cases)
+        set (c.id, c.value);
+    makePage();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (control<PageKnob> (c.id).getValueText(), juce::String (c.text)) << c.id;
+
+    for (const auto& id : knobIds)
+    {
+        auto& knob = control<PageKnob> (id.toRawUTF8());
+        EXPECT_EQ (knob.getValueText(), knob.formatValue (knob.getSlider().getValue())) << id;
+    }
+}
+
 //==============================================================================
 // What the host sees of a click: gestures and value changes, by parameter.
 class HostLog : public juce::AudioProcessorListener

@@ -115,6 +115,20 @@ TEST_F (MorphPageTest, ControlsAreBoundToTheirParameters)
     }
 }
 
+// The aura rate at its top, where the knob's placeholder lands when bound.
+TEST_F (MorphPageTest, KnobsReadTheirParameterFromTheStart)
+{
+    set ("auraRate", 0.22f);
+    makePage();
+    EXPECT_EQ (control<PageKnob> ("auraRate").getValueText(), juce::String ("0.220 Hz"));
+
+    for (const auto& id : knobIds)
+    {
+        auto& knob = control<PageKnob> (id.toRawUTF8());
+        EXPECT_EQ (knob.getValueText(), knob.formatValue (knob.getSlider().getValue())) << id;
+    }
+}
+
 TEST_F (MorphPageTest, StatusDescribesTheModeAndTogglesNameTheirState)
 {
     const char* const expected[] = {

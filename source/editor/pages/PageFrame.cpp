@@ -16,6 +16,7 @@ PageAttachments::~PageAttachments() { clear(); }
 void PageAttachments::attach (PageKnob& knob, const juce::String& parameterId)
 {
     attach (knob.getSlider(), parameterId);
+    knob.refreshValueText();
 }
 
 void PageAttachments::attach (juce::Slider& slider, const juce::String& parameterId)
