@@ -135,8 +135,8 @@ void PresetBar::refresh()
         presetBox.addItem (presetItemText (shownEntries[j]), (int) j + 1);
 
     // The running preset when listed, else the first entry, shown but not loaded.
-    auto shown =
-        findCurrentPresetEntry (shownEntries, processor.getCurrentPresetName(), processor.isCurrentPresetFactory());
+    auto shown = findCurrentPresetEntry (shownEntries, processor.getCurrentPresetName(),
+                                         processor.isCurrentPresetFactory(), processor.getCurrentPresetIndex());
 
     if (shown < 0 && !shownEntries.empty())
         shown = 0;

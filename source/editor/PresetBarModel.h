@@ -35,12 +35,17 @@ juce::String presetStar (bool isFavourite);
 juce::String presetItemText (const PresetListEntry& entry);
 
 // Where the running patch stands in a list of entries or rows (anything with
-// `name` and `isFactory`): the first entry of its name and of its kind
-// (factory or user), else the first entry of its name, else -1. Matching the
-// kind keeps a user preset named like a factory preset on its own line.
+// `name`, `presetIndex` and `isFactory`): the entry of its combined index
+// `presetIndex` when that entry has its name and kind, else the first entry of
+// its name and kind (factory or user), else the first entry of its name, else
+// -1. The index tells apart user presets that share a name; the name and kind
+// check keeps a stale index from marking another preset, and matching the kind
+// keeps a user preset named like a factory preset on its own line.
 template <typename Entry>
-int findCurrentPresetEntry (const std::vector<Entry>& entries, const juce::String& name, bool isFactory)
+int findCurrentPresetEntry (const std::vector<Entry>& entries, const juce::String& name, bool isFactory,
+                            int presetIndex)
 {
+    int firstOfKind = -1;
     int firstOfName = -1;
 
     for (size_t j = 0; j < entries.size(); ++j)
@@ -49,13 +54,20 @@ int findCurrentPresetEntry (const std::vector<Entry>& entries, const juce::Strin
             continue;
 
         if (entries[j].isFactory == isFactory)
-            return (int) j;
+        {
+            if (presetIndex >= 0 && entries[j].presetIndex == presetIndex)
+                return (int) j;
 
-        if (firstOfName < 0)
+            if (firstOfKind < 0)
+                firstOfKind = (int) j;
+        }
+        else if (firstOfName < 0)
+        {
             firstOfName = (int) j;
+        }
     }
 
-    return firstOfName;
+    return firstOfKind >= 0 ? firstOfKind : firstOfName;
 }
 
 // The item a step of `delta` (-1 or +1) lands on in a box with items 1..count,

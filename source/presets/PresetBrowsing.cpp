@@ -161,3 +161,9 @@ bool CorvessaAudioProcessor::isCurrentPresetFactory() const
     const juce::ScopedLock lock (getCallbackLock());
     return currentPresetIsFactory;
 }
+
+int CorvessaAudioProcessor::getCurrentPresetIndex() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return currentPresetIndex;
+}

@@ -139,6 +139,9 @@ public:
     juce::String getCurrentPresetName() const;
     juce::String getCurrentPresetCategory() const;
     bool isCurrentPresetFactory() const;
+    // The running preset's combined index, or -1 for a patch that stands in
+    // no list (a generated one). Tells apart presets that share a name.
+    int getCurrentPresetIndex() const;
 
     juce::AudioProcessorValueTreeState apvts;
 

@@ -1,7 +1,7 @@
 // The preset bar against a real processor with its own user folder: stepping
 // through a filtered list, the favourite star, the save and load dialogs'
-// result handlers (the dialogs themselves are not driven), and a user preset
-// that shares a factory preset's name.
+// result handlers (the dialogs themselves are not driven), a user preset that
+// shares a factory preset's name, and two user presets that share one name.
 #include "EditorTestSupport.h"
 #include "support/TestProcessor.h"
 
@@ -329,6 +329,51 @@ TEST_F (PresetBarTest, AUserPresetNamedLikeAFactoryPresetLoadsFromItsOwnEntry)
     const auto names = processor->getFactoryPresetNames ("Pads");
     bar.stepVisiblePreset (+1);
     EXPECT_EQ (selectedEntry(), (userEntry + 1) % names.size());
+}
+
+TEST_F (PresetBarTest, TwoUserPresetsOfOneNameEachKeepTheirOwnEntry)
+{
+    // Two files named "Pad" from two folders, each followed by another preset:
+    // the user list reads Pad, X, Pad, Y.
+    const auto load = [this] (const juce::String& path, const juce::String& name, float cutoffValue)
+    {
+        PresetData patch;
+        patch.name = name;
+        patch.category = "Pads";
+        patch.cutoff = cutoffValue;
+        const auto file = writeFile (privateHome.getFolder().getChildFile (path), presetToXmlText (patch));
+        EXPECT_EQ (bar.getDialogs().handleLoadResult (file), PresetDialogs::Result::installed) << path;
+    };
+
+    load ("One/pad.kvpreset", "Pad", 500.0f);
+    load ("One/x.kvpreset", "X", 600.0f);
+    load ("Two/pad.kvpreset", "Pad", 900.0f);
+    EXPECT_EQ (selectedEntry(), 2); // the file just loaded, not its namesake
+    load ("Two/y.kvpreset", "Y", 1000.0f);
+
+    ASSERT_EQ (bar.getCategoryBox().getText(), "User");
+    ASSERT_EQ (bar.getShownEntries().size(), 4u);
+    ASSERT_EQ (bar.getShownEntries()[0].name, "Pad");
+    ASSERT_EQ (bar.getShownEntries()[2].name, "Pad");
+
+    chooseEntry (2);
+    EXPECT_NEAR (cutoff(), 900.0f, 0.5f);
+    EXPECT_EQ (selectedEntry(), 2);
+
+    struct Step
+    {
+        int delta, expectedEntry;
+        float expectedCutoff;
+    };
+
+    const Step steps[] = {{+1, 3, 1000.0f}, {-1, 2, 900.0f}, {-1, 1, 600.0f}, {+1, 2, 900.0f}, {+1, 3, 1000.0f}};
+
+    for (const auto& step : steps)
+    {
+        bar.stepVisiblePreset (step.delta);
+        EXPECT_EQ (selectedEntry(), step.expectedEntry) << step.expectedEntry;
+        EXPECT_NEAR (cutoff(), step.expectedCutoff, 0.5f) << step.expectedEntry;
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The Presets page against a real processor with its own user folder, tied to
 // a preset bar as the editor ties them: the browser's source, category and
-// search, loading rows (a user preset sharing a factory preset's name
-// included), the generators, and the two live panels drawn from records with
-// any stored values.
+// search, loading rows (user presets sharing a factory preset's name or each
+// other's included), the generators, and the two live panels drawn from
+// records with any stored values.
 #include "EditorTestSupport.h"
 #include "support/TestProcessor.h"
 
@@ -104,6 +104,45 @@ TEST_F (PresetsPageTest, AUserPresetNamedLikeAFactoryPresetLoadsFromItsOwnRow)
     page.loadPresetRow (0);
     EXPECT_FALSE (processor->isCurrentPresetFactory());
     EXPECT_NEAR (cutoff(), 777.0f, 0.5f);
+}
+
+TEST_F (PresetsPageTest, TwoUserPresetsOfOneNameEachKeepTheirOwnRow)
+{
+    // Two files named "Pad" from two folders: the user rows read Pad, X, Pad.
+    struct File
+    {
+        const char* path;
+        const char* name;
+        float cutoff;
+    };
+
+    const File files[] = {
+        {"One/pad.kvpreset", "Pad", 500.0f}, {"One/x.kvpreset", "X", 600.0f}, {"Two/pad.kvpreset", "Pad", 900.0f}};
+
+    for (const auto& f : files)
+    {
+        PresetData patch;
+        patch.name = f.name;
+        patch.cutoff = f.cutoff;
+        const auto file = privateHome.getFolder().getChildFile (f.path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (presetToXmlText (patch)));
+        ASSERT_TRUE (processor->loadUserPresetFromFile (file));
+    }
+
+    chooseSource ("User");
+    ASSERT_EQ (page.getRows().size(), 3u);
+    ASSERT_EQ (page.getRows()[0].name, "Pad");
+    ASSERT_EQ (page.getRows()[2].name, "Pad");
+
+    page.loadPresetRow (2);
+    EXPECT_NEAR (cutoff(), 900.0f, 0.5f);
+    EXPECT_EQ (selectedRow(), 2);
+
+    // LOAD SELECTED loads the row that is shown selected, the second "Pad".
+    page.getLoadSelectedButton().onClick();
+    EXPECT_NEAR (cutoff(), 900.0f, 0.5f);
+    EXPECT_EQ (selectedRow(), 2);
 }
 
 TEST_F (PresetsPageTest, ActionsOnEitherSideRefreshTheOther)

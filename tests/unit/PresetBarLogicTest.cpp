@@ -36,32 +36,40 @@ TEST (PresetBarStepping, WrapsAtBothEndsAndStartsFromTheRunningPresetWhenNothing
         EXPECT_EQ (steppedPresetItemId (c.selectedId, c.fallbackEntry, c.delta, c.count), c.expected) << c.what;
 }
 
-TEST (PresetBarStepping, RunningPresetIsFoundByNameAndKind)
+TEST (PresetBarStepping, RunningPresetIsFoundByIndexThenByNameAndKind)
 {
-    // A user preset named like a factory preset keeps its own line.
+    // A user preset named like a factory preset keeps its own line; two user
+    // presets of one name are told apart by the running preset's index.
     const std::vector<PresetListEntry> entries = {
-        {"Amber Morph Pad", 0, true, false},
-        {"Solar Motion", 1, true, true},
-        {"Amber Morph Pad", 280, false, false},
-        {"Night", 281, false, false},
+        {"Amber Morph Pad", 0, true, false}, {"Solar Motion", 1, true, true}, {"Amber Morph Pad", 280, false, false},
+        {"Night", 281, false, false},        {"Night", 282, false, false},
     };
 
     struct Case
     {
         const char* name;
         bool isFactory;
+        int presetIndex;
         int expected;
+        const char* what;
     };
 
     const Case cases[] = {
-        {"Amber Morph Pad", true, 0},
-        {"Amber Morph Pad", false, 2},
-        {"Night", true, 3}, // no factory preset of that name: the line of that name
-        {"Inspired 4", false, -1},
+        {"Amber Morph Pad", true, 0, 0, "factory preset by its index"},
+        {"Amber Morph Pad", false, 280, 2, "user preset named like a factory preset"},
+        {"Amber Morph Pad", false, -1, 2, "no index: the line of its name and kind"},
+        {"Amber Morph Pad", true, 280, 0, "index of the other kind's line: by name and kind"},
+        {"Night", false, 282, 4, "repeated user name: the line of the running index"},
+        {"Night", false, 281, 3, "repeated user name: the first line when it is the running one"},
+        {"Night", false, -1, 3, "repeated user name, no index: the first line"},
+        {"Night", false, 280, 3, "index of a line of another name: by name and kind"},
+        {"Night", false, 999, 3, "index past the list: by name and kind"},
+        {"Night", true, 282, 3, "no factory preset of that name: the first line of that name"},
+        {"Inspired 4", false, -1, -1, "generated patch"},
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (findCurrentPresetEntry (entries, c.name, c.isFactory), c.expected) << c.name << " " << c.isFactory;
+        EXPECT_EQ (findCurrentPresetEntry (entries, c.name, c.isFactory, c.presetIndex), c.expected) << c.what;
 
     EXPECT_EQ (presetItemText (entries[1]), juce::String::fromUTF8 ("\xe2\x98\x85 Solar Motion"));
     EXPECT_EQ (presetItemText (entries[0]), juce::String::fromUTF8 ("\xe2\x98\x86 Amber Morph Pad"));

@@ -198,9 +198,10 @@ void PresetsPage::rebuildPresetList (bool reselectCurrent)
     const juce::ScopedValueSetter<bool> quiet (rebuildingList, true);
     presetList.updateContent();
 
-    const auto current = reselectCurrent ? findCurrentPresetEntry (rows, processor.getCurrentPresetName(),
-                                                                   processor.isCurrentPresetFactory())
-                                         : -1;
+    const auto current =
+        reselectCurrent ? findCurrentPresetEntry (rows, processor.getCurrentPresetName(),
+                                                  processor.isCurrentPresetFactory(), processor.getCurrentPresetIndex())
+                        : -1;
     if (current >= 0)
         presetList.selectRow (current);
     else
