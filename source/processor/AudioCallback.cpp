@@ -182,3 +182,13 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     midi.clear();
 }
+
+// With the host's bypass on the output is silence, but the notes go on being
+// played as in any other block: a note-off, a pedal release or an all-notes-off
+// that arrived only while bypassed would otherwise be lost, and its key would
+// stay held for good (pressing it again only counts it twice).
+void CorvessaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi);
+    buffer.clear();
+}

@@ -29,7 +29,9 @@ protected:
 
     void SetUp() override { h.prepare (48000.0, 64); }
 
-    void send (Event e, int key = 60, int channel = 1)
+    // With `bypassed`, through the block the host runs while its bypass is on,
+    // whose output must be silence.
+    void send (Event e, int key = 60, int channel = 1, bool bypassed = false)
     {
         juce::MidiBuffer midi;
         switch (e)
@@ -42,7 +44,15 @@ protected:
             case Event::allNotesOff: midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0); break;
             case Event::allSoundOff: midi.addEvent (juce::MidiMessage::allSoundOff (channel), 0); break;
         }
-        p.processBlock (buffer, midi);
+        if (bypassed)
+        {
+            p.processBlockBypassed (buffer, midi);
+            EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+        }
+        else
+        {
+            p.processBlock (buffer, midi);
+        }
         EXPECT_TRUE (midi.isEmpty());
     }
 
@@ -95,19 +105,24 @@ TEST_F (NoteHandling, HeldKeysAndTheSustainPedal)
         { "unmatched note-off is harmless", { { Event::off, 0, 0 }, { Event::on, 1, 0 }, { Event::off, 0, 1 } } },
     };
 
-    for (const auto& c : cases)
-    {
-        h.prepare (48000.0, 64);
-        int i = 0;
-        for (const auto& step : c.steps)
+    // Each table as played, then with every other step and with every step in
+    // a block the host bypasses: silent, but its events are played all the
+    // same (a note-off or pedal release lost there would hold its key for good).
+    for (const int bypass : {0, 2, 1})
+        for (const auto& c : cases)
         {
-            send (step.event, 60, 1 + (i % 16)); // the channel is never examined
-            const auto [gated, releasing] = count();
-            EXPECT_EQ (gated, step.gated) << c.name << ", step " << i;
-            EXPECT_EQ (releasing, step.releasing) << c.name << ", step " << i;
-            ++i;
+            h.prepare (48000.0, 64);
+            int i = 0;
+            for (const auto& step : c.steps)
+            {
+                const bool bypassed = bypass == 1 || (bypass == 2 && i % 2 == 1);
+                send (step.event, 60, 1 + (i % 16), bypassed); // the channel is never examined
+                const auto [gated, releasing] = count();
+                EXPECT_EQ (gated, step.gated) << c.name << ", step " << i << ", bypass " << bypass;
+                EXPECT_EQ (releasing, step.releasing) << c.name << ", step " << i << ", bypass " << bypass;
+                ++i;
+            }
         }
-    }
 }
 
 TEST_F (NoteHandling, AllNotesOffClearsThePedal)
