@@ -20,15 +20,18 @@ private:
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
 } // namespace
 
-ToolRun runHostTool (const juce::StringArray& arguments)
+ToolRun runProcess (const juce::StringArray& command)
 {
-    juce::StringArray command{hostTool().getFullPathName()};
-    command.addArray (arguments);
+    // The framework reports a child killed by a signal (a crash, an abort) as
+    // exit code 0. A shell that waits for the command and exits with its
+    // status reports 128 + the signal number instead.
+    juce::StringArray wrapped{"/bin/sh", "-c", "\"$0\" \"$@\"; exit $?"};
+    wrapped.addArray (command);
 
     ToolRun run;
     juce::ChildProcess process;
 
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (!process.start (wrapped, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         run.output = "could not start " + command[0];
         return run;
@@ -40,6 +43,13 @@ ToolRun runHostTool (const juce::StringArray& arguments)
         run.exitCode = (int) process.getExitCode();
 
     return run;
+}
+
+ToolRun runHostTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command{hostTool().getFullPathName()};
+    command.addArray (arguments);
+    return runProcess (command);
 }
 
 ScratchFolder::ScratchFolder() : folder (corvessa::test::freshTemporaryFolder ("corvessa-e2e"))

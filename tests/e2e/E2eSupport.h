@@ -31,7 +31,11 @@ struct ToolRun
     juce::String output; // stdout and stderr together
 };
 
-// Runs the host tool with `arguments` and waits for it (at most a minute).
+// Runs `command` (the program, then its arguments) and waits for it (at most
+// a minute). A process killed by a signal exits with 128 + the signal number.
+ToolRun runProcess (const juce::StringArray& command);
+
+// runProcess on the host tool with `arguments`.
 ToolRun runHostTool (const juce::StringArray& arguments);
 
 // A folder of its own for one test's files, removed afterwards.

@@ -3,6 +3,8 @@
 
 #include "E2eSupport.h"
 
+#include <csignal>
+
 namespace corvessa::e2e
 {
 namespace
@@ -54,6 +56,24 @@ TEST (HostTool, RendersTheDemoChordToAFloatWav)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->bitsPerSample, 32u);
     EXPECT_TRUE (reader->usesFloatingPointData);
+
+    // The file holds the chord the summary measured.
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        const auto peak = audio.getMagnitude (channel, 0, audio.getNumSamples());
+        EXPECT_GT (peak, 1.0e-3f) << "channel " << channel + 1;
+        const auto printed =
+            run.output.fromFirstOccurrenceOf ("channel " + juce::String (channel + 1) + ": peak ", false, false);
+        EXPECT_NEAR (printed.getFloatValue(), peak, 1.0e-6f) << run.output;
+    }
+}
+
+// A crash is a failure, also where the framework would report it as exit 0.
+TEST (HostTool, ACrashCountsAsAFailedRun)
+{
+    EXPECT_EQ (runProcess ({"/bin/sh", "-c", "exit 3"}).exitCode, 3);
+    EXPECT_EQ (runProcess ({"/bin/sh", "-c", "kill -SEGV $$"}).exitCode, 128 + SIGSEGV);
+    EXPECT_EQ (runProcess ({"/bin/sh", "-c", "echo said; exit 0"}).output.trim(), "said");
 }
 
 TEST (HostTool, SavesAndLoadsStateAndRendersFromIt)

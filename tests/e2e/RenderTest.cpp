@@ -138,6 +138,7 @@ TEST_F (RenderTest, ReplaysAfterBeingPreparedAgainAtAnotherRate)
         const auto audio = renderOrFail (session, settings);
         EXPECT_EQ (audio.getNumSamples(), (int) std::lround (0.1 * rate));
         expectAllFinite (audio);
+        expectSounding (audio);
     }
 }
 
