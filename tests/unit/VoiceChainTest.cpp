@@ -230,8 +230,6 @@ TEST_F (VoiceChainRender, AVoiceWithoutPingsIsCentred)
         ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << i;
 }
 
-// The saver modes run one sine per voice: none of the morph layers' phases
-// and states move, while in Full they all run.
 // A voice's slow drift moves only for what reads it: its amount, a route, or a
 // layer other than the air texture (which never reads it; moving the drift
 // anyway would take draws from the voice's noise that the air texture hears).
@@ -277,6 +275,8 @@ TEST_F (VoiceChainRender, TheSlowDriftMovesOnlyForALayerThatReadsIt)
     }
 }
 
+// The saver modes run one sine per voice: none of the morph layers' phases
+// and states move, while in Full they all run.
 TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
 {
     for (const int mode : {0, 1, 2, 3})
