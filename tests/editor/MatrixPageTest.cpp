@@ -403,6 +403,66 @@ TEST_F (MatrixPageTest, RowsShowWhetherTheirRouteSounds)
         << describe (activeBar) << describe (inactiveBar);
 }
 
+// Collects the areas of the page marked for repainting.
+struct RepaintProbe : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        dirty.add (bounds);
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Rectangle<int> bounds;
+    juce::RectangleList<int> dirty;
+};
+
+// The row panels are the page's own drawing: the widgets repaint only
+// themselves, so a route switched on or off by its source, target or depth
+// must have its whole panel redrawn, or it keeps the old accent bar, caption
+// and shading around its controls.
+TEST_F (MatrixPageTest, ARouteSwitchedOnOrOffRedrawsItsWholePanel)
+{
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        float value;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"depth to zero", "matrix1Amount", 0.0f, true},   {"depth back", "matrix1Amount", 0.4f, true},
+        {"depth changed", "matrix1Amount", -0.7f, false}, {"source off", "matrix1Source", 0.0f, true},
+        {"source back", "matrix1Source", 3.0f, true},     {"target off", "matrix1Target", 0.0f, true},
+        {"target back", "matrix1Target", 40.0f, true},
+    };
+
+    setRoute (1, 3, 40, 0.4f);
+    auto& matrix = open();
+    matrix.setVisible (true);
+    auto* probe = new RepaintProbe;
+    probe->bounds = matrix.getLocalBounds();
+    matrix.setCachedComponentImage (probe);
+    matrix.timerCallback();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set (c.id, c.value);
+        dispatchPendingMessages();
+        probe->dirty.clear();
+
+        matrix.timerCallback();
+        EXPECT_EQ (probe->dirty.containsRectangle (matrix.getRow (0).rowArea), c.redraws);
+    }
+}
+
 TEST_F (MatrixPageTest, KnobsShowNoModulationEvenAfterTicks)
 {
     auto& matrix = open();

@@ -121,6 +121,20 @@ void MatrixPage::timerCallback()
     // Runs while the editor is open, shown or not: the boxes follow host
     // automation and preset loads, and reserved targets never survive a tick.
     syncTargetComboBoxesFromParameters();
+
+    // The row panels are drawn by the page: a source, target or depth change
+    // repaints only its own widget, so a route that went on or off gets its
+    // whole panel redrawn here.
+    for (int i = 0; i < numMatrixRoutes; ++i)
+    {
+        const bool active = isRowActive (getRow (i));
+
+        if (active != rowsDrawnActive[(size_t) i])
+        {
+            rowsDrawnActive[(size_t) i] = active;
+            repaint (getRow (i).rowArea);
+        }
+    }
 }
 
 void MatrixPage::setMatrixTargetParameter (int route, int target)

@@ -86,6 +86,8 @@ private:
     // written: a box that shows another has a choice whose change message is
     // still on its way.
     std::array<int, numMatrixRoutes> shownTargetIds{};
+    // Whether each route was active when the timer last looked.
+    std::array<bool, numMatrixRoutes> rowsDrawnActive{};
     juce::Rectangle<int> leftModuleArea, rightModuleArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatrixPage)
