@@ -188,6 +188,12 @@ SmallMacroKnob::SmallMacroKnob (const juce::String& knobName, juce::Colour accen
     nameLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.78f));
     nameLabel.setFont (plainFont (11.2f));
 
+    // Only the dial takes the mouse: the knobs of the two arcs overlap their
+    // neighbours' boxes, and a caption or an empty corner would otherwise
+    // swallow a press on the knob drawn beneath it.
+    nameLabel.setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (false, true);
+
     configureValueCarrier (slider, 0.0, 1.0, 0.001, 0.5);
     slider.onValueChange = [this] { repaint(); };
 

@@ -63,6 +63,7 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
     setUpLabel (performanceLabel, "Performance mode:", juce::Justification::centredLeft,
                 juce::Colour (202, 240, 246).withAlpha (0.92f), 15.2f);
     performanceLabel.setInterceptsMouseClicks (false, false);
+    titleLabel.setInterceptsMouseClicks (false, false); // it lies over the lower edge of the effect knobs
 
     for (int i = 0; i < numPages; ++i)
     {

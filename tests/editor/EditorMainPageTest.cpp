@@ -2,6 +2,8 @@
 // the writes, how the page follows the mode) and the INSPIRE and EVOLVE buttons.
 #include "EditorWindowSupport.h"
 
+#include <typeinfo>
+
 namespace
 {
 using namespace corvessa::test;
@@ -157,6 +159,61 @@ TEST_F (PointedControls, PressDragAndReleaseIsOneGesture)
         EXPECT_EQ (activity.gestureEnds, 1);
         EXPECT_EQ (activity.changes, 2);
         EXPECT_EQ (activity.changesOutsideGesture, 0);
+    }
+}
+
+//==============================================================================
+// A press anywhere on the face a control draws reaches that control: no caption
+// or neighbouring widget lies over it and swallows the click.
+TEST_F (PointedControls, EveryFaceTakesClicksAllOver)
+{
+    using Point = juce::Point<float>;
+
+    struct Face
+    {
+        juce::String name;
+        juce::Component* target; // what must receive the press
+        Point centre;            // in target's coordinates
+        float radius;
+    };
+
+    std::vector<Face> faces;
+    auto& flux = Access::fluxOrb (*editor);
+    auto& tide = Access::tideOrb (*editor);
+    auto& dial = Access::visionCore (*editor);
+    faces.push_back ({"FLUX", &flux, flux.getGeometry().centre, flux.getGeometry().tickOuterRadius});
+    faces.push_back ({"TIDE", &tide, tide.getGeometry().centre, tide.getGeometry().tickOuterRadius});
+    faces.push_back ({"dial", &dial, dial.getDialCentre(), dial.getCoreRadius()});
+
+    for (int i = 0; i < corvessa::numSmallMacroKnobs; ++i)
+    {
+        // The knob's body: 1.12 times the slider's side less 8, around its centre.
+        auto& slider = Access::knob (*editor, i).getSlider();
+        const auto area = slider.getLocalBounds().toFloat();
+        faces.push_back ({corvessa::smallMacroKnobSpecs[(size_t) i].name, &slider, area.getCentre(),
+                          0.56f * (area.getWidth() - 8.0f)});
+    }
+
+    editor->setVisible (true);
+
+    for (const auto& face : faces)
+    {
+        int missed = 0;
+        juce::String firstMiss;
+
+        for (int degrees = 0; degrees < 360; degrees += 5)
+            for (const float reach : {0.3f, 0.65f, 0.95f})
+            {
+                const auto inEditor =
+                    editor->getLocalPoint (face.target, onCircle (face.centre, reach * face.radius, (float) degrees));
+                auto* hit = editor->getComponentAt (inEditor.roundToInt());
+
+                if (hit != face.target && (missed++ == 0))
+                    firstMiss << degrees << " degrees at " << reach << " went to "
+                              << (hit == nullptr ? juce::String ("nothing") : juce::String (typeid (*hit).name()));
+            }
+
+        EXPECT_EQ (missed, 0) << face.name << ": " << firstMiss;
     }
 }
 
