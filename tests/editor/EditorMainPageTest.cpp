@@ -1,7 +1,9 @@
 // The main page's actions: the performance-mode segments (what a host sees of
-// the writes, how the page follows the mode) and the INSPIRE and EVOLVE buttons.
+// the writes, how the page follows the mode), how its controls take the mouse
+// and the INSPIRE and EVOLVE buttons.
 #include "EditorWindowSupport.h"
 
+#include <functional>
 #include <typeinfo>
 
 namespace
@@ -159,6 +161,56 @@ TEST_F (PointedControls, PressDragAndReleaseIsOneGesture)
         EXPECT_EQ (activity.gestureEnds, 1);
         EXPECT_EQ (activity.changes, 2);
         EXPECT_EQ (activity.changesOutsideGesture, 0);
+    }
+}
+
+// A host may close the window while a control is still held: the gesture it
+// began must end with it, or the host keeps the parameter touched and ignores
+// its automation from then on.
+TEST_F (PointedControls, ClosingTheWindowMidDragEndsTheGesture)
+{
+    struct Case
+    {
+        const char* id;
+        std::function<void (CorvessaAudioProcessorEditor&)> press;
+    };
+
+    // The framework sliders are pressed on their face; the orbs and the dial
+    // three-quarters out from their centre.
+    auto pressSlider = [] (juce::Slider& slider)
+    { slider.mouseDown (mouseAt (slider, slider.getLocalBounds().toFloat().getCentre())); };
+
+    const Case cases[] = {
+        {"tone", [&] (auto& e) { pressSlider (Access::knob (e, corvessa::hueKnob).getSlider()); }},
+        {"glowAmount", [&] (auto& e) { pressSlider (Access::knob (e, corvessa::glowKnob).getSlider()); }},
+        {"output", [&] (auto& e) { pressSlider (Access::outputSlider (e)); }},
+        {"halvane",
+         [] (auto& e)
+         {
+             auto& orb = Access::fluxOrb (e);
+             const auto g = orb.getGeometry();
+             orb.mouseDown (mouseAt (orb, g.centre + juce::Point<float> (0.0f, -0.75f * g.coreRadius)));
+         }},
+        {"morphMode",
+         [] (auto& e)
+         {
+             auto& dial = Access::visionCore (e);
+             dial.mouseDown (
+                 mouseAt (dial, dial.getDialCentre() + juce::Point<float> (0.0f, -0.75f * dial.getCoreRadius())));
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        ParameterActivity activity (parameter (c.id));
+        c.press (*editor);
+        ASSERT_EQ (activity.gestureBegins, 1);
+
+        editor.reset();
+        EXPECT_EQ (activity.gestureEnds, 1);
+
+        editor = std::make_unique<CorvessaAudioProcessorEditor> (processor);
     }
 }
 
