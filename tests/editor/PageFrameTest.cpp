@@ -174,4 +174,48 @@ TEST_F (PageFrameTest, HiddenPageTimerDoesNothing)
     EXPECT_EQ (page.cutoff.getModulationAmount(), 0.4f);
 }
 
+//==============================================================================
+// The host may close the window while a knob is still held: the gesture the
+// knob's attachment began must end with the page, or the host keeps the
+// parameter touched and ignores its automation from then on.
+class GestureCount : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureCount (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~GestureCount() override { parameter.removeListener (this); }
+
+    int begins = 0, ends = 0;
+
+private:
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+
+    juce::AudioProcessorParameter& parameter;
+};
+
+TEST_F (PageFrameTest, ClosingMidDragEndsTheGesture)
+{
+    GestureCount cutoff (*processor->apvts.getParameter ("cutoff"));
+    auto page = std::make_unique<SamplePage> (*processor);
+    page->setBounds (0, 0, 400, 300);
+    page->cutoff.setBounds (20, 20, 90, 110);
+
+    auto& slider = page->cutoff.getSlider();
+    slider.mouseDown (mouseAt (slider, slider.getLocalBounds().toFloat().getCentre()));
+    ASSERT_EQ (cutoff.begins, 1);
+
+    page.reset();
+    EXPECT_EQ (cutoff.ends, 1);
+
+    // A knob let go before the page closes ends its gesture once, not twice.
+    page = std::make_unique<SamplePage> (*processor);
+    auto& again = page->cutoff.getSlider();
+    page->cutoff.setBounds (20, 20, 90, 110);
+    const auto centre = again.getLocalBounds().toFloat().getCentre();
+    again.mouseDown (mouseAt (again, centre));
+    again.mouseUp (mouseAt (again, centre));
+    page.reset();
+    EXPECT_EQ (cutoff.begins, 2);
+    EXPECT_EQ (cutoff.ends, 2);
+}
 } // namespace

@@ -22,6 +22,7 @@ void PageAttachments::attach (PageKnob& knob, const juce::String& parameterId)
 void PageAttachments::attach (juce::Slider& slider, const juce::String& parameterId)
 {
     sliderAttachments.push_back (std::make_unique<SliderAttachment> (tree, parameterId, slider));
+    attachedSliders.emplace_back (&slider, tree.getParameter (parameterId));
 }
 
 void PageAttachments::attach (juce::Button& button, const juce::String& parameterId)
@@ -38,6 +39,15 @@ void PageAttachments::clear()
 {
     comboAttachments.clear();
     buttonAttachments.clear();
+
+    // A page closed while a knob is held (the host shutting the window
+    // mid-drag): once the attachment is gone the slider's drag end reaches
+    // nobody, and the host would keep the parameter touched.
+    for (const auto& [slider, parameter] : attachedSliders)
+        if (parameter != nullptr && slider->getThumbBeingDragged() >= 0)
+            parameter->endChangeGesture();
+
+    attachedSliders.clear();
     sliderAttachments.clear();
 }
 

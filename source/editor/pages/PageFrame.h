@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CorvessaAudioProcessor;
@@ -36,7 +37,8 @@ public:
     void attach (juce::Button& button, const juce::String& parameterId);
     void attach (juce::ComboBox& box, const juce::String& parameterId);
 
-    // Destroys the combo-box, then the button, then the slider attachments.
+    // Destroys the combo-box, then the button, then the slider attachments; a
+    // slider still held first ends the gesture its attachment began.
     void clear();
 
     bool isEmpty() const noexcept;
@@ -48,6 +50,7 @@ private:
 
     juce::AudioProcessorValueTreeState& tree;
     std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
+    std::vector<std::pair<juce::Slider*, juce::RangedAudioParameter*>> attachedSliders;
     std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
     std::vector<std::unique_ptr<ComboBoxAttachment>> comboAttachments;
 
