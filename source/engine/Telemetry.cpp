@@ -32,6 +32,16 @@ void CorvessaAudioProcessor::publishEnvelopeTelemetry()
         envelopeTelemetry.store (v, corvessa::makeVoiceEnvelopeTelemetry (voices[(size_t) v]));
 }
 
+// Prepare and release cut every voice and restart the random sources while no
+// block runs; the editor is told at once, or it would go on showing the last
+// block's voices and random values until the host renders again.
+void CorvessaAudioProcessor::publishStoppedEngineTelemetry()
+{
+    publishEnvelopeTelemetry();
+    for (auto& value : randomSourceTelemetry)
+        value.store (0.0f, std::memory_order_relaxed);
+}
+
 CorvessaAudioProcessor::EnvelopeTelemetrySnapshot CorvessaAudioProcessor::getEnvelopeTelemetrySnapshot() const
 {
     return envelopeTelemetry.snapshot();

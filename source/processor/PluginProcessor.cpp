@@ -132,6 +132,8 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
         voice.filterB.prepare (voiceSpec);
     }
 
+    publishStoppedEngineTelemetry();
+
     // Effect buffers: at least four blocks each, resized (and so zero-filled) only
     // when their length changes.
     const auto ensembleSize = (size_t) juce::jmax ((int) (0.08 * currentSampleRate) + 8, 4 * preparedBlock);
@@ -182,6 +184,7 @@ void CorvessaAudioProcessor::releaseResources()
     randomSourceTargets.fill (0.0f);
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
+    publishStoppedEngineTelemetry();
 
     // Every effect back to its start, then the buffers emptied (their memory
     // stays for the next prepare); the stages treat empty buffers as absent.

@@ -183,6 +183,7 @@ private:
     void renderPadVoices (juce::AudioBuffer<float>& buffer);
     void processPadEffects (juce::AudioBuffer<float>& buffer);
     void publishEnvelopeTelemetry();
+    void publishStoppedEngineTelemetry(); // voices idle, random sources 0, outside any block
 
     // Voice allocation: phase increments of one voice's 16 + 16 unison copies.
     void updateVoicePhaseDelta (PadVoice& voice);

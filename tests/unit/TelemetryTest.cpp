@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace corvessa
@@ -222,6 +223,49 @@ TEST_F (TelemetryProcessor, LfoPhasesAdvanceByRateTimesBlockLength)
         auto moved = (double) after.phases[k] - before.phases[k];
         moved -= std::floor (moved);
         EXPECT_NEAR (moved, expected, 2.0e-5) << "LFO " << k + 1 << " at " << rate << " Hz";
+    }
+}
+
+// When the host stops the engine (or prepares it again) every voice is cut
+// and the random sources restart from 0; the editor must not go on showing
+// the last block's voices as dots and modulated rings until some later block.
+TEST_F (TelemetryProcessor, StoppingOrPreparingTheEngineShowsNoVoices)
+{
+    setParameter (p, "matrix1Source", 7.0f); // Amp Env to the osc mix
+    setParameter (p, "matrix1Target", 5.0f);
+    setParameter (p, "matrix1Amount", 1.0f);
+    setParameter (p, "matrix2Source", 4.0f); // RND 1 to the resonance
+    setParameter (p, "matrix2Target", 11.0f);
+    setParameter (p, "matrix2Amount", 1.0f);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"releaseResources", [this] { p.releaseResources(); }},
+        {"prepareToPlay", [this] { p.prepareToPlay (sampleRate, blockLength); }},
+    };
+
+    using M = juce::MidiMessage;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        render (notes ({M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 67, (juce::uint8) 100)}));
+        render();
+        A::randomSourceTelemetry (p)[0] = 0.7f; // as a block may leave it
+        ASSERT_GT (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
+        ASSERT_GT (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
+
+        c.call();
+
+        for (const auto& row : p.getEnvelopeTelemetrySnapshot().voices)
+            EXPECT_EQ (row, VoiceEnvelopeTelemetry{});
+        EXPECT_EQ (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
+        EXPECT_EQ (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
+
+        p.prepareToPlay (sampleRate, blockLength);
+        render (notes ({M::allNotesOff (1)}));
     }
 }
 
