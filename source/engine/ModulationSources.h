@@ -63,7 +63,8 @@ struct OrganicDrift
 // in infinite mode.
 OrganicDrift organicDriftFor (const MacroFrame& frame) noexcept;
 
-// Advances the drift angle by one sample and returns the drift there.
+// Advances the drift angle (it wraps after 100 turns) by one sample and
+// returns the drift there.
 float stepOrganicDrift (double& angle, float rate, double sampleRate) noexcept;
 
 // The same with the angle's step per sample given (organicDriftIncrement).
@@ -188,7 +189,15 @@ inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep&
 
 inline float stepOrganicDriftBy (double& angle, double increment) noexcept
 {
-    modulationDetail::advanceAngle (angle, increment);
+    // The drift and the breathing sway read sines of 0.37, 0.42 and 0.52 of
+    // the angle as well as of the angle itself. Over 100 turns every one of
+    // them completes whole turns, so wrapping there (not after one turn)
+    // leaves all of them moving on smoothly.
+    constexpr double wrapSpan = 100.0 * modulationDetail::twoPi;
+    angle += increment;
+    if (angle >= wrapSpan)
+        angle -= wrapSpan;
+
     const auto slow = 0.37 * angle + 1.4;
     if (EngineMath::reference)
         return (float) (0.68 * std::sin (angle) + 0.32 * std::sin (slow));

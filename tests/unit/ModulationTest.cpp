@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,54 @@ TEST (OrganicDrift, RateAndDepthFollowTheEngineAndItsMacros)
     double angle = 0.0;
     EXPECT_NEAR (stepOrganicDrift (angle, 250.0f, 1000.0), 0.9734278, 1.0e-6); // a quarter turn
     EXPECT_NEAR (angle, twoPi / 4.0, 1.0e-12);
+}
+
+TEST (OrganicDrift, NeverJumpsWhenItsAngleWraps)
+{
+    // The drift and the breathing sway read sines of fractions of the drift
+    // angle; each must move on smoothly through every wrap of the angle, or a
+    // held pad steps in pitch, cutoff or level once per drift cycle. 1 Hz at
+    // 1 kHz crosses hundreds of turns in a few seconds of test.
+    constexpr double sampleRate = 1000.0;
+    constexpr float rate = 1.0f;
+    const auto step = twoPi * rate / sampleRate;
+
+    struct Reading
+    {
+        const char* name;
+        std::function<double (double angle, float drift)> value;
+        double largestStep; // what a smooth reading can move in one sample
+    };
+    const Reading readings[] = {
+        {"drift", [] (double, float drift) { return (double) drift; }, (0.68 + 0.32 * 0.37) * step},
+        {"sine of the angle", [] (double a, float) { return std::sin (a); }, step},
+        {"breathing level sway", [] (double a, float) { return std::sin (0.42 * a + 1.0); }, 0.42 * step},
+        {"breathing cutoff sway", [] (double a, float) { return std::sin (0.52 * a + 1.0); }, 0.52 * step},
+    };
+
+    for (const auto reference : {false, true})
+    {
+        EngineMath::reference = reference;
+        double angle = 0.0;
+        auto previousDrift = stepOrganicDrift (angle, rate, sampleRate);
+        std::vector<double> worst (std::size (readings), 0.0);
+
+        for (int n = 0; n < 250000; ++n)
+        {
+            const auto beforeAngle = angle;
+            const auto drift = stepOrganicDrift (angle, rate, sampleRate);
+            ASSERT_TRUE (std::isfinite (angle) && angle >= 0.0) << n;
+            for (size_t r = 0; r < std::size (readings); ++r)
+                worst[r] = std::max (worst[r], std::abs (readings[r].value (angle, drift) -
+                                                         readings[r].value (beforeAngle, previousDrift)));
+            previousDrift = drift;
+        }
+
+        for (size_t r = 0; r < std::size (readings); ++r)
+            EXPECT_LT (worst[r], readings[r].largestStep * 1.01 + 1.0e-6)
+                << readings[r].name << (reference ? " (reference)" : "");
+    }
+    EngineMath::reference = false;
 }
 
 TEST (MatrixRoutes, AreCleanedAndSortedByWhereTheyAct)
