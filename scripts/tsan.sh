@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the unit tests with the thread sanitizer (in its own build folder) and
-# runs the tests in which the editor reads what the audio thread publishes.
+# runs the tests in which the editor reads what the audio thread publishes,
+# and those in which a host saves or restores on a thread of its own.
 # A race report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${CORVESSA_TSAN_BUILD_DIR:-build-tsan}"
 jobs="${CORVESSA_TSAN_JOBS:-$(nproc)}"
-filter="${CORVESSA_TSAN_FILTER:-*Telemetry*:ModulationEstimate*}"
+filter="${CORVESSA_TSAN_FILTER:-*Telemetry*:ModulationEstimate*:HostState.*HostThread*}"
 
 # Compiler-cache entries keyed on paths relative to the checkout, so a fresh
 # build folder or another checkout reuses them (the cold build takes minutes).

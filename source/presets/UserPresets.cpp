@@ -64,6 +64,9 @@ bool CorvessaAudioProcessor::saveCurrentPresetToFile (const juce::File& file, co
     if (text.isEmpty() || !corvessa::replaceFileContent (target, text.toRawUTF8(), text.getNumBytesAsUTF8()))
         return false;
 
+    // A host restoring its state on another thread reads the user list under
+    // this lock: the list changes only while it is held.
+    const juce::ScopedLock lock (getCallbackLock());
     const auto position = storeUserPreset (patch, target);
     installPresetListEntry (patch, getBuiltInFactoryPresetCount() + position, false);
     return true;
@@ -76,6 +79,7 @@ bool CorvessaAudioProcessor::loadUserPresetFromFile (const juce::File& file)
     if (!file.existsAsFile() || !corvessa::readPresetFile (file, patch))
         return false;
 
+    const juce::ScopedLock lock (getCallbackLock());
     const auto position = storeUserPreset (patch, file);
     installPresetListEntry (patch, getBuiltInFactoryPresetCount() + position, false);
     return true;

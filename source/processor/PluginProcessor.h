@@ -308,6 +308,7 @@ private:
     juce::int64 pendingSeed = 1;
 
     mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
+    // Changed on the message thread under the callback lock (a host restore reads it from its own thread).
     std::vector<PresetData> userPresets;
     juce::StringArray favourites;
     bool favouritesUnwritten = false; // the last toggle could not be written: memory is ahead of the file

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Reaches the current-preset description, the preset lists and the hand-over
@@ -33,6 +36,7 @@ struct HostStateTestAccess
     {
         p.storeUserPreset (patch, file);
     }
+    static size_t userPresetCount (const P& p) { return p.userPresets.size(); }
 
     // What loading entry `index` of the combined list does.
     static void loadListEntry (P& p, int index)
@@ -700,4 +704,75 @@ TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
     // The valid blob the cases start from does restore.
     processor->setStateInformation (valid.getData(), (int) valid.getSize());
     EXPECT_TRUE (Access::resetPending (*processor));
+}
+
+//==============================================================================
+// Hosts may save and restore on a thread of their own while the user works
+// with presets in the editor.
+
+TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
+{
+    // A restore reads the user list (for its stored index) under the callback
+    // lock. A preset saved or loaded meanwhile must wait for it: the list
+    // growing under the restore could move the entry it is copying.
+    const auto folder = home.getChildFile ("Saved");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto loadable = home.getChildFile ("Loadable.kvpreset");
+    ASSERT_TRUE (loadable.replaceWithText ("<CORVESSA_PRESET name=\"Loadable\" category=\"Pads\"/>"));
+
+    const std::function<void()> edits[] = {
+        [&] { processor->saveCurrentPresetToFile (folder.getChildFile ("Night"), "Night", {}); },
+        [&] { processor->loadUserPresetFromFile (loadable); },
+    };
+
+    for (const auto& edit : edits)
+    {
+        const auto countBefore = Access::userPresetCount (*processor);
+        std::atomic<bool> locked{false};
+        size_t atStart = 0, atEnd = 0;
+
+        std::thread host (
+            [&]
+            {
+                const juce::ScopedLock lock (processor->getCallbackLock());
+                atStart = Access::userPresetCount (*processor);
+                locked = true;
+                juce::Thread::sleep (300);
+                atEnd = Access::userPresetCount (*processor);
+            });
+
+        while (!locked)
+            std::this_thread::yield();
+
+        std::thread editor (edit);
+        host.join();
+        editor.join();
+
+        EXPECT_EQ (atStart, countBefore);
+        EXPECT_EQ (atEnd, atStart);
+        EXPECT_EQ (Access::userPresetCount (*processor), countBefore + 1);
+    }
+
+    // Restores of a state without a stored patch (which copy the list entry
+    // their index names) beside saves of new presets; the thread sanitizer
+    // run reports any access to the list outside the lock.
+    auto state = savedState (*processor);
+    state->deleteAllChildElementsWithTagName ("CORVESSA_PRESET");
+    state->setAttribute ("factoryPresetIndex", userIndex());
+    const auto blob = blobOf (*state);
+    const auto countBefore = Access::userPresetCount (*processor);
+    constexpr int rounds = 20;
+
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+                restore (*processor, blob);
+        });
+
+    for (int i = 0; i < rounds; ++i)
+        processor->saveCurrentPresetToFile (folder.getChildFile ("Take " + juce::String (i)), {}, {});
+
+    host.join();
+    EXPECT_EQ (Access::userPresetCount (*processor), countBefore + rounds);
 }
