@@ -219,16 +219,23 @@ MorphLayerPatch makeMorphLayerPatch (const PresetData& patch)
     return layers;
 }
 
-double wrapAdvancedPhase (double next) noexcept
+namespace
 {
-    next -= twoPi * std::floor (next / twoPi);
-    // Rounding can land exactly on either end of the cycle.
+// Folds `next` into 0..span; rounding can land exactly on either end.
+double foldIntoSpan (double next, double span) noexcept
+{
+    next -= span * std::floor (next / span);
     if (next < 0.0)
-        next += twoPi;
-    if (next >= twoPi)
+        next += span;
+    if (next >= span)
         next = 0.0;
     return next;
 }
+} // namespace
+
+double wrapAdvancedPhase (double next) noexcept { return foldIntoSpan (next, twoPi); }
+
+double wrapSlowMotionAngle (double next) noexcept { return foldIntoSpan (next, slowMotionSpan); }
 
 float coreLayerAmount (const MorphLayerFrame& frame, const MorphLayerPatch& patch) noexcept
 {
@@ -643,7 +650,7 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
 
     // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
     const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
-    const double motionPhase = advancePhase (layerPhase7, radiansPerSample (rate, voice));
+    const double motionPhase = advanceSlowMotionAngle (layerPhase7, radiansPerSample (rate, voice));
     const float cycle = 0.5f + 0.5f * sineOf (0.9 * voice.slowDrift + motionPhase);
 
     const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * s.auraMorph;

@@ -153,6 +153,29 @@ inline double advancePhase (double& phase, double increment) noexcept
     return next;
 }
 
+// The slow motion angles (the aura's motion, which the core, harmonic and glow
+// layers also read, and a voice's texture motion) are read at fractions of
+// themselves (0.05, 0.25, 0.43 and 0.47 of the angle, and at rates the patch
+// sets). Folded after every turn, each such reading would jump once per cycle,
+// a step heard as a click in the layer it moves. They fold after 10,000 turns
+// instead: every fraction in hundredths completes whole turns over that span,
+// and a reading at any other rate jumps at most once in some hours.
+constexpr double slowMotionSpan = 10000.0 * 2.0 * 3.141592653589793238462643383279502884;
+
+// Folds a slow motion angle that has left 0..slowMotionSpan back into it.
+double wrapSlowMotionAngle (double next) noexcept;
+
+// Adds `increment` radians to a slow motion angle and folds the result into
+// 0..slowMotionSpan. Returns the new angle.
+inline double advanceSlowMotionAngle (double& angle, double increment) noexcept
+{
+    double next = angle + increment;
+    if (next < 0.0 || next >= slowMotionSpan)
+        next = wrapSlowMotionAngle (next);
+    angle = next;
+    return next;
+}
+
 // The amount of each layer, 0..1: the first thing each renderer computes (it is
 // silent at morphLayerThreshold or below). The voice chain also evaluates them
 // once per call from the call's frame to decide which layers run at all; the aura

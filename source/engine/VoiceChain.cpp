@@ -427,7 +427,7 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
         const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
                           0.005f * clamp01 (vm.internalMotion2) + 0.005f + 0.02f * chain.tideShaped +
                           0.012f * chain.swayShaped + chain.textureRateExtra;
-        advancePhase (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
+        advanceSlowMotionAngle (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
     }
     if (chain.textureNoiseOn || chain.airTextureOn)
         voice.auxState[0] = 0.9965f * voice.auxState[0] + 0.0035f * nextBipolar (voice.noiseSeed);

@@ -468,7 +468,8 @@ TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
     EXPECT_TRUE (tiny >= 0.0 && tiny < twoPi);
 
     // Each pitched layer's phases end inside 0..2pi after one sample from far outside
-    // it; the phases it does not own stay as they were.
+    // it (the aura's slow motion angle inside its own span); the phases it does not
+    // own stay as they were.
     struct Owned
     {
         Layer layer;
@@ -480,7 +481,7 @@ TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
         {Layer::glow, {1}, false}, {Layer::texture, {}, true},
     };
     const auto inCycle = [] (double phase) { return phase >= 0.0 && phase < twoPi; };
-    for (const double start : {-50.3, 1.0e4 + 0.3})
+    for (const double start : {-50.3, 1.0e4 + 0.3, slowMotionSpan + 0.3})
         for (const auto& owner : owners)
         {
             VoiceState state;
@@ -491,13 +492,65 @@ TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
             {
                 const bool owned =
                     std::find (owner.layerPhases.begin(), owner.layerPhases.end(), i) != owner.layerPhases.end();
-                if (owned)
+                if (owned && i == 7)
+                    EXPECT_TRUE (state.layerPhases[i] >= 0.0 && state.layerPhases[i] < slowMotionSpan &&
+                                 (start < 0.0 || start > slowMotionSpan || state.layerPhases[i] > start))
+                        << "aura motion angle";
+                else if (owned)
                     EXPECT_TRUE (inCycle (state.layerPhases[i])) << nameOf (owner.layer) << " phase " << i;
                 else
                     EXPECT_EQ (state.layerPhases[i], start) << nameOf (owner.layer) << " phase " << i;
             }
             EXPECT_TRUE (owner.auxPhase3 ? inCycle (state.auxPhase3) : state.auxPhase3 == start)
                 << nameOf (owner.layer) << " texture phase";
+        }
+}
+
+// The aura's slow motion angle is read by the core, harmonic and glow layers at
+// fractions of itself. Where the angle comes round, those readings run on: held
+// at a near-still pitch, so that only the motion moves them, the layers change
+// by no more from one sample to the next there than anywhere else. At the end
+// of the angle's span the harmonic layer, which reads it in hundredths only,
+// runs on as well.
+TEST_F (MorphLayersTest, SlowMotionReadingsRunOnWhereTheirAngleComesRound)
+{
+    auto s = uniformInputs (0.6f);
+    s.patch.auraRate = 0.45f; // the quickest motion
+    s.voice.currentFrequency = 1.0e-3;
+    const double step = twoPi * 0.45 * 1.25 / 48000.0; // more than one sample's motion
+
+    struct Case
+    {
+        Layer reader;
+        double foldAt;
+    };
+    const Case cases[] = {
+        {Layer::core, twoPi}, {Layer::harmonic, twoPi}, {Layer::glow, twoPi}, {Layer::harmonic, slowMotionSpan}};
+
+    for (const bool reference : {false, true})
+        for (const auto& c : cases)
+        {
+            EngineMath::reference = reference;
+            VoiceState state;
+            state.layerPhases[7] = c.foldAt - 200.0 * step;
+
+            float previous = 0.0f, largestStep = 0.0f, quietStep = 0.0f;
+            for (int i = 0; i < 400; ++i)
+            {
+                render (Layer::aura, s, state); // moves the angle on
+                const auto value = render (c.reader, s, state);
+                // The angle comes round near sample 200; the first 150 show the motion alone.
+                auto& largest = i < 150 ? quietStep : largestStep;
+                if (i > 0)
+                    largest = std::max (largest, std::abs (value - previous));
+                previous = value;
+            }
+            EngineMath::reference = false;
+
+            SCOPED_TRACE (::testing::Message()
+                          << nameOf (c.reader) << " at " << c.foldAt << (reference ? ", reference" : ""));
+            EXPECT_GT (quietStep, 0.0f); // the motion does move the layer
+            EXPECT_LT (largestStep, 4.0f * quietStep + 1.0e-6f);
         }
 }
 
