@@ -32,6 +32,16 @@ const DelayType& getDelayType (int typeIndex) noexcept
     return delayTypes[(size_t) juce::jlimit (0, numDelayTypes - 1, typeIndex)];
 }
 
+int getEffectDelayCapacity (double sampleRate) noexcept
+{
+    auto deepestWow = 0.0f;
+    for (const auto& type : delayTypes)
+        deepestWow = juce::jmax (deepestWow, type.wowDepthSeconds);
+
+    const auto longest = std::ceil (juce::jmax (sampleRate, 1.0) * (double) (maxDelayTime + deepestWow)) + 2.0;
+    return juce::jmax (maxEffectDelaySamples, (int) longest);
+}
+
 DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame, double sampleRate) noexcept
 {
     namespace E = EffectTarget;
@@ -56,7 +66,9 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                         float* left, float* right, int numSamples) noexcept
 {
     constexpr auto twoPi = juce::MathConstants<double>::twoPi;
-    constexpr auto longest = (float) (maxEffectDelaySamples - 1);
+    // Each read stays inside its line, one sample short of its end.
+    const auto longestA = (float) (lines[0].getMaximumDelayInSamples() - 1);
+    const auto longestB = (float) (lines[1].getMaximumDelayInSamples() - 1);
     const auto& type = settings.type;
     const auto p = type.crossFeedback;
     const auto outputGain = type.level * settings.wet;
@@ -82,8 +94,8 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                 state.wowPhase -= twoPi;
 
             const auto time = (float) state.glideSamples;
-            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longest, time + wow));
-            const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longest, type.timeRatio * time - 0.73f * wow));
+            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, time + wow));
+            const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longestB, type.timeRatio * time - 0.73f * wow));
 
             // Cross-feed the echoes, then band-limit each line's feedback.
             const auto fA = (1.0f - p) * yA + p * yB;

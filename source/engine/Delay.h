@@ -46,6 +46,11 @@ const DelayType& getDelayType (int typeIndex) noexcept;
 using EffectDelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
 constexpr int maxEffectDelaySamples = 192000;
 
+// Samples each line holds at a sample rate: the longest delay time plus the
+// deepest wow, and never fewer than maxEffectDelaySamples. Above about 159 kHz
+// that is more than the lines are built with, so prepare grows them.
+int getEffectDelayCapacity (double sampleRate) noexcept;
+
 // Everything the stage needs for one block.
 struct DelaySettings
 {

@@ -1,8 +1,9 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+#include "engine/Delay.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
-#include "editor/PluginEditor.h"
 #include "engine/Reverb.h"
 
 #include <cmath>
@@ -155,7 +156,10 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     const juce::dsp::ProcessSpec effectSpec { currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) numChannels };
     for (auto& line : delayLines)
+    {
+        line.setMaximumDelayInSamples (corvessa::getEffectDelayCapacity (currentSampleRate));
         line.prepare (effectSpec);
+    }
 
     // The reverb gets its settings before the sample rate, which snaps its
     // internal smoothers onto them: otherwise its first 10 ms would still fade

@@ -165,7 +165,7 @@ TEST (Delay, EchoTimeFollowsItsSettingWithinTheLine)
         {"shortest setting", 48000.0, 0.005f, 0.0f, 0.02 * 48000.0},
         {"a full route adds 16 semitones", 48000.0, 0.3f, 1.0f, 0.3 * std::pow (2.0, 16.0 / 12.0) * 48000.0},
         {"a full negative route", 22050.0, 0.3f, -1.0f, 0.3 / std::pow (2.0, 16.0 / 12.0) * 22050.0},
-        {"1.2 s at 192 kHz is held inside the line", 192000.0, 1.2f, 0.0f, 191999.0},
+        {"a line built for 192000 samples holds 1.2 s at 192 kHz at its end", 192000.0, 1.2f, 0.0f, 191999.0},
     };
 
     for (const auto& c : cases)
@@ -510,5 +510,43 @@ TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLen
                 ASSERT_LT (std::abs (out.getSample (ch, n)), 2.0f) << n;
                 ASSERT_NEAR (out.getSample (ch, n), reference.getSample (ch, n), 1.0e-4f) << ch << " " << n;
             }
+    }
+}
+
+// The longest echo keeps its time and its stereo offset at every rate a host
+// may prepare, the high ones included.
+TEST_F (StagesInTheChain, LongestEchoKeepsItsTimeAtEveryRate)
+{
+    auto& pad = EffectStagesTestAccess::pad (*processor);
+
+    for (const auto rate : {22050.0, 48000.0, 176400.0, 192000.0})
+    {
+        SCOPED_TRACE (rate);
+        // The prepare takes the patch from the parameters again.
+        processor->prepareToPlay (rate, blockSize);
+        pad.matrixAmount.fill (0.0f);
+        pad.sparkleGlowEnabled = false;
+        pad.delayEnabled = true;
+        pad.delayMix = 0.5f;
+        pad.delayType = DelayTypeIndex::stereo;
+        pad.delayTime = 2.0f; // held at 1.2 s
+        pad.delayFeedback = 0.0f;
+
+        juce::AudioBuffer<float> hit (2, (int) (1.25 * rate));
+        hit.clear();
+        hit.setSample (0, 0, 0.5f);
+        hit.setSample (1, 0, 0.5f);
+        const auto out = render (hit);
+
+        auto firstEcho = [&out] (int channel)
+        {
+            for (int n = 1; n < out.getNumSamples(); ++n)
+                if (std::abs (out.getSample (channel, n)) > 1.0e-6f)
+                    return n;
+            return -1;
+        };
+
+        EXPECT_NEAR (firstEcho (0), 1.2 * rate, 1.0) << "line A";
+        EXPECT_NEAR (firstEcho (1), 0.97 * 1.2 * rate, 1.0) << "line B";
     }
 }
