@@ -49,6 +49,12 @@ bool processDimensionBlock (DimensionState& state, const DimensionTargets& targe
         (targets.mix <= audibleMix && state.smoothedMix <= audibleMix))
         return false;
 
+    // Coming back from rest: the lines still hold what they heard when the stage
+    // last ran, maybe long ago (a saver mode, a mix turned down with the amount
+    // left up); starting from silence keeps that from sounding now.
+    if (state.smoothedMix <= audibleMix)
+        clearDimensionTail (state);
+
     constexpr auto pi = juce::MathConstants<double>::pi;
     const auto length = (int) state.bufferA.size();
     const auto rate = (float) sampleRate;

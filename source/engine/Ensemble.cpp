@@ -44,6 +44,12 @@ bool processEnsembleBlock (EnsembleState& state, const EnsembleTargets& targets,
         (targets.mix <= audibleMix && state.smoothedMix <= audibleMix))
         return false;
 
+    // Coming back from rest: the lines still hold what they heard when the stage
+    // last ran, maybe long ago (a saver mode, a mix turned down with the amount
+    // left up); starting from silence keeps that from sounding now.
+    if (state.smoothedMix <= audibleMix)
+        clearEnsembleTail (state);
+
     constexpr auto pi = juce::MathConstants<double>::pi;
     const auto length = (int) state.bufferL.size();
     const auto rate = (float) sampleRate;

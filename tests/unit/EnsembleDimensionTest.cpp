@@ -244,6 +244,54 @@ TYPED_TEST (Widener, SwitchedOffItFadesOutThenEmptiesItsLines)
     EXPECT_EQ (after.right, untouched.right);
 }
 
+// Resting (its mix faded out with the amount left up, or its mix dropped by a
+// saver mode) the stage writes nothing; what its lines last heard is old by the
+// time it comes back and must not sound.
+TYPED_TEST (Widener, ComingBackFromRestPlaysNothingOld)
+{
+    using Stage = TypeParam;
+    constexpr double rate = 48000.0;
+
+    struct Case
+    {
+        const char* name;
+        bool saverReset;
+    };
+
+    const Case cases[] = {
+        {"mix faded to nothing, amount still up", false},
+        {"smoothed mix dropped by a saver mode", true},
+    };
+
+    const auto on = Stage::typical();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto state = preparedState<Stage> (rate, on);
+        auto audio = monoSine (rate, 0.5);
+        runBlocks<Stage> (state, on, audio, rate);
+
+        if (c.saverReset)
+        {
+            state.smoothedMix = 0.0f;
+        }
+        else
+        {
+            auto quiet = on;
+            quiet.mix = 0.0f;
+            auto fading = monoSine (rate, 0.5);
+            runBlocks<Stage> (state, quiet, fading, rate);
+            ASSERT_LE (state.smoothedMix, 0.0001f);
+        }
+
+        Stereo silence{std::vector<float> ((size_t) (0.1 * rate)), std::vector<float> ((size_t) (0.1 * rate))};
+        ASSERT_TRUE (runBlocks<Stage> (state, on, silence, rate));
+        EXPECT_LT (peak (silence.left), 1.0e-6f);
+        EXPECT_LT (peak (silence.right), 1.0e-6f);
+    }
+}
+
 TYPED_TEST (Widener, SitsOutWithoutLinesThatCanHoldATap)
 {
     using Stage = TypeParam;
