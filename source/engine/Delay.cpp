@@ -75,27 +75,37 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     const auto driveDivisor = juce::jmax (type.drive, 1.0f);
     auto& f = state.state;
 
+    // A change of type moves line B's share of the time and the wow depth: they
+    // glide with the time, so a type change while echoes ring sweeps instead of clicking.
+    const auto delaySamplesB = (double) type.timeRatio * settings.delaySamples;
     if (state.glideSamples <= 0.0)
+    {
         state.glideSamples = settings.delaySamples;
+        state.glideSamplesB = delaySamplesB;
+        state.glideWow = settings.wowAmplitude;
+    }
 
     withEffectArithmetic ([&] (auto math) {
         using Math = decltype (math);
         for (int n = 0; n < numSamples; ++n)
         {
             state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
+            state.glideSamplesB += (delaySamplesB - state.glideSamplesB) * settings.glide;
+            state.glideWow += (settings.wowAmplitude - state.glideWow) * settings.glide;
+            if (std::abs (settings.wowAmplitude - state.glideWow) < 1.0e-4f)
+                state.glideWow = settings.wowAmplitude; // arrived: a type without wow skips the sine again
 
             // Types without wow skip the sine: it would only be scaled to zero. The
             // library's sine stays: the wow sweeps the read position over hundreds of
             // samples, where the fast sine's error would be heard on bright material.
-            const auto wow =
-                settings.wowAmplitude != 0.0f ? (float) std::sin (state.wowPhase) * settings.wowAmplitude : 0.0f;
+            const auto wow = state.glideWow != 0.0f ? (float) std::sin (state.wowPhase) * state.glideWow : 0.0f;
             state.wowPhase += settings.wowIncrement;
             if (state.wowPhase >= twoPi)
                 state.wowPhase -= twoPi;
 
-            const auto time = (float) state.glideSamples;
-            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, time + wow));
-            const auto yB = lines[1].popSample (0, juce::jlimit (1.0f, longestB, type.timeRatio * time - 0.73f * wow));
+            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, (float) state.glideSamples + wow));
+            const auto yB =
+                lines[1].popSample (0, juce::jlimit (1.0f, longestB, (float) state.glideSamplesB - 0.73f * wow));
 
             // Cross-feed the echoes, then band-limit each line's feedback.
             const auto fA = (1.0f - p) * yA + p * yB;

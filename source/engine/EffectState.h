@@ -45,6 +45,8 @@ struct DelayState
     bool wasOn = false; // the delay ran in the previous block
     double wowPhase = 0.0;
     double glideSamples = 0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
+    double glideSamplesB = 0.0; // line B's time (the type's share of it), gliding alongside
+    float glideWow = 0.0f;      // the wow depth in samples, gliding alongside
     std::array<float, 16> state {};
 };
 

@@ -119,6 +119,8 @@ void CorvessaAudioProcessor::clearDelayState()
 
     delayState.wowPhase = 0.0;
     delayState.glideSamples = 0.0;
+    delayState.glideSamplesB = 0.0;
+    delayState.glideWow = 0.0f;
     delayState.state.fill (0.0f);
 }
 

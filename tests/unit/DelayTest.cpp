@@ -262,6 +262,45 @@ TEST (Delay, TimeChangesGlideWithoutClicks)
     EXPECT_NEAR ((double) (echo - probe), 0.6 * defaultRate, 2.0);
 }
 
+TEST (Delay, TypeChangesWhileEchoesRingDoNotClick)
+{
+    // Each type sets line B's time against line A's and its own wow depth; a
+    // change moves both read positions, which must sweep, not jump.
+    struct Case
+    {
+        const char* name;
+        int from, to;
+    };
+
+    const Case cases[] = {
+        {"Stereo to Dub: line B from 0.97 to 0.75 of the time", DelayTypeIndex::stereo, DelayTypeIndex::dub},
+        {"Cloud to Tape: the wow from 6.5 ms to 2.2 ms deep", DelayTypeIndex::cloud, DelayTypeIndex::tape},
+        {"Cloud to Stereo: the wow stops", DelayTypeIndex::cloud, DelayTypeIndex::stereo},
+    };
+
+    const auto length = (size_t) (3.0 * defaultRate);
+    const auto change = (size_t) (1.6 * defaultRate) + 57;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stereo audio{std::vector<float> (length), std::vector<float> (length)};
+        for (size_t n = 0; n < length; ++n)
+            audio.left[n] = audio.right[n] =
+                0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 210.0 * (double) n / defaultRate);
+
+        Lines lines (defaultRate);
+        run (lines, settingsFor (delayPatch (c.from, 0.25f, 0.3f), defaultRate, 0.7f), audio, 0, change);
+        const auto steady =
+            juce::jmax (largestStep (audio.left, change / 2, change), largestStep (audio.right, change / 2, change));
+        run (lines, settingsFor (delayPatch (c.to, 0.25f, 0.3f), defaultRate, 0.7f), audio, change);
+
+        // A sweep bends the echo's pitch for a moment; a jump would step by up to the whole echo.
+        EXPECT_LT (largestStep (audio.left, change, length), 0.15f) << "steady " << steady;
+        EXPECT_LT (largestStep (audio.right, change, length), 0.15f) << "steady " << steady;
+    }
+}
+
 TEST (Delay, MonoOutputEchoesTheLeftAndWritesNothingElse)
 {
     Lines lines (defaultRate);
