@@ -8,8 +8,19 @@ void CorvessaAudioProcessor::processEffectChorus (juce::AudioBuffer<float>& buff
     const auto chunk = getEffectScratchLength();
     const auto blend = frame.chorusBlend;
 
-    if (chunk <= 0 || buffer.getNumChannels() < 2 || blend <= 0.001f || frame.chorusAmount <= 0.01f)
+    const auto runs = chunk > 0 && buffer.getNumChannels() >= 2 && blend > 0.001f && frame.chorusAmount > 0.01f;
+    chorusStale = chorusStale || (chorusRan && !runs);
+    chorusRan = runs;
+    if (!runs)
         return;
+
+    // Back after sitting out: its line still holds what it heard when it last
+    // ran, which must not sound now.
+    if (chorusStale)
+    {
+        chorus.reset();
+        chorusStale = false;
+    }
 
     const auto& m = frame.modulation;
     chorus.setRate (corvessa::modulateRate (currentPad.chorusRate, m[E::chorusRate], 0.03f, 0.95f));

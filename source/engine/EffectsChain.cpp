@@ -139,6 +139,7 @@ void CorvessaAudioProcessor::resetSaverEffectState()
 void CorvessaAudioProcessor::resetEffectState()
 {
     chorus.reset();
+    chorusRan = chorusStale = false;
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
 

@@ -365,6 +365,8 @@ private:
 
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
+    bool chorusRan = false;   // the chorus ran in the previous block
+    bool chorusStale = false; // it has sat out since it last ran: its line holds old audio
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
     corvessa::SparkleGlowState sparkleGlow;

@@ -312,6 +312,46 @@ TEST_F (EffectsChain, PanicResetSilencesTheChorus)
     EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.05), 0.0);
 }
 
+// The chorus switched off (or dropped by a saver mode) hears nothing; when it
+// returns, what it heard before must not come back.
+TEST_F (EffectsChain, ChorusComingBackPlaysNothingOld)
+{
+    struct Case
+    {
+        const char* name;
+        const char* parameter;
+        float off, on;
+    };
+
+    const Case cases[] = {
+        {"switched off", "chorus", 0.0f, 1.0f},
+        {"CPU Saver", "performanceMode", 2.0f, 0.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor = makeProcessor (defaultRate, preparedBlock);
+        enable (*processor, Stage::chorus);
+
+        juce::AudioBuffer<float> tone (2, (int) (0.2 * defaultRate));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int n = 0; n < tone.getNumSamples(); ++n)
+                tone.setSample (
+                    ch, n, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * n / defaultRate));
+        render (*processor, tone, preparedBlock);
+
+        setParameter (*processor, c.parameter, c.off);
+        juce::AudioBuffer<float> silence (2, (int) (0.05 * defaultRate));
+        silence.clear();
+        render (*processor, silence, preparedBlock);
+
+        setParameter (*processor, c.parameter, c.on);
+        const auto after = render (*processor, silence, preparedBlock);
+        EXPECT_LT (after.getMagnitude (0, after.getNumSamples()), 0.05f);
+    }
+}
+
 TEST_F (EffectsChain, HostBlocksOfAnyLengthMatchPreparedBlocksAndStayFinite)
 {
     struct Case
