@@ -182,6 +182,7 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
 
     buttonAttachments.push_back (std::make_unique<ButtonAttachment> (tree, "tambrelMode", modeSwitchButton));
 
+    seenHostStateRestores = audioProcessor.getHostStateRestoreCount();
     presetBar.refresh();
     updatePerformanceRestrictedGui();
     fxPage.updatePerformanceModeRestrictions();
@@ -405,6 +406,14 @@ void CorvessaAudioProcessorEditor::timerCallback()
 {
     updatePerformanceSegmentButtons();
     updatePerformanceRestrictedGui();
+
+    // The host restored a state (a project reopened with the window up, the
+    // host's own preset menu): the bar and the Presets page show what now runs.
+    if (const auto restores = audioProcessor.getHostStateRestoreCount(); restores != seenHostStateRestores)
+    {
+        seenHostStateRestores = restores;
+        presetBar.refresh();
+    }
 
     if (activePage != Page::main)
         return;

@@ -132,6 +132,7 @@ private:
     juce::Label subtitleLabel;
 
     Page activePage = Page::main;
+    int seenHostStateRestores = 0; // the processor's restore count the preset bar last showed
 
     std::array<juce::TextButton, numPages> tabButtons;
 

@@ -20,8 +20,9 @@ namespace corvessa
 // captions behind it; the bar itself draws nothing but its widgets.
 //
 // The bar keeps no preset state: every refresh rebuilds both boxes from the
-// processor. It is refreshed only by its own actions and by the Presets page;
-// the editor does not poll the running preset.
+// processor. It is refreshed by its own actions, by the Presets page and by
+// the editor after the host restores a state; the editor does not otherwise
+// poll the running preset.
 class PresetBar : public juce::Component
 {
 public:

@@ -233,4 +233,5 @@ void CorvessaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     currentPresetCategory = currentPad.category;
     pendingSeed = currentPad.seed;
     patchResetPending.store (true);
+    hostStateRestores.fetch_add (1, std::memory_order_release);
 }

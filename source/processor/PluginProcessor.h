@@ -145,6 +145,9 @@ public:
     // The running preset's combined index, or -1 for a patch that stands in
     // no list (a generated one). Tells apart presets that share a name.
     int getCurrentPresetIndex() const;
+    // Counts the host's state restores: an open editor that sees it move shows
+    // the restored preset (a restore may come from any thread).
+    int getHostStateRestoreCount() const noexcept { return hostStateRestores.load (std::memory_order_acquire); }
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -305,6 +308,7 @@ private:
     double currentSampleRate = 44100.0;
     PresetData currentPad;
     std::atomic<bool> patchResetPending { false };
+    std::atomic<int> hostStateRestores{0};
     juce::int64 pendingSeed = 1;
 
     mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt

@@ -327,4 +327,35 @@ TEST_F (GeneratedPatches, InspireThenEvolveInstallNewNumberedPatches)
     expectControlsShowTheParameters();
 }
 
+//==============================================================================
+// A host restores a state while the window is up (a project reopened, the
+// host's own preset menu): within a timer tick the preset bar shows the
+// restored preset, so its star and its steppers start from what runs.
+class HostRestore : public EditorWindowTest
+{
+};
+
+TEST_F (HostRestore, ThePresetBarShowsTheRestoredPreset)
+{
+    processor.loadFactoryPreset (3);
+    const auto restoredName = processor.getCurrentPresetName();
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    auto& presetBox = Access::presetBox (*editor);
+    presetBox.setSelectedId (9, juce::sendNotificationSync); // the bar loads its ninth entry
+    const auto shownBefore = presetBox.getText();            // the name behind a star
+    ASSERT_TRUE (shownBefore.endsWith (" " + processor.getCurrentPresetName())) << shownBefore;
+    ASSERT_FALSE (shownBefore.endsWith (" " + restoredName)) << shownBefore;
+
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    editor->timerCallback();
+    EXPECT_TRUE (presetBox.getText().endsWith (" " + restoredName)) << presetBox.getText();
+    EXPECT_EQ (processor.getCurrentPresetIndex(), 3);
+
+    // Nothing restored since: a tick leaves the bar as the user set it.
+    presetBox.setSelectedId (9, juce::sendNotificationSync);
+    editor->timerCallback();
+    EXPECT_EQ (presetBox.getText(), shownBefore);
+}
 } // namespace
