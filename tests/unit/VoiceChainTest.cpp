@@ -275,6 +275,23 @@ TEST_F (VoiceChainRender, TheSlowDriftMovesOnlyForALayerThatReadsIt)
     }
 }
 
+// The texture motion is read at 0.43 and 0.47 of its angle (the texture swell,
+// the air texture's motion): the angle runs on past a turn rather than folding
+// there, where those readings would jump.
+TEST_F (VoiceChainRender, TheTextureMotionRunsOnPastATurn)
+{
+    prepare (0);
+    auto& v = startOne();
+    constexpr double turn = 6.283185307179586;
+    v.auxPhases[0] = turn - 1.0e-7;
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    buffer.clear();
+    render (buffer);
+    EXPECT_GT (v.auxPhases[0], turn);
+    EXPECT_LT (v.auxPhases[0], turn + 0.01);
+}
+
 // The saver modes run one sine per voice: none of the morph layers' phases
 // and states move, while in Full they all run.
 TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
