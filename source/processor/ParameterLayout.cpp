@@ -112,18 +112,44 @@ std::unique_ptr<juce::RangedAudioParameter> makeBool (const ParameterSpec& s)
     return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { s.id, 0 }, s.name, fallback, attributes);
 }
 
+juce::String withoutSpaces (const juce::String& text) { return text.removeCharacters (" \t").toLowerCase(); }
+
+// The choice a host-entered text names: its name in any case and spacing
+// ("24dB", "ping pong"); for names that open with a number ("12 dB") that
+// number, with or without its unit; otherwise a number is the index, and
+// anything else gives the default.
+int choiceIndexFromText (const juce::StringArray& texts, const juce::String& text, int fallback)
+{
+    const auto trimmed = text.trim();
+    const auto index = texts.indexOf (trimmed, true);
+
+    if (index >= 0)
+        return index;
+
+    const auto compact = withoutSpaces (trimmed);
+
+    for (int i = 0; i < texts.size(); ++i)
+        if (withoutSpaces (texts[i]) == compact)
+            return i;
+
+    if (startsWithNumber (trimmed))
+    {
+        const auto number = parseNumberText (trimmed);
+
+        for (int i = 0; i < texts.size(); ++i)
+            if (startsWithNumber (texts[i]) && parseNumberText (texts[i]) == number)
+                return i;
+    }
+
+    const auto number = parseFiniteOr (trimmed, (float) fallback);
+    return juce::jlimit (0, texts.size() - 1, juce::roundToInt (number));
+}
+
 std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& s, const juce::StringArray& texts)
 {
     const auto fallback = juce::roundToInt (s.defaultValue);
-    auto attributes = juce::AudioParameterChoiceAttributes()
-                          .withValueFromStringFunction ([texts, fallback] (const juce::String& text)
-                                                        {
-                                                            const auto index = texts.indexOf (text.trim(), true);
-                                                            if (index >= 0)
-                                                                return index;
-                                                            const auto number = parseFiniteOr (text, (float) fallback);
-                                                            return juce::jlimit (0, texts.size() - 1, juce::roundToInt (number));
-                                                        });
+    auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+        [texts, fallback] (const juce::String& text) { return choiceIndexFromText (texts, text, fallback); });
 
     return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { s.id, 0 }, s.name, texts, fallback, attributes);
 }

@@ -140,6 +140,8 @@ TEST_F (ModuleTest, HostTextEntryParsesNumbersAndRefusesNonFiniteText)
         {"cutoff", "1e999", "3200"},
         {"lfo1Rate", "nan", "0.0800000"},
         {"reverbType", "Plate", "Plate"},
+        {"filterSlope", "12", "12 dB"},
+        {"delayType", "pingpong", "Ping Pong"},
         {"reverbType", "nan", "Hall"},
         {"chorus", "nan", "On"},
         {"chorus", "off", "Off"},

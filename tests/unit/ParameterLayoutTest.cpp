@@ -530,6 +530,18 @@ TEST_F (ParameterLayoutTest, NumericAndNamedTextStillParses)
         {"reverbType", "cloud", 5.0f},
         {"reverbType", "4", 4.0f},
         {"matrix1Target", "Reserved Target 24", 24.0f},
+        // A choice is found by its name whatever the spacing, and one whose
+        // name opens with a number by that number, with or without its unit.
+        {"filterSlope", "12", 0.0f},
+        {"filterSlope", "12dB", 0.0f},
+        {"filterSlope", "12 db", 0.0f},
+        {"filterSlope", "24", 1.0f},
+        {"filterSlope", "24dB", 1.0f},
+        {"delayType", "pingpong", 2.0f},
+        {"matrix1Source", "LFO3", 3.0f},
+        {"matrix1Source", "0", 0.0f},
+        {"filterSlope", "0", 0.0f},
+        {"filterSlope", "1", 1.0f},
     };
 
     for (const auto& c : cases)
