@@ -207,8 +207,11 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
 
     lastNoteFrequency = voice.targetFrequency;
 
+    // What the stolen voice was playing goes on from its last sample and dies
+    // away within a millisecond: carried in full, as a loud voice's output
+    // cut short to a small carry would still jump.
     if (wasActive)
-        voice.stealCarry = juce::jlimit (-0.08f, 0.08f, previousOutput);
+        voice.stealCarry = juce::jlimit (-1.0f, 1.0f, previousOutput);
 
     voice.pulseWidth = currentPad.pulseWidth;
     voice.smoothedCutoff = currentPad.cutoff;

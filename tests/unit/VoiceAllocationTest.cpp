@@ -142,14 +142,22 @@ TEST_F (VoiceAllocation, QuietTailsAreFreedBeforeChoosing)
 
 TEST_F (VoiceAllocation, StolenVoiceCarriesItsLastOutput)
 {
-    fill (3, 3, 0);
-    auto& voices = Access::voices (p);
-    const auto victim = voiceWithNote (p, 42);
-    voices[(size_t) victim].lastOutput = 0.5f;
+    // The whole of a loud voice's last sample goes on (cut short it would
+    // click); only a runaway is held to full scale.
+    const float lastOutputs[][2] = {{0.5f, 0.5f}, {-0.3f, -0.3f}, {-3.0f, -1.0f}};
 
-    Access::start (p, 100, 0.8f);
-    ASSERT_EQ (voiceWithNote (p, 100), victim);
-    EXPECT_FLOAT_EQ (voices[(size_t) victim].stealCarry, 0.08f);
+    for (const auto& c : lastOutputs)
+    {
+        Access::panic (p);
+        fill (3, 3, 0);
+        auto& voices = Access::voices (p);
+        const auto victim = voiceWithNote (p, 42);
+        voices[(size_t) victim].lastOutput = c[0];
+
+        Access::start (p, 100, 0.8f);
+        ASSERT_EQ (voiceWithNote (p, 100), victim);
+        EXPECT_FLOAT_EQ (voices[(size_t) victim].stealCarry, c[1]) << "last output " << c[0];
+    }
 }
 
 TEST_F (VoiceAllocation, GlideStartsFromThePreviousNoteOnlyWithGlideTime)

@@ -1,0 +1,103 @@
+// What a listener hears around a change while a chord sounds: a voice stolen
+// at the limit, a setting switched (filter types, engine modes, wave shapes,
+// unison count, performance mode) and the classic switch must not click. A
+// click is a sample-to-sample step far above the largest step of the steady
+// sound before the change and after it has settled.
+#include "RenderSupport.h"
+#include "VoiceTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvessa::test;
+
+namespace
+{
+constexpr double sr = 48000.0;
+constexpr int block = 256;
+
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
+        largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+    return largest;
+}
+
+struct Steps
+{
+    float around, steady; // largest step around the change; of the steady sound before and after it
+};
+
+// Plays `keys` on a clean patch (no noise, no effects) with `settings`, then at
+// `changeAt` changes `change` (at that block's start) and sends `events`.
+Steps stepsAroundChange (const std::vector<Setting>& settings, const std::vector<int>& keys,
+                         const std::vector<Setting>& change, const std::vector<TimedMidi>& events = {})
+{
+    ProcessorHarness h;
+    auto& p = *h.processor;
+    for (const auto& s : std::initializer_list<Setting>{{"attack", 0.05f},
+                                                        {"decay", 0.1f},
+                                                        {"sustain", 1.0f},
+                                                        {"release", 0.05f},
+                                                        {"whiteNoiseMix", 0.0f},
+                                                        {"pinkNoiseMix", 0.0f},
+                                                        {"sparkleAmount", 0.0f}})
+        setParameter (p, s.id, s.value);
+    switchEffectsOff (p);
+    for (const auto& s : settings)
+        setParameter (p, s.id, s.value);
+    h.prepare (sr, block);
+    VoiceTestAccess::seedGenerators (p, 0x2468aceu);
+
+    std::vector<TimedMidi> chord;
+    for (auto key : keys)
+        chord.push_back (noteOnAt (0, key));
+
+    const auto changeAt = (int) (0.5 * sr) / block * block;
+    auto out = renderThroughCallback (p, changeAt, block, chord)[0];
+    for (const auto& s : change)
+        setParameter (p, s.id, s.value);
+    const auto rest = renderThroughCallback (p, (int) (0.5 * sr), block, events)[0];
+    out.insert (out.end(), rest.begin(), rest.end());
+
+    const auto c = (size_t) changeAt;
+    const auto ms = [] (double t) { return (size_t) (t * sr / 1000.0); };
+    return {largestStep (out, c - 1, c + ms (20)),
+            std::max (largestStep (out, c - ms (150), c), largestStep (out, c + ms (300), c + ms (450)))};
+}
+} // namespace
+
+//==============================================================================
+// A new key at the limit takes the quietest held voice over; what that voice
+// was playing dies away within a millisecond instead of stopping dead.
+TEST (VoiceContinuity, AVoiceStolenAtTheLimitDoesNotClick)
+{
+    struct Case
+    {
+        int mode, held;
+        bool classic;
+    };
+
+    const Case cases[] = {{0, 16, false}, {1, 8, true}, {2, 5, true}, {2, 5, false}, {3, 3, false}, {3, 3, true}};
+
+    for (const auto& c : cases)
+    {
+        std::vector<int> keys;
+        for (int k = 0; k < c.held; ++k)
+            keys.push_back (40 + 3 * k);
+
+        const auto steps =
+            stepsAroundChange ({{"performanceMode", (float) c.mode}, {"tambrelMode", c.classic ? 1.0f : 0.0f}}, keys,
+                               {}, {noteOnAt (0, 38)});
+        EXPECT_LT (steps.around, 2.0f * steps.steady) << "mode " << c.mode << (c.classic ? " classic" : " morph")
+                                                      << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
