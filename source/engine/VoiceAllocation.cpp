@@ -257,6 +257,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     driftPhase = 0.0;
     sparklePings = {};
     slewState.fill (0.0f);
+    switchFade = {};
 
     reseedNoiseGenerators();
 

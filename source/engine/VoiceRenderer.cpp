@@ -97,8 +97,17 @@ MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int perfor
 }
 
 StereoSample processMasterSample (StereoSample in, float gain, const MasterStageSettings& settings,
-                                  std::array<float, 2>& previous) noexcept
+                                  std::array<float, 2>& previous, SwitchFade* fade, float fadeStep) noexcept
 {
+    if (fade != nullptr && fade->pending)
+    {
+        fade->held = previous;
+        fade->gain = 0.0f;
+        fade->pending = false;
+    }
+
+    const auto fading = fade != nullptr && fade->gain < 1.0f;
+
     float sides[2] = {in.left * settings.stereoLevel * gain, in.right * settings.stereoLevel * gain};
 
     for (size_t side = 0; side < 2; ++side)
@@ -111,12 +120,18 @@ StereoSample processMasterSample (StereoSample in, float gain, const MasterStage
         if (!std::isfinite (x))
             x = 0.0f;
 
+        if (fading)
+            x = fade->held[side] + (x - fade->held[side]) * fade->gain;
+
         if (settings.slew)
             x = previous[side] + juce::jlimit (-settings.slewLimit, settings.slewLimit, x - previous[side]);
 
         previous[side] = x;
         sides[side] = x;
     }
+
+    if (fading)
+        fade->gain = juce::jmin (1.0f, fade->gain + fadeStep);
 
     return {sides[0], sides[1]};
 }
@@ -161,6 +176,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn);
 
     const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+    const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
 
     // Taking the write pointers also marks the buffer as holding sound.
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -192,7 +208,8 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
         smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * 0.0015f;
         const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;
-        const auto out = processMasterSample ({sum + ping.left, sum + ping.right}, gain, master, slewState);
+        const auto out = processMasterSample ({sum + ping.left, sum + ping.right}, gain, master, slewState, &switchFade,
+                                              switchFadeStep);
         addOutputSample (channels, numChannels, i, out);
     }
 }

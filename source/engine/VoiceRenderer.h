@@ -83,10 +83,25 @@ inline float softClipSample (float x) noexcept
     return (EngineMath::reference ? std::tanh (1.02f * x) : fast::tanh (1.02f * x)) * 0.980392158f;
 }
 
+// A setting that switches the voices' sound at once (a filter type, an engine
+// mode, the unison count, the performance mode) would make the
+// output jump, and a filter stage that comes in starts from rest and rises
+// within a few samples. After such a switch the master stage fades from the
+// last output before it to the new sound over a few milliseconds.
+struct SwitchFade
+{
+    bool pending = false;        // a switch happened: the fade starts on the next sample
+    std::array<float, 2> held{}; // left and right output just before the switch
+    float gain = 1.0f;           // share of the new sound, 1 = no fade running
+};
+
 // One output pair: the sum scaled by stereo level x gain, clipped, made
-// finite and slew-limited against `previous` (which becomes the result).
+// finite and slew-limited against `previous` (which becomes the result). With
+// `fade`, a running switch fade is applied before the slew limit and its gain
+// rises by `fadeStep`.
 StereoSample processMasterSample (StereoSample in, float gain, const MasterStageSettings& settings,
-                                  std::array<float, 2>& previous) noexcept;
+                                  std::array<float, 2>& previous, SwitchFade* fade = nullptr,
+                                  float fadeStep = 1.0f) noexcept;
 
 // Adds the pair to sample `index` of the channels: one channel gets the sum at
 // -3 dB, two get left and right, any further channel half the sum.

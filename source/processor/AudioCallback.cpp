@@ -57,6 +57,12 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         fadeGain = 0.0f;
     }
 
+    const auto switches = voiceSwitchesOf (currentPad);
+    if (voiceSwitchesSeen && switches != appliedVoiceSwitches)
+        switchFade.pending = true;
+    appliedVoiceSwitches = switches;
+    voiceSwitchesSeen = true;
+
     // A changed filter mode or model retypes the voice filters at once; the
     // savers, which have no update block, also take a new cutoff and resonance
     // from here.
@@ -181,6 +187,13 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     midi.clear();
+}
+
+CorvessaAudioProcessor::VoiceSwitches CorvessaAudioProcessor::voiceSwitchesOf (const PresetData& patch) const noexcept
+{
+    return {patch.engine1Mode, patch.engine2Mode, patch.engine3Mode,          patch.filterMode,
+            patch.filterModel, patch.filterSlope, patch.filterBypass ? 1 : 0, patch.filter1Mode,
+            patch.filter2Mode, patch.filter3Mode, patch.unisonVoices,         getPerformanceMode()};
 }
 
 // With the host's bypass on the output is silence, but the notes go on being

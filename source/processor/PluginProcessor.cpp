@@ -114,6 +114,8 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     lfoOutputs.fill (0.0f);
     classicSwitchSeen = false;
+    voiceSwitchesSeen = false;
+    switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;
     effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
@@ -201,6 +203,8 @@ void CorvessaAudioProcessor::releaseResources()
     preReverb.bufferR.clear();
 
     classicSwitchSeen = false;
+    voiceSwitchesSeen = false;
+    switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;
     effectiveUnisonCount = 1;

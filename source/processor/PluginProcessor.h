@@ -391,6 +391,8 @@ private:
     double driftPhase = 0.0;
     corvessa::SparklePing sparklePings;  // the renderer's sparkle pings
     std::array<float, 2> slewState {};   // last left and right output of the master stage
+    corvessa::SwitchFade switchFade;     // joins the sound across a switched setting
+    static constexpr double switchFadeSeconds = 0.004;
 
     juce::uint32 noiseState = corvessa::noiseSeedConstant;
     juce::uint32 pingState = corvessa::pingSeedConstant;
@@ -429,6 +431,14 @@ private:
         bool operator!= (const VoiceFilterSettings& other) const noexcept { return !(*this == other); }
     };
     VoiceFilterSettings appliedVoiceFilters;
+
+    // The settings that switch the voices' sound at once rather than glide:
+    // engine modes, filter types and stages, the unison count and the
+    // performance mode. A change starts the switch fade.
+    using VoiceSwitches = std::array<int, 12>;
+    VoiceSwitches voiceSwitchesOf (const PresetData& patch) const noexcept;
+    VoiceSwitches appliedVoiceSwitches{};
+    bool voiceSwitchesSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvessaAudioProcessor)
 };

@@ -1,6 +1,6 @@
 // What a listener hears around a change while a chord sounds: a voice stolen
-// at the limit, a setting switched (filter types, engine modes, wave shapes,
-// unison count, performance mode) and the classic switch must not click. A
+// at the limit, a setting switched (filter types, engine modes, unison count,
+// performance mode) and the classic switch must not click. A
 // click is a sample-to-sample step far above the largest step of the steady
 // sound before the change and after it has settled.
 #include "RenderSupport.h"
@@ -99,5 +99,51 @@ TEST (VoiceContinuity, AVoiceStolenAtTheLimitDoesNotClick)
                                {}, {noteOnAt (0, 38)});
         EXPECT_LT (steps.around, 2.0f * steps.steady) << "mode " << c.mode << (c.classic ? " classic" : " morph")
                                                       << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
+
+//==============================================================================
+// Settings that switch the voices' sound at once (filter types and stages,
+// engine modes, the unison count, the performance mode), changed while a chord
+// is held: the new sound joins the old without a step.
+TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> patch;
+        std::vector<Setting> change;
+    };
+
+    const std::vector<Setting> resonantLowPass{{"filterMode", 0.0f}, {"cutoff", 800.0f}, {"resonance", 0.8f}};
+    const auto with = [] (std::vector<Setting> settings, const std::vector<Setting>& more)
+    {
+        settings.insert (settings.end(), more.begin(), more.end());
+        return settings;
+    };
+    const Setting full{"performanceMode", 0.0f}, optimal{"performanceMode", 1.0f}, cpu{"performanceMode", 2.0f},
+        ultra{"performanceMode", 3.0f}, classic{"tambrelMode", 1.0f};
+    const Setting svfFirst{"filter1Mode", 1.0f}, oscillatorPair{"engine1Mode", 0.0f};
+
+    const Case cases[] = {
+        {"Ultra Saver, LP to BP", with (resonantLowPass, {ultra}), {{"filterMode", 1.0f}}},
+        {"CPU Saver, LP to HP", with (resonantLowPass, {cpu}), {{"filterMode", 2.0f}}},
+        {"CPU Saver classic, filter bypassed", with (resonantLowPass, {cpu, classic}), {{"filterBypass", 1.0f}}},
+        {"Optimal, LP to BP", with (resonantLowPass, {optimal, svfFirst}), {{"filterMode", 1.0f}}},
+        {"Optimal, FILT1 SVF to ladder", with (resonantLowPass, {optimal, svfFirst}), {{"filter1Mode", 2.0f}}},
+        {"CPU Saver, ENG2 osc to modal", {cpu, {"engine2Mode", 0.0f}, {"engine2Mix", 1.0f}}, {{"engine2Mode", 1.0f}}},
+        {"Full, unison 1 to 8",
+         {full, oscillatorPair, {"unisonVoices", 1.0f}, {"cutoff", 12000.0f}},
+         {{"unisonVoices", 8.0f}}},
+        {"Full to Ultra Saver", {full}, {ultra}},
+        {"Optimal to CPU Saver", {optimal}, {cpu}},
+        {"Ultra Saver to Optimal", {ultra}, {optimal}},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto steps = stepsAroundChange (c.patch, {48, 55, 60, 64}, c.change);
+        EXPECT_LT (steps.around, 2.0f * steps.steady)
+            << c.what << ": step " << steps.around << ", steady " << steps.steady;
     }
 }
