@@ -55,6 +55,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         syncVoiceFiltersFromPad();
         muteCountdown = juce::jmax (64, (int) (currentSampleRate * 0.012));
         fadeGain = 0.0f;
+        muteTail = lastOutputSamples;
     }
 
     const auto switches = voiceSwitchesOf (currentPad);
@@ -156,8 +157,24 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         const auto m = muteCountdown > 0 ? juce::jmin (muteCountdown, n) : 0;
 
         if (m > 0 && ! buffer.hasBeenCleared())
+        {
+            const auto tailDecay = (float) std::exp (-1.0 / (0.0015 * currentSampleRate));
+
             for (int c = 0; c < ch; ++c)
-                juce::FloatVectorOperations::clear (buffer.getWritePointer (c), m);
+            {
+                auto* data = buffer.getWritePointer (c);
+                auto tail = (size_t) c < numMuteTailChannels ? muteTail[(size_t) c] : 0.0f;
+
+                for (int i = 0; i < m; ++i)
+                {
+                    data[i] = tail;
+                    tail *= tailDecay;
+                }
+
+                if ((size_t) c < numMuteTailChannels)
+                    muteTail[(size_t) c] = tail;
+            }
+        }
 
         muteCountdown -= m;
 
@@ -177,6 +194,10 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             fadeGain = newGain;
         }
     }
+
+    if (n > 0)
+        for (int c = 0; c < juce::jmin (ch, (int) numMuteTailChannels); ++c)
+            lastOutputSamples[(size_t) c] = buffer.getSample (c, n - 1);
 
     publishEnvelopeTelemetry();
 
@@ -204,4 +225,5 @@ void CorvessaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 {
     processBlock (buffer, midi);
     buffer.clear();
+    lastOutputSamples.fill (0.0f);
 }

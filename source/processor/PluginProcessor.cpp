@@ -115,6 +115,8 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     lfoOutputs.fill (0.0f);
     classicSwitchSeen = false;
     voiceSwitchesSeen = false;
+    lastOutputSamples.fill (0.0f);
+    muteTail.fill (0.0f);
     switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;
@@ -204,6 +206,8 @@ void CorvessaAudioProcessor::releaseResources()
 
     classicSwitchSeen = false;
     voiceSwitchesSeen = false;
+    lastOutputSamples.fill (0.0f);
+    muteTail.fill (0.0f);
     switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;

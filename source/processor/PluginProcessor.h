@@ -408,6 +408,12 @@ private:
     bool classicSwitchSeen = false;
     bool lastClassicSwitch = false;
     int muteCountdown = 0;
+    // The last sample of each of the first channels as the host got it; the
+    // classic switch's mute starts from there and dies away within a few
+    // milliseconds instead of cutting a sounding chord dead.
+    static constexpr size_t numMuteTailChannels = 8;
+    std::array<float, numMuteTailChannels> lastOutputSamples{};
+    std::array<float, numMuteTailChannels> muteTail{};
     float fadeGain = 1.0f;
     int effectiveUnisonCount = 4;
     float engineRamp = 1.0f;

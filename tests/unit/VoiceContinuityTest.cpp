@@ -147,3 +147,26 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
             << c.what << ": step " << steps.around << ", steady " << steps.steady;
     }
 }
+
+//==============================================================================
+// The classic switch cuts the voices and mutes before the new engine fades in;
+// a chord sounding at that moment dies away into the mute instead of stopping
+// dead.
+TEST (VoiceContinuity, TheClassicSwitchDoesNotCutASoundingChordDead)
+{
+    struct Case
+    {
+        int mode;
+        float classicBefore;
+    };
+
+    const Case cases[] = {{0, 0.0f}, {1, 1.0f}, {3, 0.0f}};
+
+    for (const auto& c : cases)
+    {
+        const auto steps = stepsAroundChange ({{"performanceMode", (float) c.mode}, {"tambrelMode", c.classicBefore}},
+                                              {48, 55, 60, 64}, {{"tambrelMode", 1.0f - c.classicBefore}});
+        EXPECT_LT (steps.around, 2.0f * steps.steady)
+            << "mode " << c.mode << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
