@@ -59,6 +59,19 @@ struct PreReverbState
     double modulationPhase = 0.0;
     std::array<float, 2> highPass {}, lowPass {};
     bool fullReverbRan = false; // the full reverb ran in the previous block
+
+    // A change of type moves over instead of jumping. The pre-delay cross-fades
+    // from the tap of the type it leaves to the tap of the one it goes to (a
+    // further change waits for the fade to end); fadeToType is -1 after a reset,
+    // so the next block starts on its type.
+    int fadeFromType = 0, fadeToType = -1;
+    double fadeProgress = 1.0; // 1: no fade running
+    // The wet level and the tail's shaping run at the type's value plus an offset
+    // that dies away with `glideRemaining` (1 at the change, 0 once arrived).
+    int glideType = -1;
+    double glideRemaining = 0.0;
+    float wetOffset = 0.0f, sideGainOffset = 0.0f, plateShareOffset = 0.0f;
+    float lastWet = 0.0f; // the wet level of the last sample blended
 };
 
 // The effect parameters read raw every block, resolved once.

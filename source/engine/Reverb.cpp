@@ -29,9 +29,74 @@ inline double preDelaySamples (double delayMs, double sampleRate, int length) no
     return juce::jlimit (1.0, (double) (length - 2), delayMs * 0.001 * sampleRate);
 }
 
+// On a change of type the pre-delay cross-fades between the two types' taps
+// over this time: sweeping the read position instead would bend the pitch of
+// everything entering the reverb, and jumping it clicks.
+constexpr double preDelayFadeSeconds = 0.05;
+
+// The wet level and the tail's shaping glide to the new type's with a one-pole
+// at this rate (about 16 ms to come most of the way), arriving once this share
+// of the change is left: the last step is then far below a sample's change.
+constexpr double typeGlideHz = 10.0;
+constexpr double typeGlideArrived = 1.0e-5;
+
+// The tail's shaping of each type: Cloud widens the sides, Plate saturates softly.
+constexpr float cloudSideGain = 1.16f;
+
+inline float sideGainOf (int type) noexcept { return type == ReverbTypeIndex::cloud ? cloudSideGain : 1.0f; }
+inline float plateShareOf (int type) noexcept { return type == ReverbTypeIndex::plate ? 1.0f : 0.0f; }
+
+// Starts the glide of the wet level and the shaping when the type differs from
+// the one the glide heads for. The new offsets carry on from where the settings
+// stand at this moment, also when an earlier glide has not yet arrived.
+void followTypeChange (PreReverbState& state, int type, float wet) noexcept
+{
+    if (state.glideType == type)
+        return;
+
+    if (state.glideType < 0)
+    {
+        state.glideType = type;
+        state.glideRemaining = 0.0;
+        state.lastWet = wet;
+        return;
+    }
+
+    const auto r = (float) state.glideRemaining;
+    state.sideGainOffset = sideGainOf (state.glideType) + state.sideGainOffset * r - sideGainOf (type);
+    state.plateShareOffset = plateShareOf (state.glideType) + state.plateShareOffset * r - plateShareOf (type);
+    state.wetOffset = state.lastWet - wet;
+    state.glideRemaining = 1.0;
+    state.glideType = type;
+}
+
+// Starts a cross-fade of the pre-delay when the type differs from the one its
+// tap reads for and no fade is running; a change during a fade waits for it.
+void followPreDelayType (PreReverbState& state, int type) noexcept
+{
+    if (state.fadeToType < 0)
+    {
+        state.fadeFromType = state.fadeToType = type;
+        state.fadeProgress = 1.0;
+    }
+    else if (state.fadeProgress >= 1.0 && state.fadeToType != type)
+    {
+        state.fadeFromType = state.fadeToType;
+        state.fadeToType = type;
+        state.fadeProgress = 0.0;
+    }
+}
+
+// The pre-delay in ms of a type at a wander phase whose sine is `wander`.
+inline double preDelayMsOf (const ReverbType& type, double wander) noexcept
+{
+    return wander * (double) type.modulationDepthMs + (double) type.preDelayMs;
+}
+
 // Runs the wet copy through the type's pre-delay and band limit. Without a
-// wander depth the pre-delay holds still and is worked out once.
-template <bool Wanders, typename Math>
+// wander depth the pre-delay holds still and is worked out once; during a
+// cross-fade two taps are read, each with its own type's pre-delay and wander.
+template <bool Wanders, bool Fades, typename Math>
 void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
                   int numSamples) noexcept
 {
@@ -47,21 +112,13 @@ void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRa
     auto hpL = state.highPass[0], hpR = state.highPass[1];
     auto lpL = state.lowPass[0], lpR = state.lowPass[1];
     const auto steadyDelay = preDelaySamples ((double) type.preDelayMs, sampleRate, length);
+    const auto& fadeFrom = getReverbType (state.fadeFromType);
+    const auto& fadeTo = getReverbType (state.fadeToType);
+    const auto fadeIncrement = 1.0 / juce::jmax (1.0, preDelayFadeSeconds * rate);
 
-    for (int n = 0; n < numSamples; ++n)
+    // The sample `delay` behind the one just written, interpolated between its neighbours.
+    const auto read = [&] (double delay, float& vL, float& vR)
     {
-        auto delay = steadyDelay;
-        if constexpr (Wanders)
-            delay = preDelaySamples (Math::sin (state.modulationPhase) * type.modulationDepthMs + type.preDelayMs,
-                                     sampleRate, length);
-
-        state.modulationPhase += modulationIncrement;
-        if (state.modulationPhase >= twoPi)
-            state.modulationPhase -= twoPi;
-
-        lineL[w] = left[n];
-        lineR[w] = right[n];
-
         auto position = (double) w - delay;
         while (position < 0.0)
             position += length;
@@ -74,15 +131,50 @@ void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRa
             i -= length;
         const auto j = i + 1 < length ? i + 1 : 0;
         const auto fraction = (float) (position - whole);
+        vL = lineL[i] + (lineL[j] - lineL[i]) * fraction;
+        vR = lineR[i] + (lineR[j] - lineR[i]) * fraction;
+    };
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        auto delay = steadyDelay;
+        auto wander = 0.0;
+        if constexpr (Fades)
+            wander = (double) Math::sin (state.modulationPhase);
+        else if constexpr (Wanders)
+            delay = preDelaySamples (Math::sin (state.modulationPhase) * type.modulationDepthMs + type.preDelayMs,
+                                     sampleRate, length);
+
+        state.modulationPhase += modulationIncrement;
+        if (state.modulationPhase >= twoPi)
+            state.modulationPhase -= twoPi;
+
+        lineL[w] = left[n];
+        lineR[w] = right[n];
+
+        float vL, vR;
+        if constexpr (Fades)
+        {
+            float fromL, fromR;
+            read (preDelaySamples (preDelayMsOf (fadeFrom, wander), sampleRate, length), fromL, fromR);
+            read (preDelaySamples (preDelayMsOf (fadeTo, wander), sampleRate, length), vL, vR);
+            state.fadeProgress = juce::jmin (1.0, state.fadeProgress + fadeIncrement);
+            const auto x = (float) state.fadeProgress;
+            vL = fromL + (vL - fromL) * x;
+            vR = fromR + (vR - fromR) * x;
+        }
+        else
+        {
+            read (delay, vL, vR);
+        }
+
         if (++w >= length)
             w = 0;
 
-        const auto vL = lineL[i] + (lineL[j] - lineL[i]) * fraction;
         hpL += (vL - hpL) * highPass;
         lpL += ((vL - hpL) - lpL) * lowPass;
         left[n] = lpL;
 
-        const auto vR = lineR[i] + (lineR[j] - lineR[i]) * fraction;
         hpR += (vR - hpR) * highPass;
         lpR += ((vR - hpR) - lpR) * lowPass;
         right[n] = lpR;
@@ -93,15 +185,19 @@ void runPreStage (PreReverbState& state, const ReverbType& type, double sampleRa
     state.lowPass = {lpL, lpR};
 }
 
-void processPreStage (PreReverbState& state, const ReverbType& type, double sampleRate, float* left, float* right,
+void processPreStage (PreReverbState& state, int typeIndex, double sampleRate, float* left, float* right,
                       int numSamples) noexcept
 {
+    followPreDelayType (state, typeIndex);
+    const auto& type = getReverbType (typeIndex);
     withEffectArithmetic ([&] (auto math) {
         using Math = decltype (math);
-        if (type.modulationDepthMs != 0.0f)
-            runPreStage<true, Math> (state, type, sampleRate, left, right, numSamples);
+        if (state.fadeProgress < 1.0)
+            runPreStage<true, true, Math> (state, type, sampleRate, left, right, numSamples);
+        else if (type.modulationDepthMs != 0.0f)
+            runPreStage<true, false, Math> (state, type, sampleRate, left, right, numSamples);
         else
-            runPreStage<false, Math> (state, type, sampleRate, left, right, numSamples);
+            runPreStage<false, false, Math> (state, type, sampleRate, left, right, numSamples);
     });
 }
 } // namespace
@@ -133,22 +229,67 @@ void clearPreReverbState (PreReverbState& state) noexcept
     state.modulationPhase = 0.0;
     state.highPass.fill (0.0f);
     state.lowPass.fill (0.0f);
+    state.fadeToType = -1;
+    state.fadeProgress = 1.0;
+    state.glideType = -1;
+    state.glideRemaining = 0.0;
 }
 
 void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullReverbBlock& block, float* left,
                         float* right, float* wetLeft, float* wetRight, int numSamples) noexcept
 {
+    const auto type = juce::jlimit (0, numReverbTypes - 1, block.typeIndex);
+    const auto wet = block.wet;
+    const auto dry = 1.0f - wet;
+    followTypeChange (state, type, wet);
+
     std::copy (left, left + numSamples, wetLeft);
     std::copy (right, right + numSamples, wetRight);
 
     if (block.preStage && state.bufferL.size() > 2 && state.bufferR.size() > 2)
-        processPreStage (state, getReverbType (block.typeIndex), block.sampleRate, wetLeft, wetRight, numSamples);
+        processPreStage (state, type, block.sampleRate, wetLeft, wetRight, numSamples);
 
     reverb.processStereo (wetLeft, wetRight, numSamples);
 
-    const auto type = juce::jlimit (0, numReverbTypes - 1, block.typeIndex);
-    const auto wet = block.wet;
-    const auto dry = 1.0f - wet;
+    if (state.glideRemaining > 0.0)
+    {
+        // Gliding from the type before: the wet level and the shaping carry their
+        // dying offsets.
+        const auto glideKeep = 1.0 - (double) onePoleCoefficient (typeGlideHz, block.sampleRate);
+        const auto sideGain = sideGainOf (type), plateShare = plateShareOf (type);
+        auto remaining = state.glideRemaining;
+        auto blend = wet;
+
+        withEffectArithmetic (
+            [&] (auto math)
+            {
+                using Math = decltype (math);
+                for (int n = 0; n < numSamples; ++n)
+                {
+                    remaining *= glideKeep;
+                    const auto r = (float) remaining;
+                    blend = juce::jlimit (0.0f, 1.0f, wet + state.wetOffset * r);
+                    const auto side = sideGain + state.sideGainOffset * r;
+                    const auto plate = plateShare + state.plateShareOffset * r;
+
+                    const auto wl = wetLeft[n], wr = wetRight[n];
+                    const auto mid = 0.5f * (wl + wr);
+                    const auto spread = 0.5f * (wl - wr) * side;
+                    const auto sl = mid + spread, sr = mid - spread;
+                    const auto pl = sl + plate * (0.94f * Math::tanh (1.1f * sl) - sl);
+                    const auto pr = sr + plate * (0.94f * Math::tanh (1.1f * sr) - sr);
+
+                    left[n] = left[n] * (1.0f - blend) + pl * blend;
+                    right[n] = right[n] * (1.0f - blend) + pr * blend;
+                }
+            });
+
+        state.glideRemaining = remaining < typeGlideArrived ? 0.0 : remaining;
+        state.lastWet = state.glideRemaining > 0.0 ? blend : wet;
+        return;
+    }
+
+    state.lastWet = wet;
 
     if (type == ReverbTypeIndex::cloud)
     {
@@ -157,7 +298,7 @@ void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullR
         {
             const auto wl = wetLeft[n], wr = wetRight[n];
             const auto mid = 0.5f * (wl + wr);
-            const auto side = 0.5f * (wl - wr) * 1.16f;
+            const auto side = 0.5f * (wl - wr) * cloudSideGain;
             left[n] = left[n] * dry + (mid + side) * wet;
             right[n] = right[n] * dry + (mid - side) * wet;
         }
@@ -264,7 +405,12 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
 
     const auto chunk = getEffectScratchLength();
     if (!stereo || chunk <= 0 || wet <= 0.001f)
+    {
+        // Nothing of the reverb is heard: a type change from here glides in from silence.
+        preReverb.lastWet = 0.0f;
+        preReverb.glideRemaining = 0.0;
         return;
+    }
 
     const corvessa::FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate};
 

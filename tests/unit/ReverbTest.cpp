@@ -214,3 +214,94 @@ TEST (Reverb, SubstituteCrossesSidesAndDiesAwayQuickly)
         late += (double) left[n] * left[n] + (double) right[n] * right[n];
     EXPECT_LT (late, 1.0e-12) << "the substitute leaves no long tail";
 }
+
+TEST (Reverb, TypeChangesWhileTheTailRingsDoNotClick)
+{
+    // A steady tone rings through the reverb; the type changes part way. Each
+    // type sets its own pre-delay (and wander), its wet trim and, for Cloud and
+    // Plate, its own shaping of the tail: all of it must move over, not jump.
+    // Moving the room makes the tone's level swell and sag for a while, so each
+    // step is weighed against the level around it (a period either side): for a
+    // tone that is at most its angular step, and a click stands far above it.
+    struct Case
+    {
+        const char* name;
+        int from, to;
+        int then = -1; // a second change, 20 ms after the first, while that one still moves
+    };
+
+    const Case cases[] = {
+        {"Room to Cloud: pre-delay 3.5 to 58 ms, wider sides", ReverbTypeIndex::room, ReverbTypeIndex::cloud},
+        {"Room to Cloud, then straight on to Hall", ReverbTypeIndex::room, ReverbTypeIndex::cloud,
+         ReverbTypeIndex::hall},
+        {"Cloud to Hall: the wander stops, the sides narrow", ReverbTypeIndex::cloud, ReverbTypeIndex::hall},
+        {"Hall to Plate: the soft saturation comes in", ReverbTypeIndex::hall, ReverbTypeIndex::plate},
+        {"Plate to Room: the soft saturation goes", ReverbTypeIndex::plate, ReverbTypeIndex::room},
+        {"Chamber to Cathedral: 11 to 44 ms, the wander starts", ReverbTypeIndex::chamber, ReverbTypeIndex::cathedral},
+    };
+
+    constexpr double toneHz = 210.0;
+    constexpr float baseWet = 0.7f, size = 0.5f, damp = 0.3f;
+    const auto length = (int) (4.0 * sampleRate);
+    const auto change = (int) (2.0 * sampleRate) + 57;
+    const auto period = (int) (sampleRate / toneHz);
+    const auto halfSecond = (int) (0.5 * sampleRate);
+    const auto secondChange = change + (int) (0.02 * sampleRate);
+
+    // The largest step in [from, to), each against the loudest sample within a period of it.
+    const auto largestRelativeStep = [period] (const std::vector<float>& x, int from, int to)
+    {
+        auto largest = 0.0f;
+        for (auto n = from; n < to; ++n)
+        {
+            auto level = 1.0e-9f;
+            for (auto k = n - period; k <= n + period; ++k)
+                level = juce::jmax (level, std::abs (x[(size_t) k]));
+            largest = juce::jmax (largest, std::abs (x[(size_t) n] - x[(size_t) n - 1]) / level);
+        }
+        return largest;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Reverb reverb;
+        reverb.setSampleRate (sampleRate);
+        PreReverbState state;
+        state.bufferL.assign ((size_t) (1.2 * sampleRate), 0.0f);
+        state.bufferR.assign ((size_t) (1.2 * sampleRate), 0.0f);
+
+        Stereo out{std::vector<float> ((size_t) length), std::vector<float> ((size_t) length)};
+        for (int n = 0; n < length; ++n)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * toneHz * n / sampleRate;
+            out.left[(size_t) n] = 0.5f * (float) std::sin (phase);
+            out.right[(size_t) n] = 0.5f * (float) std::sin (phase + 0.7);
+        }
+
+        // Blocks as the chain runs them, the last before the change ending on it;
+        // the wet level carries each type's trim, as in the chain.
+        std::vector<float> wetL (blockSize), wetR (blockSize);
+        for (int start = 0; start < length;)
+        {
+            const auto type = start < change ? c.from : (c.then >= 0 && start >= secondChange ? c.then : c.to);
+            const auto end =
+                juce::jmin (start < change ? juce::jmin (start + blockSize, change) : start + blockSize, length);
+            reverb.setParameters (makeReverbParameters (type, size, damp));
+            const FullReverbBlock block{type, baseWet * getReverbType (type).wetScale, true, sampleRate};
+            processFullReverb (reverb, state, block, out.left.data() + start, out.right.data() + start, wetL.data(),
+                               wetR.data(), end - start);
+            start = end;
+        }
+
+        for (const auto* side : {&out.left, &out.right})
+        {
+            const auto before = largestRelativeStep (*side, change - halfSecond, change);
+            const auto after = largestRelativeStep (*side, length - halfSecond - period, length - period);
+            const auto around = largestRelativeStep (*side, change, change + halfSecond);
+            // Plate's saturation puts harmonics on the tone, the more the louder
+            // the tail: a swelling tail lifts the figure by up to about a tenth.
+            EXPECT_LE (around, 1.25f * juce::jmax (before, after)) << "steady before " << before << ", after " << after;
+        }
+    }
+}
