@@ -78,11 +78,19 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     // A change of type moves line B's share of the time and the wow depth: they
     // glide with the time, so a type change while echoes ring sweeps instead of clicking.
     const auto delaySamplesB = (double) type.timeRatio * settings.delaySamples;
+    // Into or out of Ping Pong the input moves between the lines and the echoes
+    // cross over fully or hardly at all, and each type spreads the input by its
+    // own share: the routing glides too, or the jump written into a line would
+    // click one echo later.
+    const auto pingPongShare = settings.pingPongInput ? 1.0f : 0.0f;
     if (state.glideSamples <= 0.0)
     {
         state.glideSamples = settings.delaySamples;
         state.glideSamplesB = delaySamplesB;
         state.glideWow = settings.wowAmplitude;
+        state.glidePingPong = pingPongShare;
+        state.glideSpread = type.inputSpread;
+        state.glideCross = p;
     }
 
     withEffectArithmetic ([&] (auto math) {
@@ -108,8 +116,16 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                 lines[1].popSample (0, juce::jlimit (1.0f, longestB, (float) state.glideSamplesB - 0.73f * wow));
 
             // Cross-feed the echoes, then band-limit each line's feedback.
-            const auto fA = (1.0f - p) * yA + p * yB;
-            const auto fB = (1.0f - p) * yB + p * yA;
+            auto cross = p;
+            if (state.glideCross != p)
+            {
+                state.glideCross += (p - state.glideCross) * settings.glide;
+                if (std::abs (p - state.glideCross) < 1.0e-4f)
+                    state.glideCross = p; // arrived
+                cross = state.glideCross;
+            }
+            const auto fA = (1.0f - cross) * yA + cross * yB;
+            const auto fB = (1.0f - cross) * yB + cross * yA;
             f[highPassA] += (fA - f[highPassA]) * settings.highPass;
             f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
             f[highPassB] += (fB - f[highPassB]) * settings.highPass;
@@ -117,8 +133,23 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
 
             const auto inL = left[n];
             const auto inR = right != nullptr ? right[n] : inL;
-            const auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
-            const auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
+            auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
+            auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
+            if (state.glidePingPong != pingPongShare || state.glideSpread != type.inputSpread)
+            {
+                state.glidePingPong += (pingPongShare - state.glidePingPong) * settings.glide;
+                state.glideSpread += (type.inputSpread - state.glideSpread) * settings.glide;
+                if (std::abs (pingPongShare - state.glidePingPong) < 1.0e-4f &&
+                    std::abs (type.inputSpread - state.glideSpread) < 1.0e-5f)
+                {
+                    state.glidePingPong = pingPongShare; // arrived: the type's own routing from the next sample
+                    state.glideSpread = type.inputSpread;
+                }
+
+                const auto own = 1.0f - state.glidePingPong;
+                inputA = own * (inL + state.glideSpread * inR) + state.glidePingPong * (inL + inR) * 0.5f;
+                inputB = own * (inR + state.glideSpread * inL);
+            }
 
             lines[0].pushSample (0, Math::tanh ((f[lowPassA] * settings.feedback + inputA) * type.drive) / driveDivisor);
             lines[1].pushSample (0, Math::tanh ((f[lowPassB] * settings.feedback + inputB) * type.drive) / driveDivisor);

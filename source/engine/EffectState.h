@@ -47,6 +47,9 @@ struct DelayState
     double glideSamples = 0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
     double glideSamplesB = 0.0; // line B's time (the type's share of it), gliding alongside
     float glideWow = 0.0f;      // the wow depth in samples, gliding alongside
+    float glidePingPong = 0.0f; // share of the input routed as Ping Pong routes it (0..1), gliding alongside
+    float glideSpread = 0.0f;   // the input spread, gliding alongside
+    float glideCross = 0.0f;    // the cross-feedback between the lines, gliding alongside
     std::array<float, 16> state {};
 };
 

@@ -301,6 +301,78 @@ TEST (Delay, TypeChangesWhileEchoesRingDoNotClick)
     }
 }
 
+TEST (Delay, SwitchingIntoOrOutOfPingPongDoesNotClick)
+{
+    // Ping Pong feeds only line A (the sides summed) and crosses the lines fully;
+    // the other types feed each line its own side and cross less. The switch
+    // must not write a jump into a line, to be heard one echo later. Each step
+    // is weighed against the level around it (a period either side), so that
+    // the echoes' level moving over to the new type's is no click.
+    struct Case
+    {
+        const char* name;
+        int from, to;
+        int then = -1; // a third type 30 ms after the change, while the routing still moves
+    };
+
+    const Case cases[] = {
+        {"Stereo to Ping Pong: line B loses its input", DelayTypeIndex::stereo, DelayTypeIndex::pingPong},
+        {"Ping Pong to Stereo: line B gets its input back", DelayTypeIndex::pingPong, DelayTypeIndex::stereo},
+        {"Stereo to Ping Pong and straight back", DelayTypeIndex::stereo, DelayTypeIndex::pingPong,
+         DelayTypeIndex::stereo},
+    };
+
+    constexpr double toneHz = 210.0;
+    const auto length = (size_t) (4.0 * defaultRate);
+    const auto change = (size_t) (2.0 * defaultRate) + 57;
+    const auto period = (size_t) (defaultRate / toneHz);
+    const auto halfSecond = (size_t) (0.5 * defaultRate);
+
+    // The largest step in [from, to), each against the loudest sample within a period of it.
+    const auto largestRelativeStep = [period] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        auto largest = 0.0f;
+        for (auto n = from; n < to; ++n)
+        {
+            auto level = 1.0e-9f;
+            for (auto k = n - period; k <= n + period; ++k)
+                level = juce::jmax (level, std::abs (x[k]));
+            largest = juce::jmax (largest, std::abs (x[n] - x[n - 1]) / level);
+        }
+        return largest;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Stereo audio{std::vector<float> (length), std::vector<float> (length)};
+        for (size_t n = 0; n < length; ++n)
+        {
+            const auto phase = juce::MathConstants<double>::twoPi * toneHz * (double) n / defaultRate;
+            audio.left[n] = 0.5f * (float) std::sin (phase);
+            audio.right[n] = 0.5f * (float) std::sin (phase + 0.7);
+        }
+
+        Lines lines (defaultRate);
+        run (lines, settingsFor (delayPatch (c.from, 0.25f, 0.3f), defaultRate, 0.7f), audio, 0, change);
+        const auto secondChange = c.then >= 0 ? change + (size_t) (0.03 * defaultRate) : length;
+        run (lines, settingsFor (delayPatch (c.to, 0.25f, 0.3f), defaultRate, 0.7f), audio, change, secondChange);
+        if (c.then >= 0)
+            run (lines, settingsFor (delayPatch (c.then, 0.25f, 0.3f), defaultRate, 0.7f), audio, secondChange);
+
+        // Two echoes and more after the change: the jump written at it comes back at 0.25 s.
+        for (const auto* side : {&audio.left, &audio.right})
+        {
+            const auto before = largestRelativeStep (*side, change - halfSecond, change);
+            const auto after = largestRelativeStep (*side, length - halfSecond - period, length - period);
+            const auto around = largestRelativeStep (*side, change, change + 3 * halfSecond);
+            // Line B's time glides between 0.97 and 1.0 of line A's, bending its
+            // echo's pitch for a moment: that lifts the figure by up to about a half.
+            EXPECT_LE (around, 1.5f * juce::jmax (before, after)) << "steady before " << before << ", after " << after;
+        }
+    }
+}
+
 TEST (Delay, MonoOutputEchoesTheLeftAndWritesNothingElse)
 {
     Lines lines (defaultRate);
