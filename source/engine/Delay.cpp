@@ -50,8 +50,8 @@ DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame
     DelaySettings s;
     s.type = getDelayType (pad.delayType);
     s.delaySamples = (double) modulateDelayTime (pad.delayTime, m[E::delayTime]) * sampleRate;
-    s.feedback = juce::jlimit (0.0f, s.type.feedbackCeiling,
-                               modulateSetting (pad.delayFeedback, m[E::delayFeedback]) * s.type.feedbackScale);
+    s.feedbackSetting = modulateSetting (pad.delayFeedback, m[E::delayFeedback]);
+    s.feedback = juce::jlimit (0.0f, s.type.feedbackCeiling, s.feedbackSetting * s.type.feedbackScale);
     s.highPass = onePoleCoefficient (s.type.highPassHz, sampleRate);
     s.lowPass = onePoleCoefficient (s.type.lowPassHz, sampleRate);
     s.wowAmplitude = (float) (sampleRate * s.type.wowDepthSeconds);
@@ -71,8 +71,6 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     const auto longestB = (float) (lines[1].getMaximumDelayInSamples() - 1);
     const auto& type = settings.type;
     const auto p = type.crossFeedback;
-    const auto outputGain = type.level * settings.wet;
-    const auto driveDivisor = juce::jmax (type.drive, 1.0f);
     auto& f = state.state;
 
     // A change of type moves line B's share of the time and the wow depth: they
@@ -91,7 +89,21 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
         state.glidePingPong = pingPongShare;
         state.glideSpread = type.inputSpread;
         state.glideCross = p;
+        state.glideDrive = type.drive;
+        state.glideFeedbackScale = type.feedbackScale;
+        state.glideFeedbackCeiling = type.feedbackCeiling;
+        state.glideWidth = type.width;
+        state.glideLevel = type.level;
     }
+
+    // The rest of a type's character glides too: a jump in the drive or the
+    // feedback would be written into the lines and click one echo later, one in
+    // the output's width or level clicks at once.
+    auto drive = type.drive, feedback = settings.feedback, width = type.width, outputGain = type.level * settings.wet;
+    auto driveDivisor = juce::jmax (drive, 1.0f);
+    auto characterGliding = state.glideDrive != type.drive || state.glideFeedbackScale != type.feedbackScale ||
+                            state.glideFeedbackCeiling != type.feedbackCeiling || state.glideWidth != type.width ||
+                            state.glideLevel != type.level;
 
     withEffectArithmetic ([&] (auto math) {
         using Math = decltype (math);
@@ -114,6 +126,43 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, (float) state.glideSamples + wow));
             const auto yB =
                 lines[1].popSample (0, juce::jlimit (1.0f, longestB, (float) state.glideSamplesB - 0.73f * wow));
+
+            if (characterGliding)
+            {
+                const auto glide = settings.glide;
+                state.glideDrive += (type.drive - state.glideDrive) * glide;
+                state.glideFeedbackScale += (type.feedbackScale - state.glideFeedbackScale) * glide;
+                state.glideFeedbackCeiling += (type.feedbackCeiling - state.glideFeedbackCeiling) * glide;
+                state.glideWidth += (type.width - state.glideWidth) * glide;
+                state.glideLevel += (type.level - state.glideLevel) * glide;
+                if (std::abs (type.drive - state.glideDrive) < 1.0e-4f &&
+                    std::abs (type.feedbackScale - state.glideFeedbackScale) < 1.0e-4f &&
+                    std::abs (type.feedbackCeiling - state.glideFeedbackCeiling) < 1.0e-4f &&
+                    std::abs (type.width - state.glideWidth) < 1.0e-4f &&
+                    std::abs (type.level - state.glideLevel) < 1.0e-4f)
+                {
+                    // arrived: the type's own values from here on
+                    state.glideDrive = type.drive;
+                    state.glideFeedbackScale = type.feedbackScale;
+                    state.glideFeedbackCeiling = type.feedbackCeiling;
+                    state.glideWidth = type.width;
+                    state.glideLevel = type.level;
+                    characterGliding = false;
+                    drive = type.drive;
+                    feedback = settings.feedback;
+                    width = type.width;
+                    outputGain = type.level * settings.wet;
+                }
+                else
+                {
+                    drive = state.glideDrive;
+                    feedback = juce::jlimit (0.0f, state.glideFeedbackCeiling,
+                                             settings.feedbackSetting * state.glideFeedbackScale);
+                    width = state.glideWidth;
+                    outputGain = state.glideLevel * settings.wet;
+                }
+                driveDivisor = juce::jmax (drive, 1.0f);
+            }
 
             // Cross-feed the echoes, then band-limit each line's feedback.
             auto cross = p;
@@ -151,11 +200,11 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                 inputB = own * (inR + state.glideSpread * inL);
             }
 
-            lines[0].pushSample (0, Math::tanh ((f[lowPassA] * settings.feedback + inputA) * type.drive) / driveDivisor);
-            lines[1].pushSample (0, Math::tanh ((f[lowPassB] * settings.feedback + inputB) * type.drive) / driveDivisor);
+            lines[0].pushSample (0, Math::tanh ((f[lowPassA] * feedback + inputA) * drive) / driveDivisor);
+            lines[1].pushSample (0, Math::tanh ((f[lowPassB] * feedback + inputB) * drive) / driveDivisor);
 
             const auto mid = (yA + yB) * 0.5f;
-            const auto side = (yA - yB) * 0.5f * type.width;
+            const auto side = (yA - yB) * 0.5f * width;
             left[n] = inL + (mid + side) * outputGain;
             if (right != nullptr)
                 right[n] = inR + (mid - side) * outputGain;

@@ -57,6 +57,7 @@ struct DelaySettings
     DelayType type{};
     double delaySamples = 0.0; // line A's set time; the lines glide towards it
     float feedback = 0.0f;
+    float feedbackSetting = 0.0f;          // before the type's scale and ceiling
     float highPass = 0.0f, lowPass = 0.0f; // one-pole coefficients
     float wowAmplitude = 0.0f;             // samples
     double wowIncrement = 0.0;             // radians per sample

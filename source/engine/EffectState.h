@@ -50,6 +50,9 @@ struct DelayState
     float glidePingPong = 0.0f; // share of the input routed as Ping Pong routes it (0..1), gliding alongside
     float glideSpread = 0.0f;   // the input spread, gliding alongside
     float glideCross = 0.0f;    // the cross-feedback between the lines, gliding alongside
+    // The type's drive, feedback scale and ceiling, output width and level, gliding alongside.
+    float glideDrive = 0.0f, glideFeedbackScale = 0.0f, glideFeedbackCeiling = 0.0f;
+    float glideWidth = 0.0f, glideLevel = 0.0f;
     std::array<float, 16> state {};
 };
 

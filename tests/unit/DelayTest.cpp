@@ -301,13 +301,15 @@ TEST (Delay, TypeChangesWhileEchoesRingDoNotClick)
     }
 }
 
-TEST (Delay, SwitchingIntoOrOutOfPingPongDoesNotClick)
+TEST (Delay, TypeChangesInRoutingOrCharacterDoNotClick)
 {
     // Ping Pong feeds only line A (the sides summed) and crosses the lines fully;
-    // the other types feed each line its own side and cross less. The switch
-    // must not write a jump into a line, to be heard one echo later. Each step
-    // is weighed against the level around it (a period either side), so that
-    // the echoes' level moving over to the new type's is no click.
+    // the other types feed each line its own side and cross less. Types also
+    // differ in drive and feedback, and in the echoes' width and level. The
+    // switch must not write a jump into a line, to be heard one echo later, nor
+    // step the output at once. Each step is weighed against the level around it
+    // (a period either side), so that the echoes' level moving over to the new
+    // type's is no click.
     struct Case
     {
         const char* name;
@@ -320,6 +322,10 @@ TEST (Delay, SwitchingIntoOrOutOfPingPongDoesNotClick)
         {"Ping Pong to Stereo: line B gets its input back", DelayTypeIndex::pingPong, DelayTypeIndex::stereo},
         {"Stereo to Ping Pong and straight back", DelayTypeIndex::stereo, DelayTypeIndex::pingPong,
          DelayTypeIndex::stereo},
+        {"Dub to Ping Pong: less drive, feedback scale 1.08 to 1, level 0.94 to 1", DelayTypeIndex::dub,
+         DelayTypeIndex::pingPong},
+        {"Ping Pong to Diffuse: drive 1 to 1.12, width 1 to 1.18", DelayTypeIndex::pingPong, DelayTypeIndex::diffuse},
+        {"Stereo to Dub: drive 1 to 1.65", DelayTypeIndex::stereo, DelayTypeIndex::dub},
     };
 
     constexpr double toneHz = 210.0;
@@ -366,8 +372,8 @@ TEST (Delay, SwitchingIntoOrOutOfPingPongDoesNotClick)
             const auto before = largestRelativeStep (*side, change - halfSecond, change);
             const auto after = largestRelativeStep (*side, length - halfSecond - period, length - period);
             const auto around = largestRelativeStep (*side, change, change + 3 * halfSecond);
-            // Line B's time glides between 0.97 and 1.0 of line A's, bending its
-            // echo's pitch for a moment: that lifts the figure by up to about a half.
+            // Line B's time glides between the types' shares of line A's, bending
+            // its echo's pitch for a moment: that lifts the figure by up to about a half.
             EXPECT_LE (around, 1.5f * juce::jmax (before, after)) << "steady before " << before << ", after " << after;
         }
     }
