@@ -2,6 +2,7 @@
 
 #include "editor/ControlDrawing.h"
 #include "editor/HalvaneLookAndFeel.h"
+#include "editor/PointerGesture.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -195,20 +196,12 @@ CorvessaAudioProcessorEditor::~CorvessaAudioProcessorEditor()
     fileChooser.reset();
     aboutOverlay.reset();
 
-    // A knob still held when the host closes the window lets go of the
-    // gesture its attachment began: once the attachment is gone, the slider's
-    // own drag end reaches nobody and the host would keep the parameter touched.
-    auto releaseHeldSlider = [this] (juce::Slider& slider, const juce::String& parameterId)
-    {
-        if (slider.getThumbBeingDragged() >= 0)
-            if (auto* parameter = audioProcessor.apvts.getParameter (parameterId))
-                parameter->endChangeGesture();
-    };
-
-    releaseHeldSlider (outputSlider, "output");
+    // A knob still held when the host closes the window lets go of its gesture.
+    endGestureOfHeldSlider (outputSlider, audioProcessor.apvts.getParameter ("output"));
 
     for (size_t i = 0; i < smallKnobs.size(); ++i)
-        releaseHeldSlider (smallKnobs[i].getSlider(), smallMacroKnobSpecs[i].parameterId);
+        endGestureOfHeldSlider (smallKnobs[i].getSlider(),
+                                audioProcessor.apvts.getParameter (smallMacroKnobSpecs[i].parameterId));
 
     // Every attachment goes while the widget it binds still exists.
     outputAttachment.reset();

@@ -66,4 +66,14 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PointerGesture)
 };
 
+// Ends the gesture a slider's parameter attachment began while the slider is
+// still held. Called just before the attachment goes (the window closed
+// mid-drag): the slider's own drag end would then reach nobody, and the host
+// would keep the parameter touched.
+inline void endGestureOfHeldSlider (const juce::Slider& slider, juce::RangedAudioParameter* parameter)
+{
+    if (parameter != nullptr && slider.getThumbBeingDragged() >= 0)
+        parameter->endChangeGesture();
+}
+
 } // namespace corvessa

@@ -62,6 +62,16 @@ DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame
     return s;
 }
 
+namespace
+{
+// One sample of a glide towards `target`; true once the value is within `near` of it.
+inline bool glideStep (float& value, float target, float coefficient, float near) noexcept
+{
+    value += (target - value) * coefficient;
+    return std::abs (target - value) < near;
+}
+} // namespace
+
 void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state, const DelaySettings& settings,
                         float* left, float* right, int numSamples) noexcept
 {
@@ -111,8 +121,7 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
         {
             state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
             state.glideSamplesB += (delaySamplesB - state.glideSamplesB) * settings.glide;
-            state.glideWow += (settings.wowAmplitude - state.glideWow) * settings.glide;
-            if (std::abs (settings.wowAmplitude - state.glideWow) < 1.0e-4f)
+            if (glideStep (state.glideWow, settings.wowAmplitude, settings.glide, 1.0e-4f))
                 state.glideWow = settings.wowAmplitude; // arrived: a type without wow skips the sine again
 
             // Types without wow skip the sine: it would only be scaled to zero. The
@@ -130,16 +139,13 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             if (characterGliding)
             {
                 const auto glide = settings.glide;
-                state.glideDrive += (type.drive - state.glideDrive) * glide;
-                state.glideFeedbackScale += (type.feedbackScale - state.glideFeedbackScale) * glide;
-                state.glideFeedbackCeiling += (type.feedbackCeiling - state.glideFeedbackCeiling) * glide;
-                state.glideWidth += (type.width - state.glideWidth) * glide;
-                state.glideLevel += (type.level - state.glideLevel) * glide;
-                if (std::abs (type.drive - state.glideDrive) < 1.0e-4f &&
-                    std::abs (type.feedbackScale - state.glideFeedbackScale) < 1.0e-4f &&
-                    std::abs (type.feedbackCeiling - state.glideFeedbackCeiling) < 1.0e-4f &&
-                    std::abs (type.width - state.glideWidth) < 1.0e-4f &&
-                    std::abs (type.level - state.glideLevel) < 1.0e-4f)
+                // Every value takes its step (no short cut); all arrive together.
+                const bool arrived = glideStep (state.glideDrive, type.drive, glide, 1.0e-4f) &
+                                     glideStep (state.glideFeedbackScale, type.feedbackScale, glide, 1.0e-4f) &
+                                     glideStep (state.glideFeedbackCeiling, type.feedbackCeiling, glide, 1.0e-4f) &
+                                     glideStep (state.glideWidth, type.width, glide, 1.0e-4f) &
+                                     glideStep (state.glideLevel, type.level, glide, 1.0e-4f);
+                if (arrived)
                 {
                     // arrived: the type's own values from here on
                     state.glideDrive = type.drive;
@@ -168,8 +174,7 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             auto cross = p;
             if (state.glideCross != p)
             {
-                state.glideCross += (p - state.glideCross) * settings.glide;
-                if (std::abs (p - state.glideCross) < 1.0e-4f)
+                if (glideStep (state.glideCross, p, settings.glide, 1.0e-4f))
                     state.glideCross = p; // arrived
                 cross = state.glideCross;
             }
@@ -186,10 +191,9 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
             if (state.glidePingPong != pingPongShare || state.glideSpread != type.inputSpread)
             {
-                state.glidePingPong += (pingPongShare - state.glidePingPong) * settings.glide;
-                state.glideSpread += (type.inputSpread - state.glideSpread) * settings.glide;
-                if (std::abs (pingPongShare - state.glidePingPong) < 1.0e-4f &&
-                    std::abs (type.inputSpread - state.glideSpread) < 1.0e-5f)
+                const bool arrived = glideStep (state.glidePingPong, pingPongShare, settings.glide, 1.0e-4f) &
+                                     glideStep (state.glideSpread, type.inputSpread, settings.glide, 1.0e-5f);
+                if (arrived)
                 {
                     state.glidePingPong = pingPongShare; // arrived: the type's own routing from the next sample
                     state.glideSpread = type.inputSpread;

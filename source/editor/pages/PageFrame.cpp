@@ -2,6 +2,7 @@
 
 #include "editor/ControlDrawing.h"
 #include "editor/HalvaneLookAndFeel.h"
+#include "editor/PointerGesture.h"
 #include "editor/RawParameter.h"
 #include "processor/PluginProcessor.h"
 
@@ -40,12 +41,9 @@ void PageAttachments::clear()
     comboAttachments.clear();
     buttonAttachments.clear();
 
-    // A page closed while a knob is held (the host shutting the window
-    // mid-drag): once the attachment is gone the slider's drag end reaches
-    // nobody, and the host would keep the parameter touched.
+    // A page closed while a knob is held (the host shutting the window mid-drag).
     for (const auto& [slider, parameter] : attachedSliders)
-        if (parameter != nullptr && slider->getThumbBeingDragged() >= 0)
-            parameter->endChangeGesture();
+        endGestureOfHeldSlider (*slider, parameter);
 
     attachedSliders.clear();
     sliderAttachments.clear();
