@@ -77,7 +77,10 @@ struct PreReverbState
     int glideType = -1;
     double glideRemaining = 0.0;
     float wetOffset = 0.0f, sideGainOffset = 0.0f, plateShareOffset = 0.0f;
-    float lastWet = 0.0f; // the wet level of the last sample blended
+    float lastWet = 0.0f;   // the wet level of the last sample blended
+    float wetTarget = 0.0f; // the wet level the glide heads for
+    // Set by the reset of a reverb switched off: its next start fades in.
+    bool startsFromSilence = false;
 };
 
 // The effect parameters read raw every block, resolved once.

@@ -140,6 +140,7 @@ void CorvessaAudioProcessor::resetEffectState()
 {
     chorus.reset();
     chorusRan = chorusStale = false;
+    chorusBlendNow = -1.0f;
     saturationLow.fill (0.0f);
     saturationMid.fill (0.0f);
 

@@ -46,26 +46,42 @@ constexpr float cloudSideGain = 1.16f;
 inline float sideGainOf (int type) noexcept { return type == ReverbTypeIndex::cloud ? cloudSideGain : 1.0f; }
 inline float plateShareOf (int type) noexcept { return type == ReverbTypeIndex::plate ? 1.0f : 0.0f; }
 
-// Starts the glide of the wet level and the shaping when the type differs from
-// the one the glide heads for. The new offsets carry on from where the settings
-// stand at this moment, also when an earlier glide has not yet arrived.
-void followTypeChange (PreReverbState& state, int type, float wet) noexcept
+// Starts the glide of the wet level and the shaping when the type or the wet
+// level differs from the one the glide heads for. The new offsets carry on from
+// where the settings stand at this moment, also when an earlier glide has not
+// yet arrived. A reverb starting again after its reset fades its wet part in
+// from nothing; one starting with the engine begins on its settings.
+void followSettingChange (PreReverbState& state, int type, float wet) noexcept
 {
-    if (state.glideType == type)
-        return;
-
     if (state.glideType < 0)
     {
         state.glideType = type;
-        state.glideRemaining = 0.0;
-        state.lastWet = wet;
+        state.wetTarget = wet;
+        state.sideGainOffset = state.plateShareOffset = 0.0f;
+        state.wetOffset = state.startsFromSilence ? -wet : 0.0f;
+        state.glideRemaining = state.startsFromSilence && wet != 0.0f ? 1.0 : 0.0;
+        state.lastWet = state.startsFromSilence ? 0.0f : wet;
+        state.startsFromSilence = false;
         return;
     }
 
+    const auto typeChanged = state.glideType != type;
+    if (!typeChanged && state.wetTarget == wet)
+        return;
+
     const auto r = (float) state.glideRemaining;
-    state.sideGainOffset = sideGainOf (state.glideType) + state.sideGainOffset * r - sideGainOf (type);
-    state.plateShareOffset = plateShareOf (state.glideType) + state.plateShareOffset * r - plateShareOf (type);
+    if (typeChanged)
+    {
+        state.sideGainOffset = sideGainOf (state.glideType) + state.sideGainOffset * r - sideGainOf (type);
+        state.plateShareOffset = plateShareOf (state.glideType) + state.plateShareOffset * r - plateShareOf (type);
+    }
+    else
+    {
+        state.sideGainOffset *= r;
+        state.plateShareOffset *= r;
+    }
     state.wetOffset = state.lastWet - wet;
+    state.wetTarget = wet;
     state.glideRemaining = 1.0;
     state.glideType = type;
 }
@@ -233,6 +249,7 @@ void clearPreReverbState (PreReverbState& state) noexcept
     state.fadeProgress = 1.0;
     state.glideType = -1;
     state.glideRemaining = 0.0;
+    state.startsFromSilence = false;
 }
 
 void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullReverbBlock& block, float* left,
@@ -241,7 +258,7 @@ void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullR
     const auto type = juce::jlimit (0, numReverbTypes - 1, block.typeIndex);
     const auto wet = block.wet;
     const auto dry = 1.0f - wet;
-    followTypeChange (state, type, wet);
+    followSettingChange (state, type, wet);
 
     std::copy (left, left + numSamples, wetLeft);
     std::copy (right, right + numSamples, wetRight);
@@ -369,13 +386,17 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     const auto stereo = buffer.getNumChannels() >= 2;
     const auto active = frame.isReverbActive();
     const auto substitute = active && frame.rules.reverbSubstitute && stereo;
-    const auto full = active && !frame.rules.reverbSubstitute;
+    // Switched off while its wet part is heard, the full reverb runs on with
+    // that part fading out, and is reset once it has gone.
+    const auto fadingOut = !active && preReverb.fullReverbRan && stereo && preReverb.lastWet > 0.001f;
+    const auto full = (active || fadingOut) && !frame.rules.reverbSubstitute;
 
     // Switched off (or dropped by a mode): the next time it sounds it starts from silence.
     if (!substitute && !full && preReverb.fullReverbRan)
     {
         corvessa::clearPreReverbState (preReverb);
         reverb.reset();
+        preReverb.startsFromSilence = true;
     }
     preReverb.fullReverbRan = full;
 
@@ -396,7 +417,9 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
 
     const auto typeIndex = juce::jlimit (0, corvessa::numReverbTypes - 1, currentPad.reverbType);
     const auto mix = corvessa::modulateSetting (currentPad.reverbMix, m[E::reverbMix]);
-    const auto wet = juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale);
+    const auto wet =
+        active ? juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale)
+               : 0.0f;
 
     reverbParameters =
         corvessa::makeReverbParameters (typeIndex, corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
@@ -404,11 +427,16 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     reverb.setParameters (reverbParameters);
 
     const auto chunk = getEffectScratchLength();
-    if (!stereo || chunk <= 0 || wet <= 0.001f)
+    // A wet part still heard fades to a wet level of nothing before the stage rests.
+    if (!stereo || chunk <= 0 || (wet <= 0.001f && preReverb.lastWet <= 0.001f))
     {
-        // Nothing of the reverb is heard: a type change from here glides in from silence.
-        preReverb.lastWet = 0.0f;
+        // Nothing of the reverb is heard: any change from here glides in from silence.
+        preReverb.lastWet = preReverb.wetTarget = preReverb.wetOffset = 0.0f;
+        preReverb.sideGainOffset = preReverb.plateShareOffset = 0.0f;
         preReverb.glideRemaining = 0.0;
+        if (preReverb.glideType < 0)
+            preReverb.glideType = typeIndex;
+        preReverb.startsFromSilence = false;
         return;
     }
 

@@ -371,6 +371,7 @@ private:
     juce::dsp::Chorus<float> chorus;
     bool chorusRan = false;   // the chorus ran in the previous block
     bool chorusStale = false; // it has sat out since it last ran: its line holds old audio
+    float chorusBlendNow = -1.0f; // blend of the last sample; below 0 after a reset (the next block starts on its own)
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
     corvessa::SparkleGlowState sparkleGlow;

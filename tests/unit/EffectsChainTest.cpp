@@ -270,14 +270,16 @@ TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
     struct Case
     {
         const char* name;
-        bool offForOneBlock, resetEffects;
+        int blocksOff; // its wet part fades out over about 0.1 s, then it is cleared
+        bool resetEffects;
         bool tailExpected;
     };
 
+    const auto fadedOut = (int) (0.2 * defaultRate) / preparedBlock + 1;
     const Case cases[] = {
-        {"left on: the tail rings on", false, false, true},
-        {"one block off clears it", true, false, false},
-        {"the panic's reset clears it", false, true, false},
+        {"left on: the tail rings on", 0, false, true},
+        {"off until faded out clears it", fadedOut, false, false},
+        {"the panic's reset clears it", 0, true, false},
     };
 
     for (const auto& c : cases)
@@ -285,12 +287,15 @@ TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
         Access::resetEffects (*processor);
         render (*processor, impulse (2, 0.1), preparedBlock);
 
-        if (c.offForOneBlock)
+        if (c.blocksOff > 0)
         {
             setParameter (*processor, "reverb", 0.0f);
             juce::AudioBuffer<float> block (2, preparedBlock);
-            block.clear();
-            Access::runChain (*processor, block);
+            for (int b = 0; b < c.blocksOff; ++b)
+            {
+                block.clear();
+                Access::runChain (*processor, block);
+            }
             setParameter (*processor, "reverb", 1.0f);
         }
 

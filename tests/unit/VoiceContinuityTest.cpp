@@ -170,3 +170,43 @@ TEST (VoiceContinuity, TheClassicSwitchDoesNotCutASoundingChordDead)
             << "mode " << c.mode << ": step " << steps.around << ", steady " << steps.steady;
     }
 }
+
+//==============================================================================
+// The levels of the effects heard over a held chord, moved in one step (host
+// automation, a knob reset), and the effects switched on or off: their wet part
+// moves over within milliseconds instead of jumping.
+TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> patch;
+        std::vector<Setting> change;
+    };
+
+    const Setting full{"performanceMode", 0.0f}, cpu{"performanceMode", 2.0f}, reverbOn{"reverb", 1.0f},
+        chorusOn{"chorus", 1.0f};
+
+    const Case cases[] = {
+        {"reverb mix 1 to 0", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
+        {"reverb mix 0.1 to 1", {full, reverbOn, {"reverbMix", 0.1f}}, {{"reverbMix", 1.0f}}},
+        {"reverb mix 0 to 1", {full, reverbOn, {"reverbMix", 0.0f}}, {{"reverbMix", 1.0f}}},
+        {"reverb amount 1 to 0",
+         {full, reverbOn, {"reverbMix", 1.0f}, {"reverbAmount", 1.0f}},
+         {{"reverbAmount", 0.0f}}},
+        {"reverb switched off", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverb", 0.0f}}},
+        {"reverb switched on", {full, {"reverbMix", 1.0f}}, {reverbOn}},
+        {"CPU Saver, reverb mix 1 to 0", {cpu, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
+        {"chorus mix 1 to 0", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorusMix", 0.0f}}},
+        {"chorus mix 0.1 to 1", {full, chorusOn, {"chorusMix", 0.1f}}, {{"chorusMix", 1.0f}}},
+        {"chorus switched off", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorus", 0.0f}}},
+        {"chorus switched on", {full, {"chorusMix", 1.0f}}, {chorusOn}},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto steps = stepsAroundChange (c.patch, {48, 55, 60, 64}, c.change);
+        EXPECT_LT (steps.around, 1.5f * steps.steady)
+            << c.what << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
