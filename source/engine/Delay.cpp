@@ -104,13 +104,16 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
         state.glideFeedbackCeiling = type.feedbackCeiling;
         state.glideWidth = type.width;
         state.glideLevel = type.level;
+        state.glideWet = settings.wet;
     }
 
     // The rest of a type's character glides too: a jump in the drive or the
     // feedback would be written into the lines and click one echo later, one in
     // the output's width or level clicks at once.
-    auto drive = type.drive, feedback = settings.feedback, width = type.width, outputGain = type.level * settings.wet;
+    auto drive = type.drive, feedback = settings.feedback, width = type.width, level = type.level;
+    auto outputGain = level * state.glideWet;
     auto driveDivisor = juce::jmax (drive, 1.0f);
+    auto wetGliding = state.glideWet != settings.wet;
     auto characterGliding = state.glideDrive != type.drive || state.glideFeedbackScale != type.feedbackScale ||
                             state.glideFeedbackCeiling != type.feedbackCeiling || state.glideWidth != type.width ||
                             state.glideLevel != type.level;
@@ -157,7 +160,7 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                     drive = type.drive;
                     feedback = settings.feedback;
                     width = type.width;
-                    outputGain = type.level * settings.wet;
+                    level = type.level;
                 }
                 else
                 {
@@ -165,9 +168,22 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                     feedback = juce::jlimit (0.0f, state.glideFeedbackCeiling,
                                              settings.feedbackSetting * state.glideFeedbackScale);
                     width = state.glideWidth;
-                    outputGain = state.glideLevel * settings.wet;
+                    level = state.glideLevel;
                 }
                 driveDivisor = juce::jmax (drive, 1.0f);
+                outputGain = level * state.glideWet;
+            }
+
+            // A jump of the mix, or the fade-out of a delay switched off, moves
+            // the echoes' level over instead of stepping it.
+            if (wetGliding)
+            {
+                if (glideStep (state.glideWet, settings.wet, settings.glide, 1.0e-5f))
+                {
+                    state.glideWet = settings.wet; // arrived: the set level from here on
+                    wetGliding = false;
+                }
+                outputGain = level * state.glideWet;
             }
 
             // Cross-feed the echoes, then band-limit each line's feedback.
@@ -225,7 +241,9 @@ void CorvessaAudioProcessor::processDelay (juce::AudioBuffer<float>& buffer, con
     if (getEffectScratchLength() <= 0)
         return;
 
-    const auto settings = corvessa::makeDelaySettings (currentPad, frame, currentSampleRate);
+    auto settings = corvessa::makeDelaySettings (currentPad, frame, currentSampleRate);
+    if (!frame.delayOn)
+        settings.wet = 0.0f; // switched off: the echoes fade out, then the lines are cleared
     corvessa::processDelayBlock (delayLines, delayState, settings, buffer.getWritePointer (0),
                                  buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr,
                                  buffer.getNumSamples());

@@ -53,6 +53,9 @@ struct DelayState
     // The type's drive, feedback scale and ceiling, output width and level, gliding alongside.
     float glideDrive = 0.0f, glideFeedbackScale = 0.0f, glideFeedbackCeiling = 0.0f;
     float glideWidth = 0.0f, glideLevel = 0.0f;
+    // The wet level the output uses, gliding towards the block's; the stage runs
+    // on while it is audible, so a jump of the mix or a switch-off fades the echoes.
+    float glideWet = 0.0f;
     std::array<float, 16> state {};
 };
 

@@ -101,12 +101,14 @@ void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer
         resetSaverEffectState();
 
     // A delay switched off (or dropped by a saver mode) starts from silence when it returns.
-    const auto delayRuns = frame.delayOn;
+    // Switched off, it first runs on while its echoes fade out; a saver mode drops it at once.
+    const auto delayAudible = delayState.glideWet > 0.001f;
+    const auto delayRuns = frame.delayOn || (frame.rules.richEffects && delayState.wasOn && delayAudible);
     if (!delayRuns && delayState.wasOn)
         clearDelayState();
     delayState.wasOn = delayRuns;
 
-    if (frame.delayOn && frame.delayWet > 0.001f)
+    if (delayRuns && (frame.delayWet > 0.001f || delayAudible))
         processDelay (buffer, frame);
 
     processEffectReverb (buffer, frame);
@@ -121,6 +123,7 @@ void CorvessaAudioProcessor::clearDelayState()
     delayState.glideSamples = 0.0;
     delayState.glideSamplesB = 0.0;
     delayState.glideWow = 0.0f;
+    delayState.glideWet = 0.0f;
     delayState.state.fill (0.0f);
 }
 

@@ -473,6 +473,7 @@ TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
     {
         none,
         switchedOff,
+        switchedOffBriefly,
         cpuSaver,
         panic
     };
@@ -486,7 +487,8 @@ TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
 
     const Case cases[] = {
         {"left on: the repeats go on", Interruption::none, true},
-        {"one block switched off", Interruption::switchedOff, false},
+        {"switched off until the echoes have faded out", Interruption::switchedOff, false},
+        {"switched off and back on while the echoes fade out: they go on", Interruption::switchedOffBriefly, true},
         {"one block in CPU Saver", Interruption::cpuSaver, false},
         {"the panic's reset", Interruption::panic, false},
     };
@@ -512,6 +514,12 @@ TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
             case Interruption::none:
                 break;
             case Interruption::switchedOff:
+                // The echoes fade out over a few tenths of a second before the lines are cleared.
+                pad.delayEnabled = false;
+                render (silentBuffer (2, 0.5));
+                pad.delayEnabled = true;
+                break;
+            case Interruption::switchedOffBriefly:
                 pad.delayEnabled = false;
                 render (gap);
                 pad.delayEnabled = true;
@@ -536,6 +544,83 @@ TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
             next.setSample (1, 0, 0.5f);
             const auto out = render (next);
             EXPECT_NEAR (firstSound (out, 1), 0.15 * defaultRate, 1.0) << "no glide from the old time";
+        }
+    }
+}
+
+// A held chord with its echoes ringing: a jump of the mix, or switching the
+// delay off, moves the echoes' level over instead of stepping it at once.
+TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
+{
+    struct Case
+    {
+        const char* name;
+        float firstMix;  // for the first second, filling the lines
+        float beforeMix; // up to the change
+        float afterMix;
+        bool offAfter = false;
+    };
+
+    const Case cases[] = {
+        {"mix 1 to 0", 1.0f, 1.0f, 0.0f},
+        {"mix 0.7 to 0.2", 0.7f, 0.7f, 0.2f},
+        {"mix 0 to 1 with the lines holding echoes", 1.0f, 0.0f, 1.0f},
+        {"switched off", 1.0f, 1.0f, 1.0f, true},
+    };
+
+    const auto length = (int) (3.0 * defaultRate);
+    const auto fill = (int) (1.0 * defaultRate) / blockSize * blockSize;
+    const auto change = (int) (2.0 * defaultRate) / blockSize * blockSize;
+    const auto steadyFrom = change - (int) (0.3 * defaultRate);
+    const auto window = (int) (0.04 * defaultRate);
+    auto& pad = EffectStagesTestAccess::pad (*processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EffectStagesTestAccess::resetEffects (*processor);
+        pad.delayEnabled = true;
+        pad.delayTime = 0.25f;
+        pad.delayFeedback = 0.5f;
+
+        // A held chord, a little apart between the sides.
+        juce::AudioBuffer<float> audio (2, length);
+        for (int n = 0; n < length; ++n)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                auto x = 0.0;
+                for (const auto hz : {220.0, 277.18, 329.63})
+                    x += 0.18 * std::sin (juce::MathConstants<double>::twoPi * hz * n / defaultRate + 0.6 * ch);
+                audio.setSample (ch, n, (float) x);
+            }
+
+        auto renderPart = [&] (int from, int to)
+        {
+            juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, from, to - from);
+            render (part);
+        };
+
+        pad.delayMix = c.firstMix;
+        renderPart (0, fill);
+        pad.delayMix = c.beforeMix;
+        renderPart (fill, change);
+        pad.delayMix = c.afterMix;
+        pad.delayEnabled = !c.offAfter;
+        renderPart (change, length);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto largestStep = [&audio, ch] (int from, int to)
+            {
+                auto step = 0.0f;
+                for (int n = from; n < to; ++n)
+                    step = juce::jmax (step, std::abs (audio.getSample (ch, n) - audio.getSample (ch, n - 1)));
+                return step;
+            };
+
+            const auto steady = largestStep (steadyFrom, change);
+            const auto around = largestStep (change, change + window);
+            EXPECT_LE (around, 1.3f * steady) << "channel " << ch << ": steady " << steady;
         }
     }
 }
