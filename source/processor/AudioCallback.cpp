@@ -37,6 +37,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         engineRandom.setSeed (pendingSeed);
         panicPadVoices();
         syncTambrelEngineFromPad();
+        cutTail = lastOutputSamples;
     }
 
     const bool classic = tambrelModeParameter != nullptr && tambrelModeParameter->load (std::memory_order_relaxed) >= 0.5f;
@@ -56,6 +57,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         muteCountdown = juce::jmax (64, (int) (currentSampleRate * 0.012));
         fadeGain = 0.0f;
         muteTail = lastOutputSamples;
+        cutTail.fill (0.0f); // the mute carries the cut sound on
     }
 
     const auto switches = voiceSwitchesOf (currentPad);
@@ -152,14 +154,15 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         lastOutputGain = target;
     }
 
+    // A sound cut off by a switch or a new patch dies away with this time constant.
+    const auto tailDecay = (float) std::exp (-1.0 / (0.0015 * currentSampleRate));
+
     if (n > 0 && ch > 0)
     {
         const auto m = muteCountdown > 0 ? juce::jmin (muteCountdown, n) : 0;
 
         if (m > 0 && ! buffer.hasBeenCleared())
         {
-            const auto tailDecay = (float) std::exp (-1.0 / (0.0015 * currentSampleRate));
-
             for (int c = 0; c < ch; ++c)
             {
                 auto* data = buffer.getWritePointer (c);
@@ -195,6 +198,25 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         }
     }
 
+    // The sound a new patch cut off dies away from where it stood.
+    if (n > 0 && ch > 0)
+    {
+        for (int c = 0; c < juce::jmin (ch, (int) numMuteTailChannels); ++c)
+        {
+            auto tail = cutTail[(size_t) c];
+            if (std::abs (tail) < 1.0e-7f)
+                continue;
+
+            auto* data = buffer.getWritePointer (c);
+            for (int i = 0; i < n; ++i)
+            {
+                data[i] += tail;
+                tail *= tailDecay;
+            }
+            cutTail[(size_t) c] = std::abs (tail) < 1.0e-7f ? 0.0f : tail;
+        }
+    }
+
     if (n > 0)
         for (int c = 0; c < juce::jmin (ch, (int) numMuteTailChannels); ++c)
             lastOutputSamples[(size_t) c] = buffer.getSample (c, n - 1);
@@ -226,4 +248,5 @@ void CorvessaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     processBlock (buffer, midi);
     buffer.clear();
     lastOutputSamples.fill (0.0f);
+    cutTail.fill (0.0f);
 }

@@ -117,6 +117,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     voiceSwitchesSeen = false;
     lastOutputSamples.fill (0.0f);
     muteTail.fill (0.0f);
+    cutTail.fill (0.0f);
     switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;
@@ -208,6 +209,7 @@ void CorvessaAudioProcessor::releaseResources()
     voiceSwitchesSeen = false;
     lastOutputSamples.fill (0.0f);
     muteTail.fill (0.0f);
+    cutTail.fill (0.0f);
     switchFade = {};
     muteCountdown = 0;
     fadeGain = 1.0f;

@@ -415,6 +415,8 @@ private:
     static constexpr size_t numMuteTailChannels = 8;
     std::array<float, numMuteTailChannels> lastOutputSamples{};
     std::array<float, numMuteTailChannels> muteTail{};
+    // What a new patch cut off: it dies away from the last output, added to the new sound.
+    std::array<float, numMuteTailChannels> cutTail{};
     float fadeGain = 1.0f;
     int effectiveUnisonCount = 4;
     float engineRamp = 1.0f;

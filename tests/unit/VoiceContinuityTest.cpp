@@ -210,3 +210,36 @@ TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
             << c.what << ": step " << steps.around << ", steady " << steps.steady;
     }
 }
+
+//==============================================================================
+// A new patch (a preset chosen, a state restored by the host) stops what was
+// sounding: it dies away within milliseconds instead of stopping dead. Where
+// the cut falls in the wave decides the size of a jump, so it falls at several
+// places.
+TEST (VoiceContinuity, ANewPatchDoesNotCutASoundingChordDead)
+{
+    float around = 0.0f, steady = 0.0f, left = 0.0f;
+    for (int k = 0; k < 6; ++k)
+    {
+        ProcessorHarness h;
+        auto& p = *h.processor;
+        setParameter (p, "attack", 0.05f);
+        setParameter (p, "sustain", 1.0f);
+        h.prepare (sr, block);
+
+        const auto changeAt = ((int) (0.5 * sr) / block + k) * block;
+        auto out = renderThroughCallback (p, changeAt, block,
+                                          {noteOnAt (0, 48), noteOnAt (0, 55), noteOnAt (0, 60), noteOnAt (0, 64)})[0];
+        p.loadFactoryPreset (3 * k);
+        const auto rest = renderThroughCallback (p, (int) (0.1 * sr), block, {})[0];
+        out.insert (out.end(), rest.begin(), rest.end());
+
+        const auto c = (size_t) changeAt;
+        steady = std::max (steady, largestStep (out, c - (size_t) (0.2 * sr), c));
+        around = std::max (around, largestStep (out, c - 1, c + (size_t) (0.02 * sr)));
+        left = std::max (left, std::abs (out.back()));
+    }
+
+    EXPECT_LT (around, 1.5f * steady) << "step " << around << ", steady " << steady;
+    EXPECT_LT (left, 1.0e-4f) << "the old sound has gone";
+}
