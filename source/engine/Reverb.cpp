@@ -386,10 +386,12 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     const auto stereo = buffer.getNumChannels() >= 2;
     const auto active = frame.isReverbActive();
     const auto substitute = active && frame.rules.reverbSubstitute && stereo;
-    // Switched off while its wet part is heard, the full reverb runs on with
-    // that part fading out, and is reset once it has gone.
-    const auto fadingOut = !active && preReverb.fullReverbRan && stereo && preReverb.lastWet > 0.001f;
-    const auto full = (active || fadingOut) && !frame.rules.reverbSubstitute;
+    const auto fullWanted = active && !frame.rules.reverbSubstitute;
+    // Switched off, or left for the substitute, while its wet part is heard, the
+    // full reverb runs on with that part fading out; switched off, it is reset
+    // once that part has gone.
+    const auto fadingOut = !fullWanted && preReverb.fullReverbRan && stereo && preReverb.lastWet > 0.001f;
+    const auto full = fullWanted || fadingOut;
 
     // Switched off (or dropped by a mode): the next time it sounds it starts from silence.
     if (!substitute && !full && preReverb.fullReverbRan)
@@ -403,50 +405,51 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     const auto n = buffer.getNumSamples();
     const auto& m = frame.modulation;
 
+    if (full)
+    {
+        const auto typeIndex = juce::jlimit (0, corvessa::numReverbTypes - 1, currentPad.reverbType);
+        const auto mix = corvessa::modulateSetting (currentPad.reverbMix, m[E::reverbMix]);
+        const auto wet =
+            fullWanted
+                ? juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale)
+                : 0.0f;
+
+        reverbParameters = corvessa::makeReverbParameters (
+            typeIndex, corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
+            corvessa::modulateSetting (currentPad.reverbDamp, m[E::reverbDamp]));
+        reverb.setParameters (reverbParameters);
+
+        const auto chunk = getEffectScratchLength();
+        // A wet part still heard fades to a wet level of nothing before the stage rests.
+        if (!stereo || chunk <= 0 || (wet <= 0.001f && preReverb.lastWet <= 0.001f))
+        {
+            // Nothing of the reverb is heard: any change from here glides in from silence.
+            preReverb.lastWet = preReverb.wetTarget = preReverb.wetOffset = 0.0f;
+            preReverb.sideGainOffset = preReverb.plateShareOffset = 0.0f;
+            preReverb.glideRemaining = 0.0;
+            if (preReverb.glideType < 0)
+                preReverb.glideType = typeIndex;
+            preReverb.startsFromSilence = false;
+        }
+        else
+        {
+            const corvessa::FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate};
+
+            for (int start = 0; start < n; start += chunk)
+            {
+                const auto length = juce::jmin (chunk, n - start);
+                corvessa::processFullReverb (reverb, preReverb, block, buffer.getWritePointer (0, start),
+                                             buffer.getWritePointer (1, start), effectScratch.getWritePointer (0),
+                                             effectScratch.getWritePointer (1), length);
+            }
+        }
+    }
+
     if (substitute)
     {
         const auto settings = corvessa::makeReverbSubstitute (
             currentPad.reverbMix, frame.reverbWet, currentPad.reverbSize, currentPad.reverbDamp, currentSampleRate);
         corvessa::processReverbSubstitute (preReverb.lowPass, settings, buffer.getWritePointer (0),
                                            buffer.getWritePointer (1), n);
-        return;
-    }
-
-    if (!full)
-        return;
-
-    const auto typeIndex = juce::jlimit (0, corvessa::numReverbTypes - 1, currentPad.reverbType);
-    const auto mix = corvessa::modulateSetting (currentPad.reverbMix, m[E::reverbMix]);
-    const auto wet =
-        active ? juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale)
-               : 0.0f;
-
-    reverbParameters =
-        corvessa::makeReverbParameters (typeIndex, corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
-                                        corvessa::modulateSetting (currentPad.reverbDamp, m[E::reverbDamp]));
-    reverb.setParameters (reverbParameters);
-
-    const auto chunk = getEffectScratchLength();
-    // A wet part still heard fades to a wet level of nothing before the stage rests.
-    if (!stereo || chunk <= 0 || (wet <= 0.001f && preReverb.lastWet <= 0.001f))
-    {
-        // Nothing of the reverb is heard: any change from here glides in from silence.
-        preReverb.lastWet = preReverb.wetTarget = preReverb.wetOffset = 0.0f;
-        preReverb.sideGainOffset = preReverb.plateShareOffset = 0.0f;
-        preReverb.glideRemaining = 0.0;
-        if (preReverb.glideType < 0)
-            preReverb.glideType = typeIndex;
-        preReverb.startsFromSilence = false;
-        return;
-    }
-
-    const corvessa::FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate};
-
-    for (int start = 0; start < n; start += chunk)
-    {
-        const auto length = juce::jmin (chunk, n - start);
-        corvessa::processFullReverb (reverb, preReverb, block, buffer.getWritePointer (0, start),
-                                     buffer.getWritePointer (1, start), effectScratch.getWritePointer (0),
-                                     effectScratch.getWritePointer (1), length);
     }
 }

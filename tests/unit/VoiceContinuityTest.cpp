@@ -184,8 +184,8 @@ TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
         std::vector<Setting> change;
     };
 
-    const Setting full{"performanceMode", 0.0f}, cpu{"performanceMode", 2.0f}, reverbOn{"reverb", 1.0f},
-        chorusOn{"chorus", 1.0f};
+    const Setting full{"performanceMode", 0.0f}, cpu{"performanceMode", 2.0f}, ultra{"performanceMode", 3.0f},
+        reverbOn{"reverb", 1.0f}, chorusOn{"chorus", 1.0f};
 
     const Case cases[] = {
         {"reverb mix 1 to 0", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
@@ -197,6 +197,7 @@ TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
         {"reverb switched off", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverb", 0.0f}}},
         {"reverb switched on", {full, {"reverbMix", 1.0f}}, {reverbOn}},
         {"CPU Saver, reverb mix 1 to 0", {cpu, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
+        {"Full to Ultra Saver: the reverb's stand-in takes over", {full, reverbOn, {"reverbMix", 1.0f}}, {ultra}},
         {"chorus mix 1 to 0", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorusMix", 0.0f}}},
         {"chorus mix 0.1 to 1", {full, chorusOn, {"chorusMix", 0.1f}}, {{"chorusMix", 1.0f}}},
         {"chorus switched off", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorus", 0.0f}}},
