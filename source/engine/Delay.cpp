@@ -24,6 +24,10 @@ constexpr std::array<DelayType, numDelayTypes> delayTypes{{
 // position sweeps (a brief tape-like pitch bend) rather than skipping.
 constexpr double delayGlideHz = 3.0;
 
+// After the stage was skipped with echoes in its lines, the pushes move over
+// from the held ones for this long.
+constexpr double resumeSeconds = 0.005;
+
 constexpr size_t highPassA = 0, highPassB = 1, lowPassA = 2, lowPassB = 3; // slots in DelayState::state
 } // namespace
 
@@ -59,6 +63,7 @@ DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame
     s.pingPongInput = pad.delayType == DelayTypeIndex::pingPong;
     s.wet = frame.delayWet;
     s.glide = onePoleCoefficient (delayGlideHz, sampleRate);
+    s.resumeStep = (float) (1.0 / juce::jmax (1.0, std::ceil (resumeSeconds * sampleRate)));
     return s;
 }
 
@@ -82,6 +87,20 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     const auto& type = settings.type;
     const auto p = type.crossFeedback;
     auto& f = state.state;
+
+    // Skipped at a mix near 0 after running, the lines still hold their echoes:
+    // the pushes move over from the last ones. Lines that have not run since a
+    // reset hold nothing (the glide's time is 0 until their first block) and
+    // start at once.
+    if (state.skipped)
+    {
+        state.skipped = false;
+        if (state.glideSamples > 0.0 && settings.resumeStep < 1.0f)
+        {
+            state.resumeFrom = state.lastPushed;
+            state.resumeProgress = 0.0f;
+        }
+    }
 
     // A change of type moves line B's share of the time and the wow depth: they
     // glide with the time, so a type change while echoes ring sweeps instead of clicking.
@@ -117,6 +136,8 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
     auto characterGliding = state.glideDrive != type.drive || state.glideFeedbackScale != type.feedbackScale ||
                             state.glideFeedbackCeiling != type.feedbackCeiling || state.glideWidth != type.width ||
                             state.glideLevel != type.level;
+
+    auto pushA = state.lastPushed[0], pushB = state.lastPushed[1];
 
     withEffectArithmetic ([&] (auto math) {
         using Math = decltype (math);
@@ -220,8 +241,16 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                 inputB = own * (inR + state.glideSpread * inL);
             }
 
-            lines[0].pushSample (0, Math::tanh ((f[lowPassA] * feedback + inputA) * drive) / driveDivisor);
-            lines[1].pushSample (0, Math::tanh ((f[lowPassB] * feedback + inputB) * drive) / driveDivisor);
+            pushA = Math::tanh ((f[lowPassA] * feedback + inputA) * drive) / driveDivisor;
+            pushB = Math::tanh ((f[lowPassB] * feedback + inputB) * drive) / driveDivisor;
+            if (state.resumeProgress < 1.0f)
+            {
+                state.resumeProgress = juce::jmin (1.0f, state.resumeProgress + settings.resumeStep);
+                pushA = state.resumeFrom[0] + (pushA - state.resumeFrom[0]) * state.resumeProgress;
+                pushB = state.resumeFrom[1] + (pushB - state.resumeFrom[1]) * state.resumeProgress;
+            }
+            lines[0].pushSample (0, pushA);
+            lines[1].pushSample (0, pushB);
 
             const auto mid = (yA + yB) * 0.5f;
             const auto side = (yA - yB) * 0.5f * width;
@@ -230,6 +259,7 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
                 right[n] = inR + (mid - side) * outputGain;
         }
     });
+    state.lastPushed = {pushA, pushB};
 }
 
 } // namespace corvessa

@@ -56,6 +56,13 @@ struct DelayState
     // The wet level the output uses, gliding towards the block's; the stage runs
     // on while it is audible, so a jump of the mix or a switch-off fades the echoes.
     float glideWet = 0.0f;
+    // A stage skipped at a mix near 0 keeps its lines. The first values pushed
+    // when it runs again would jump from the last ones pushed before it, and that
+    // seam would click one echo later, so they move over from the held ones.
+    std::array<float, 2> lastPushed{}; // the value last pushed into each line
+    std::array<float, 2> resumeFrom{}; // the held values the pushes move over from
+    float resumeProgress = 1.0f;       // 0 when a resume starts, 1 once the pushes are the line's own
+    bool skipped = false;              // the stage was skipped since it last ran
     std::array<float, 16> state {};
 };
 

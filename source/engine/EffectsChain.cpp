@@ -110,6 +110,8 @@ void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer
 
     if (delayRuns && (frame.delayWet > 0.001f || delayAudible))
         processDelay (buffer, frame);
+    else if (delayRuns)
+        delayState.skipped = true; // on at a mix near 0: the lines keep their echoes
 
     processEffectReverb (buffer, frame);
 }
@@ -124,6 +126,9 @@ void CorvessaAudioProcessor::clearDelayState()
     delayState.glideSamplesB = 0.0;
     delayState.glideWow = 0.0f;
     delayState.glideWet = 0.0f;
+    delayState.lastPushed.fill (0.0f);
+    delayState.resumeProgress = 1.0f;
+    delayState.skipped = false;
     delayState.state.fill (0.0f);
 }
 

@@ -564,6 +564,8 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
     const Case cases[] = {
         {"mix 1 to 0", 1.0f, 1.0f, 0.0f},
         {"mix 0.7 to 0.2", 0.7f, 0.7f, 0.2f},
+        // Resting at mix 0 the stage is skipped and its lines hold their echoes;
+        // the return must not write a seam into them.
         {"mix 0 to 1 with the lines holding echoes", 1.0f, 0.0f, 1.0f},
         {"switched off", 1.0f, 1.0f, 1.0f, true},
     };
@@ -573,6 +575,8 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
     const auto change = (int) (2.0 * defaultRate) / blockSize * blockSize;
     const auto steadyFrom = change - (int) (0.3 * defaultRate);
     const auto window = (int) (0.04 * defaultRate);
+    const auto echoWindow = (int) (0.6 * defaultRate); // the first two echoes, at 0.25 s and 0.5 s
+    const auto reach = (int) (defaultRate / 220.0);    // a period of the chord's lowest note
     auto& pad = EffectStagesTestAccess::pad (*processor);
 
     for (const auto& c : cases)
@@ -621,8 +625,57 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
             const auto steady = largestStep (steadyFrom, change);
             const auto around = largestStep (change, change + window);
             EXPECT_LE (around, 1.3f * steady) << "channel " << ch << ": steady " << steady;
+
+            // Whatever the change wrote into the lines comes back with the first
+            // two echoes. Old echoes meeting the chord may sound louder for a
+            // while, so each step is weighed against the level around it.
+            const auto relativeStep = [&audio, ch, reach] (int from, int to)
+            {
+                auto largest = 0.0f;
+                for (int n = from; n < to; ++n)
+                {
+                    auto level = 1.0e-9f;
+                    for (int k = n - reach; k <= n + reach; ++k)
+                        level = juce::jmax (level, std::abs (audio.getSample (ch, k)));
+                    largest =
+                        juce::jmax (largest, std::abs (audio.getSample (ch, n) - audio.getSample (ch, n - 1)) / level);
+                }
+                return largest;
+            };
+            const auto steadyRelative = relativeStep (steadyFrom, change);
+            const auto echoes = relativeStep (change, change + echoWindow);
+            EXPECT_LE (echoes, 1.3f * steadyRelative) << "channel " << ch << ": steady " << steadyRelative;
         }
     }
+}
+
+// Lines that have not run since a reset hold nothing: a delay that starts from
+// mix 0 takes its first input at once, exactly as one that starts at its mix.
+TEST_F (StagesInTheChain, AStartFromMixZeroTakesItsFirstInputInFull)
+{
+    auto& pad = EffectStagesTestAccess::pad (*processor);
+
+    auto echoesOfAHit = [&] (bool restingAtZeroFirst)
+    {
+        EffectStagesTestAccess::resetEffects (*processor);
+        if (restingAtZeroFirst)
+        {
+            pad.delayMix = 0.0f;
+            render (silentBuffer (2, 0.1));
+        }
+        pad.delayMix = 0.5f;
+        auto hit = silentBuffer (2, 0.25);
+        hit.setSample (0, 0, 0.5f);
+        hit.setSample (1, 0, 0.5f);
+        return render (hit);
+    };
+
+    const auto direct = echoesOfAHit (false);
+    const auto rested = echoesOfAHit (true);
+    ASSERT_NEAR (firstSound (direct, 1), 0.1 * defaultRate, 1.0);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < direct.getNumSamples(); ++n)
+            ASSERT_EQ (rested.getSample (ch, n), direct.getSample (ch, n)) << ch << ", " << n;
 }
 
 // A host that processes before it prepares the processor gets the dry signal
