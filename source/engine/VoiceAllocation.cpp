@@ -262,6 +262,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     reseedNoiseGenerators();
 
     smoothedPatchGain = currentPad.gain;
+    glidedEngineMixes.fill (-1.0f);
     effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
     engineRamp = 1.0f;
 }

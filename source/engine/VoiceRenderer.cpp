@@ -175,6 +175,14 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
     call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn);
 
+    // A new engine mix glides in over a few milliseconds: taken at once it would
+    // change every voice's blend of engines in one sample.
+    const auto mixTargets = call.chain.engineMixes;
+    if (glidedEngineMixes[0] < 0.0f)
+        glidedEngineMixes = mixTargets;
+    auto mixesGliding = glidedEngineMixes != mixTargets;
+    const auto mixGlideStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 30.0 / currentSampleRate));
+
     const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
     const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
 
@@ -195,6 +203,18 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         engineRamp += (1.0f - engineRamp) * 0.003f;
 
         const auto shared = stepModulationSources (call.modulation, frame, i);
+
+        if (mixesGliding)
+        {
+            for (size_t k = 0; k < 3; ++k)
+            {
+                glidedEngineMixes[k] += (mixTargets[k] - glidedEngineMixes[k]) * mixGlideStep;
+                if (std::abs (mixTargets[k] - glidedEngineMixes[k]) < 1.0e-6f)
+                    glidedEngineMixes[k] = mixTargets[k]; // arrived
+            }
+            call.chain.engineMixes = glidedEngineMixes;
+            mixesGliding = glidedEngineMixes != mixTargets;
+        }
 
         float sum = 0.0f;
         bool sounding = false;

@@ -336,6 +336,9 @@ private:
     double lastNoteFrequency = 0.0;
     juce::Random engineRandom;
     float smoothedPatchGain = 0.78f;
+    // The engine mixes the voices hear, gliding to the patch's; below 0 after a
+    // panic or prepare (the next call starts on the patch's).
+    std::array<float, 3> glidedEngineMixes{-1.0f, -1.0f, -1.0f};
     float lastOutputGain = 1.0f;
 
     //==============================================================================

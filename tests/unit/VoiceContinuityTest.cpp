@@ -138,6 +138,9 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
         {"Full to Ultra Saver", {full}, {ultra}},
         {"Optimal to CPU Saver", {optimal}, {cpu}},
         {"Ultra Saver to Optimal", {ultra}, {optimal}},
+        {"Full, ENG1 mix 0 to 1", {full, oscillatorPair, {"engine1Mix", 0.0f}}, {{"engine1Mix", 1.0f}}},
+        {"Full, ENG3 mix 1 to 0", {full, oscillatorPair, {"engine3Mix", 1.0f}}, {{"engine3Mix", 0.0f}}},
+        {"CPU Saver, ENG2 mix 0 to 1", {cpu, {"engine2Mix", 0.0f}}, {{"engine2Mix", 1.0f}}},
     };
 
     for (const auto& c : cases)
