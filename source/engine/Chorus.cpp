@@ -78,8 +78,7 @@ void CorvessaAudioProcessor::processEffectChorus (juce::AudioBuffer<float>& buff
 
             for (int i = 0; i < length; ++i)
             {
-                chorusBlendNow += (blend - chorusBlendNow) * glide;
-                if (std::abs (blend - chorusBlendNow) < 1.0e-6f)
+                if (corvessa::glideStep (chorusBlendNow, blend, glide, 1.0e-6f))
                     chorusBlendNow = blend; // arrived
                 const auto b = chorusBlendNow;
                 outL[i] = outL[i] * (1.0f - b) + chorusedL[i] * b;

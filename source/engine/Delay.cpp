@@ -67,16 +67,6 @@ DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame
     return s;
 }
 
-namespace
-{
-// One sample of a glide towards `target`; true once the value is within `near` of it.
-inline bool glideStep (float& value, float target, float coefficient, float near) noexcept
-{
-    value += (target - value) * coefficient;
-    return std::abs (target - value) < near;
-}
-} // namespace
-
 void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state, const DelaySettings& settings,
                         float* left, float* right, int numSamples) noexcept
 {

@@ -87,6 +87,14 @@ inline float onePoleCoefficient (double frequency, double sampleRate) noexcept
     return (float) juce::jlimit (0.000001, 1.0, 1.0 - std::exp (-juce::MathConstants<double>::twoPi * corner / rate));
 }
 
+// One sample of a glide towards `target` with such a coefficient; true once the
+// value is within `near` of it (the caller then sets it on the target).
+inline bool glideStep (float& value, float target, float coefficient, float near) noexcept
+{
+    value += (target - value) * coefficient;
+    return std::abs (target - value) < near;
+}
+
 //==============================================================================
 // How a matrix modulation value m (-1..1) moves an effect setting. Amounts move
 // furthest, other 0..1 settings a little less; rates move by up to an octave and

@@ -1,5 +1,6 @@
 #include "VoiceRenderer.h"
 
+#include "EffectMath.h"
 #include "MorphBank.h"
 #include "Noise.h"
 #include "Oscillators.h"
@@ -181,7 +182,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     if (glidedEngineMixes[0] < 0.0f)
         glidedEngineMixes = mixTargets;
     auto mixesGliding = glidedEngineMixes != mixTargets;
-    const auto mixGlideStep = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 30.0 / currentSampleRate));
+    const auto mixGlide = onePoleCoefficient (30.0, currentSampleRate);
 
     const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
     const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
@@ -208,8 +209,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         {
             for (size_t k = 0; k < 3; ++k)
             {
-                glidedEngineMixes[k] += (mixTargets[k] - glidedEngineMixes[k]) * mixGlideStep;
-                if (std::abs (mixTargets[k] - glidedEngineMixes[k]) < 1.0e-6f)
+                if (glideStep (glidedEngineMixes[k], mixTargets[k], mixGlide, 1.0e-6f))
                     glidedEngineMixes[k] = mixTargets[k]; // arrived
             }
             call.chain.engineMixes = glidedEngineMixes;
