@@ -88,11 +88,14 @@ inline float onePoleCoefficient (double frequency, double sampleRate) noexcept
 }
 
 // One sample of a glide towards `target` with such a coefficient; true once the
-// value is within `near` of it (the caller then sets it on the target).
+// value is within `near` of it, or so close that the step no longer moves it
+// (float rounding stops a slow glide short of a small `near`); the caller then
+// sets it on the target.
 inline bool glideStep (float& value, float target, float coefficient, float near) noexcept
 {
+    const auto before = value;
     value += (target - value) * coefficient;
-    return std::abs (target - value) < near;
+    return std::abs (target - value) < near || value == before;
 }
 
 //==============================================================================

@@ -60,6 +60,43 @@ TEST (EffectsMath, SmoothingCoefficientWorkedValues)
         EXPECT_NEAR (onePoleCoefficient (c.frequency, c.sampleRate), c.expected, 1.0e-5f * c.expected) << c.why;
 }
 
+// The settings that glide (engine mixes, chorus blend, delay settings, the
+// savers' filter) must arrive and then stand on their target, however small
+// `near` is against the float steps of a slow glide at a high rate.
+TEST (EffectsMath, AGlideArrivesAtEveryRate)
+{
+    struct Case
+    {
+        float from, to, near;
+        double corner, sampleRate;
+    };
+
+    const Case cases[] = {
+        {0.0f, 0.44f, 1.0e-6f, 30.0, 48000.0}, {1.0f, 0.44f, 1.0e-6f, 30.0, 48000.0},
+        {0.0f, 1.0f, 1.0e-6f, 30.0, 192000.0}, {0.0f, 0.05f, 1.0e-6f, 30.0, 22050.0},
+        {0.9f, 0.7f, 1.0e-5f, 5.0, 192000.0},  {7.6f, 14.3f, 1.0e-4f, 30.0, 192000.0},
+        {14.3f, 4.3f, 1.0e-4f, 30.0, 48000.0}, {0.0f, 0.0f, 1.0e-6f, 30.0, 48000.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto k = onePoleCoefficient (c.corner, c.sampleRate);
+        auto value = c.from;
+        const auto limit = (long) (5.0 * c.sampleRate); // far beyond the glide's own time
+        long n = 0;
+        bool arrived = false;
+        while (!arrived && n < limit)
+        {
+            arrived = glideStep (value, c.to, k, c.near);
+            ++n;
+        }
+
+        EXPECT_TRUE (arrived) << c.from << " to " << c.to << " at " << c.sampleRate << " Hz";
+        // The caller then sets the value on the target: a jump too small to hear.
+        EXPECT_NEAR (value, c.to, 1.0e-3f * std::max (1.0f, std::abs (c.to)));
+    }
+}
+
 TEST (EffectsMath, ModulationTermsMoveAndClampEachKindOfSetting)
 {
     struct Case
