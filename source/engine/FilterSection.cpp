@@ -1,5 +1,6 @@
 #include "FilterSection.h"
 
+#include "EffectMath.h"
 #include "FastMath.h"
 #include "Filters.h"
 #include "VoicePitch.h"
@@ -216,6 +217,42 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
     }
 
     return postSaturationStage (x, curves);
+}
+
+//==============================================================================
+void SaverFilterGlide::setAt (float cutoff, float q) noexcept
+{
+    goalCutoff = cutoff;
+    octaves = goalOctaves = std::log2 (cutoff);
+    resonance = goalResonance = q;
+    gliding = false;
+}
+
+void SaverFilterGlide::glideTo (float cutoff, float q) noexcept
+{
+    if (goalCutoff <= 0.0f)
+    {
+        setAt (cutoff, q);
+        return;
+    }
+
+    goalCutoff = cutoff;
+    goalOctaves = std::log2 (cutoff);
+    goalResonance = q;
+    gliding = octaves != goalOctaves || resonance != goalResonance;
+}
+
+bool SaverFilterGlide::step (float coefficient) noexcept
+{
+    const auto cutoffNear = glideStep (octaves, goalOctaves, coefficient, 1.0e-4f);
+    const auto resonanceNear = glideStep (resonance, goalResonance, coefficient, 1.0e-4f);
+    if (!(cutoffNear && resonanceNear))
+        return false;
+
+    octaves = goalOctaves;
+    resonance = goalResonance;
+    gliding = false;
+    return true;
 }
 
 } // namespace corvessa

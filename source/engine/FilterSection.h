@@ -5,6 +5,8 @@
 #include "Modulation.h"
 #include "PadVoice.h"
 
+#include <cmath>
+
 namespace corvessa
 {
 
@@ -67,6 +69,31 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
 // (FILT2 is retuned then).
 float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
                                   const SharedModulation& shared, bool updateDue) noexcept;
+
+// The savers have no update block to smooth the voice filter, so a new cutoff
+// or resonance of the patch reaches their filterA over a few milliseconds
+// instead of in one sample: the cutoff glides in octaves, the resonance
+// linearly, and both then stand exactly on the patch's values.
+struct SaverFilterGlide
+{
+    float octaves = 0.0f, resonance = 0.0f; // heard now: log2 of the cutoff in Hz, and the resonance
+    float goalOctaves = 0.0f, goalResonance = 0.0f;
+    float goalCutoff = 0.0f; // the patch's cutoff in Hz, exactly as the filters will be given it
+    bool gliding = false;
+
+    // Stands on (cutoff, resonance) at once.
+    void setAt (float cutoff, float q) noexcept;
+
+    // Starts a glide to (cutoff, resonance) from what is heard now (from
+    // there at once when nothing has been heard yet).
+    void glideTo (float cutoff, float q) noexcept;
+
+    // One sample of the glide; true on the sample it arrives, which leaves
+    // the heard values on the goal's exactly.
+    bool step (float coefficient) noexcept;
+
+    float cutoff() const noexcept { return gliding ? std::exp2 (octaves) : goalCutoff; }
+};
 
 // The voice's filter section in any mode. The savers run only filterA (or
 // nothing when bypassed); that short path is inline at the caller.

@@ -199,9 +199,32 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         if (voice.active)
             running[numRunning++] = &voice;
 
+    // Outside the savers the update block tunes filterA itself: a glide still
+    // under way there ends at once, as the patch sync would have set it.
+    if (saverFilterGlide.gliding && !call.saver)
+    {
+        saverFilterGlide.setAt (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
+        setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
+    }
+    const auto filterGlide = onePoleCoefficient (30.0, currentSampleRate);
+
     for (int i = 0; i < numSamples; ++i)
     {
         engineRamp += (1.0f - engineRamp) * 0.003f;
+
+        if (saverFilterGlide.gliding)
+        {
+            if (saverFilterGlide.step (filterGlide))
+            {
+                setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
+            }
+            else
+            {
+                const auto cutoff = saverFilterGlide.cutoff();
+                for (size_t v = 0; v < numRunning; ++v)
+                    running[v]->filterA.setCutoffAndResonance (cutoff, saverFilterGlide.resonance);
+            }
+        }
 
         const auto shared = stepModulationSources (call.modulation, frame, i);
 

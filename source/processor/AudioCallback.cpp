@@ -66,11 +66,14 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     appliedVoiceSwitches = switches;
     voiceSwitchesSeen = true;
 
-    // A changed filter mode or model retypes the voice filters at once; the
+    // A changed filter mode or model retypes the voice filters at once. The
     // savers, which have no update block, also take a new cutoff and resonance
-    // from here.
-    if (VoiceFilterSettings::of (currentPad) != appliedVoiceFilters)
-        syncVoiceFiltersFromPad();
+    // from here: over a few milliseconds while the type stays.
+    const auto wantedFilters = VoiceFilterSettings::of (currentPad);
+    if (wantedFilters != appliedVoiceFilters)
+        syncVoiceFiltersFromPad (getPerformanceMode() >= performanceCpuSaver &&
+                                 wantedFilters.mode == appliedVoiceFilters.mode &&
+                                 wantedFilters.model == appliedVoiceFilters.model);
 
     buffer.clear();
 

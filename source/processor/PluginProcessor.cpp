@@ -241,7 +241,7 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
             updateVoicePhaseDelta (voice);
 }
 
-void CorvessaAudioProcessor::syncVoiceFiltersFromPad()
+void CorvessaAudioProcessor::syncVoiceFiltersFromPad (bool glide)
 {
     appliedVoiceFilters = VoiceFilterSettings::of (currentPad);
 
@@ -257,11 +257,26 @@ void CorvessaAudioProcessor::syncVoiceFiltersFromPad()
 
     for (auto& voice : voices)
     {
-        for (auto* filter : { &voice.filterA, &voice.filterB })
-        {
-            filter->setType (type);
-            filter->setCutoffAndResonance (cutoff, resonance);
-        }
+        voice.filterA.setType (type);
+        voice.filterB.setType (type);
+    }
+
+    if (glide)
+    {
+        saverFilterGlide.glideTo (cutoff, resonance);
+        return;
+    }
+
+    saverFilterGlide.setAt (cutoff, resonance);
+    setVoiceFilters (cutoff, resonance);
+}
+
+void CorvessaAudioProcessor::setVoiceFilters (float cutoff, float resonance)
+{
+    for (auto& voice : voices)
+    {
+        voice.filterA.setCutoffAndResonance (cutoff, resonance);
+        voice.filterB.setCutoffAndResonance (cutoff, resonance);
     }
 }
 

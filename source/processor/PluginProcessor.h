@@ -175,8 +175,12 @@ private:
     // The voice filters' type (from the filter mode and model), cutoff and
     // resonance from the patch. Runs with the refresh above, right after the
     // classic switch, and in any block whose filter settings differ from the
-    // ones it last applied.
-    void syncVoiceFiltersFromPad();
+    // ones it last applied. With glide, the type is set at once and the new
+    // cutoff and resonance reach the voices through saverFilterGlide.
+    void syncVoiceFiltersFromPad (bool glide = false);
+
+    // Gives every voice's two filters the cutoff and resonance.
+    void setVoiceFilters (float cutoff, float resonance);
 
     //==============================================================================
     // Engine entry points called by the audio callback
@@ -443,6 +447,8 @@ private:
         bool operator!= (const VoiceFilterSettings& other) const noexcept { return !(*this == other); }
     };
     VoiceFilterSettings appliedVoiceFilters;
+    // The savers' way to a new cutoff and resonance (renderPadVoices runs it).
+    corvessa::SaverFilterGlide saverFilterGlide;
 
     // The settings that switch the voices' sound at once rather than glide:
     // engine modes, filter types and stages, the unison count and the

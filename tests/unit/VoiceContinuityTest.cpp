@@ -104,8 +104,9 @@ TEST (VoiceContinuity, AVoiceStolenAtTheLimitDoesNotClick)
 
 //==============================================================================
 // Settings that switch the voices' sound at once (filter types and stages,
-// engine modes, the unison count, the performance mode), changed while a chord
-// is held: the new sound joins the old without a step.
+// engine modes, the unison count, the performance mode), and settings moved in
+// one step (engine mixes, the savers' cutoff and resonance), changed while a
+// chord is held: the new sound joins the old without a step.
 TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
 {
     struct Case
@@ -141,6 +142,15 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
         {"Full, ENG1 mix 0 to 1", {full, oscillatorPair, {"engine1Mix", 0.0f}}, {{"engine1Mix", 1.0f}}},
         {"Full, ENG3 mix 1 to 0", {full, oscillatorPair, {"engine3Mix", 1.0f}}, {{"engine3Mix", 0.0f}}},
         {"CPU Saver, ENG2 mix 0 to 1", {cpu, {"engine2Mix", 0.0f}}, {{"engine2Mix", 1.0f}}},
+        // The savers have no update block to smooth their filter's cutoff and resonance.
+        {"CPU Saver, cutoff 200 Hz to 20 kHz", {cpu, {"cutoff", 200.0f}}, {{"cutoff", 20000.0f}}},
+        {"CPU Saver, cutoff 20 Hz to 20 kHz", {cpu, {"cutoff", 20.0f}}, {{"cutoff", 20000.0f}}},
+        {"CPU Saver, resonance 0.01 to 2", {cpu, {"resonance", 0.01f}}, {{"resonance", 2.0f}}},
+        {"CPU Saver, cutoff and resonance",
+         {cpu, {"cutoff", 200.0f}, {"resonance", 0.01f}},
+         {{"cutoff", 20000.0f}, {"resonance", 2.0f}}},
+        {"Ultra Saver, cutoff 200 Hz to 20 kHz", {ultra, {"cutoff", 200.0f}}, {{"cutoff", 20000.0f}}},
+        {"Ultra Saver, cutoff 20 Hz to 20 kHz", {ultra, {"cutoff", 20.0f}}, {{"cutoff", 20000.0f}}},
     };
 
     for (const auto& c : cases)
@@ -148,6 +158,50 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
         const auto steps = stepsAroundChange (c.patch, {48, 55, 60, 64}, c.change);
         EXPECT_LT (steps.around, 2.0f * steps.steady)
             << c.what << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
+
+//==============================================================================
+// In the savers a new cutoff and resonance glide in; the glide ends exactly on
+// the patch's values, on every voice's filters, sounding or not, as the patch
+// sync would have set them at once.
+TEST (VoiceContinuity, TheSaverFilterGlideEndsOnThePatchValues)
+{
+    ProcessorHarness h;
+    auto& p = *h.processor;
+    setParameter (p, "performanceMode", 2.0f);
+    setParameter (p, "cutoff", 200.0f);
+    setParameter (p, "resonance", 0.5f);
+    h.prepare (sr, block);
+
+    renderThroughCallback (p, 8 * block, block, {noteOnAt (0, 48), noteOnAt (0, 60)});
+    setParameter (p, "cutoff", 12000.0f);
+    setParameter (p, "resonance", 1.5f);
+    renderThroughCallback (p, block, block, {});
+
+    const auto& voices = VoiceTestAccess::voices (p);
+    int sounding = 0;
+    for (const auto& v : voices)
+    {
+        if (!v.active)
+            continue;
+        ++sounding;
+        EXPECT_GT (v.filterA.getCutoffFrequency(), 200.0f);
+        EXPECT_LT (v.filterA.getCutoffFrequency(), 12000.0f) << "still on its way";
+        EXPECT_GT (v.filterA.getResonance(), 0.5f);
+        EXPECT_LT (v.filterA.getResonance(), 1.5f);
+    }
+    EXPECT_EQ (sounding, 2);
+
+    renderThroughCallback (p, (int) (0.3 * sr), block, {});
+    const auto& patch = VoiceTestAccess::patch (p);
+    for (const auto& v : voices)
+    {
+        for (const auto* filter : {&v.filterA, &v.filterB})
+        {
+            EXPECT_EQ (filter->getCutoffFrequency(), patch.cutoff);
+            EXPECT_EQ (filter->getResonance(), patch.resonance);
+        }
     }
 }
 
