@@ -184,7 +184,14 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     auto mixesGliding = glidedEngineMixes != mixTargets;
     const auto mixGlide = onePoleCoefficient (30.0, currentSampleRate);
 
-    const auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+    // So does a new filter drive (the drive and saturation stages, the layers'
+    // compression and the stereo level follow it).
+    const auto driveTarget = frame.driveAmount;
+    if (glidedDriveAmount < 0.0f)
+        glidedDriveAmount = driveTarget;
+    auto driveGliding = glidedDriveAmount != driveTarget;
+
+    auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
     const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
 
     // Taking the write pointers also marks the buffer as holding sound.
@@ -237,6 +244,19 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             }
             call.chain.engineMixes = glidedEngineMixes;
             mixesGliding = glidedEngineMixes != mixTargets;
+        }
+
+        if (driveGliding)
+        {
+            if (glideStep (glidedDriveAmount, driveTarget, mixGlide, 1.0e-6f))
+                glidedDriveAmount = driveTarget; // arrived
+            // The voices read the drive from the frame through their routes, or
+            // unrouted as it stands.
+            call.frame.driveAmount = glidedDriveAmount;
+            call.modulation.unmodulated.drive = glidedDriveAmount;
+            call.modulation.lastVoice.drive = glidedDriveAmount;
+            master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+            driveGliding = glidedDriveAmount != driveTarget;
         }
 
         float sum = 0.0f;

@@ -124,6 +124,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
     engineRamp = 1.0f;
     glidedEngineMixes.fill (-1.0f);
+    glidedDriveAmount = -1.0f;
 
     if (outputParameter != nullptr)
         lastOutputGain = corvessa::outputLevelToGain (outputParameter->load());

@@ -343,6 +343,7 @@ private:
     // The engine mixes the voices hear, gliding to the patch's; below 0 after a
     // panic or prepare (the next call starts on the patch's).
     std::array<float, 3> glidedEngineMixes{-1.0f, -1.0f, -1.0f};
+    float glidedDriveAmount = -1.0f; // the filter drive amount the voices hear, likewise
     float lastOutputGain = 1.0f;
 
     //==============================================================================

@@ -105,7 +105,7 @@ TEST (VoiceContinuity, AVoiceStolenAtTheLimitDoesNotClick)
 //==============================================================================
 // Settings that switch the voices' sound at once (filter types and stages,
 // engine modes, the unison count, the performance mode), and settings moved in
-// one step (engine mixes, the savers' cutoff and resonance), changed while a
+// one step (engine mixes, filter drive, the savers' cutoff and resonance), changed while a
 // chord is held: the new sound joins the old without a step.
 TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
 {
@@ -142,6 +142,8 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
         {"Full, ENG1 mix 0 to 1", {full, oscillatorPair, {"engine1Mix", 0.0f}}, {{"engine1Mix", 1.0f}}},
         {"Full, ENG3 mix 1 to 0", {full, oscillatorPair, {"engine3Mix", 1.0f}}, {{"engine3Mix", 0.0f}}},
         {"CPU Saver, ENG2 mix 0 to 1", {cpu, {"engine2Mix", 0.0f}}, {{"engine2Mix", 1.0f}}},
+        {"Full, filter drive 0 to 5", {full, oscillatorPair, {"filterDrive", 0.0f}}, {{"filterDrive", 5.0f}}},
+        {"Optimal, filter drive 5 to 0", {optimal, oscillatorPair, {"filterDrive", 5.0f}}, {{"filterDrive", 0.0f}}},
         // The savers have no update block to smooth their filter's cutoff and resonance.
         {"CPU Saver, cutoff 200 Hz to 20 kHz", {cpu, {"cutoff", 200.0f}}, {{"cutoff", 20000.0f}}},
         {"CPU Saver, cutoff 20 Hz to 20 kHz", {cpu, {"cutoff", 20.0f}}, {{"cutoff", 20000.0f}}},
