@@ -139,10 +139,11 @@ template <typename Matches> bool anyLiveRoute (const PresetData& p, Matches&& ma
 } // namespace
 
 ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame, double sampleRate,
-                                    int performanceMode, bool anyLayerEnabled) noexcept
+                                    int performanceMode, bool anyLayerEnabled,
+                                    const MatrixRouteAmounts* heardRouteAmounts) noexcept
 {
     ModulationCall call;
-    call.routes = collectMatrixRoutes (p);
+    call.routes = collectMatrixRoutes (p, heardRouteAmounts);
     if (performanceMode >= 2 && !EngineMath::reference)
         call.routes.voice = saverVoiceRoutes (call.routes.voice);
     call.parameterSumMask = performanceMode <= 0 ? 7 : (performanceMode == 1 ? 15 : 31);
@@ -195,6 +196,16 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
     call.voiceReach = voiceRouteReach (call.routes.voice);
     call.lastVoice = call.unmodulated;
     return call;
+}
+
+void setHeardRouteAmounts (ModulationCall& call, const MatrixRouteAmounts& heard) noexcept
+{
+    for (auto* list : {&call.routes.voice, &call.routes.sourceParameter})
+        for (int k = 0; k < list->size; ++k)
+        {
+            auto& route = list->entries[(size_t) k];
+            route.amount = heard[(size_t) route.index];
+        }
 }
 
 SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceState& state, const PresetData& patch,
@@ -330,9 +341,11 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
 
 //==============================================================================
 corvessa::ModulationCall CorvessaAudioProcessor::beginModulationCall (const corvessa::MacroFrame& frame,
-                                                                      int performanceMode, bool anyLayerEnabled) const
+                                                                      int performanceMode, bool anyLayerEnabled,
+                                                                      const corvessa::MatrixRouteAmounts* heard) const
 {
-    return corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled);
+    return corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled,
+                                          heard);
 }
 
 corvessa::SharedModulation CorvessaAudioProcessor::stepModulationSources (corvessa::ModulationCall& call,

@@ -68,8 +68,14 @@ struct ModulationCall
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
 // tells whether a layer that reads the voice's slow drift runs this call
 // (every morph and hidden layer but the air texture).
+// heardRouteAmounts: the route amounts the voices hear when they differ from
+// the patch's (see collectMatrixRoutes).
 ModulationCall beginModulationCall (const PresetData& patch, const MacroFrame& frame, double sampleRate,
-                                    int performanceMode, bool anyLayerEnabled) noexcept;
+                                    int performanceMode, bool anyLayerEnabled,
+                                    const MatrixRouteAmounts* heardRouteAmounts = nullptr) noexcept;
+
+// Gives the call's voice and source-parameter routes the amounts of their slots.
+void setHeardRouteAmounts (ModulationCall& call, const MatrixRouteAmounts& heard) noexcept;
 
 // The global modulation of one output sample, shared by all voices.
 struct SharedModulation

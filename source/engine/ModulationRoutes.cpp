@@ -28,21 +28,23 @@ bool isVoiceTarget (int t) noexcept
            (t >= env3Amount && t <= slowDriftAmount);
 }
 
-MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept
+MatrixRouteLists collectMatrixRoutes (const PresetData& patch, const MatrixRouteAmounts* heard) noexcept
 {
     MatrixRouteLists lists;
 
     for (size_t r = 0; r < (size_t) numMatrixRoutes; ++r)
     {
-        const auto amount = juce::jlimit (-1.0f, 1.0f, patch.matrixAmount[r]);
+        const auto patchAmount = juce::jlimit (-1.0f, 1.0f, patch.matrixAmount[r]);
+        const auto amount = heard != nullptr ? juce::jlimit (-1.0f, 1.0f, (*heard)[r]) : patchAmount;
+        const auto live = std::abs (amount) > negligibleRouteAmount || std::abs (patchAmount) > negligibleRouteAmount;
 
-        if (std::abs (amount) <= negligibleRouteAmount || patch.matrixSource[r] <= 0 || patch.matrixTarget[r] <= 0)
+        if (!live || patch.matrixSource[r] <= 0 || patch.matrixTarget[r] <= 0)
             continue;
 
         // Stored indices come from files and hosts: hold them to the tables
         // before anything indexes with them.
         const MatrixRoute route{clampMatrixSource (patch.matrixSource[r]), clampMatrixTarget (patch.matrixTarget[r]),
-                                amount};
+                                amount, (int) r};
 
         if (route.target == reservedGainTarget || route.target == reservedOutputTarget)
             continue;

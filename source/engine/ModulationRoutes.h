@@ -74,7 +74,11 @@ struct MatrixRoute
     int source = 0;
     int target = 0;
     float amount = 0.0f;
+    int index = -1; // the route's slot in the patch (0..numMatrixRoutes - 1)
 };
+
+// The route amounts the voices hear, one per slot, each held to -1..1.
+using MatrixRouteAmounts = std::array<float, numMatrixRoutes>;
 
 // Up to 12 routes in route order, in fixed storage (no allocation per call).
 struct MatrixRouteList
@@ -100,7 +104,10 @@ struct MatrixRouteLists
 bool isSourceParameterTarget (int target) noexcept;
 bool isVoiceTarget (int target) noexcept;
 
-MatrixRouteLists collectMatrixRoutes (const PresetData& patch) noexcept;
+// With `heard`, each route carries the heard amount of its slot and is listed
+// while either that amount or the patch's is above the negligible one (a route
+// gliding in or out stays listed until both are negligible).
+MatrixRouteLists collectMatrixRoutes (const PresetData& patch, const MatrixRouteAmounts* heard = nullptr) noexcept;
 
 // The voice routes a voice of the saver modes hears. Such a voice is one sine
 // through the engines and one filter: of its modulated settings it reads only

@@ -264,6 +264,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     smoothedPatchGain = currentPad.gain;
     glidedEngineMixes.fill (-1.0f);
     glidedDriveAmount = -1.0f;
+    routeAmountsFresh = true;
     effectiveUnisonCount = juce::jlimit (1, 16, currentPad.unisonVoices);
     engineRamp = 1.0f;
 }

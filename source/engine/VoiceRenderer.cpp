@@ -174,7 +174,18 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
     call.chain = makeVoiceChainCall (currentPad, frame, call.mode, currentSampleRate);
     call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
-    call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn);
+
+    // A new depth of a matrix route glides in as the engine mixes below do.
+    MatrixRouteAmounts routeTargets{};
+    for (size_t r = 0; r < routeTargets.size(); ++r)
+        routeTargets[r] = juce::jlimit (-1.0f, 1.0f, currentPad.matrixAmount[r]);
+    if (routeAmountsFresh)
+        glidedRouteAmounts = routeTargets;
+    routeAmountsFresh = false;
+    auto routesGliding = glidedRouteAmounts != routeTargets;
+
+    call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn,
+                                           routesGliding ? &glidedRouteAmounts : nullptr);
 
     // A new engine mix glides in over a few milliseconds: taken at once it would
     // change every voice's blend of engines in one sample.
@@ -244,6 +255,17 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             }
             call.chain.engineMixes = glidedEngineMixes;
             mixesGliding = glidedEngineMixes != mixTargets;
+        }
+
+        if (routesGliding)
+        {
+            for (size_t r = 0; r < routeTargets.size(); ++r)
+            {
+                if (glideStep (glidedRouteAmounts[r], routeTargets[r], mixGlide, 1.0e-6f))
+                    glidedRouteAmounts[r] = routeTargets[r]; // arrived
+            }
+            setHeardRouteAmounts (call.modulation, glidedRouteAmounts);
+            routesGliding = glidedRouteAmounts != routeTargets;
         }
 
         if (driveGliding)

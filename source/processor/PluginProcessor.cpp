@@ -125,6 +125,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     engineRamp = 1.0f;
     glidedEngineMixes.fill (-1.0f);
     glidedDriveAmount = -1.0f;
+    routeAmountsFresh = true;
 
     if (outputParameter != nullptr)
         lastOutputGain = corvessa::outputLevelToGain (outputParameter->load());

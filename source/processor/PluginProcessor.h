@@ -219,7 +219,9 @@ private:
     // Modulation: the per-call route lists and settings, then one step of the
     // LFOs, drift and random sources per sample (voices step with
     // corvessa::stepVoiceModulation). Publishes the RND telemetry.
-    corvessa::ModulationCall beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled) const;
+    corvessa::ModulationCall
+    beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled,
+                         const corvessa::MatrixRouteAmounts* heardRouteAmounts = nullptr) const;
     corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame, int sampleIndex);
 
     // Noise generators: shared white and pink voice noise from noiseState;
@@ -344,6 +346,10 @@ private:
     // panic or prepare (the next call starts on the patch's).
     std::array<float, 3> glidedEngineMixes{-1.0f, -1.0f, -1.0f};
     float glidedDriveAmount = -1.0f; // the filter drive amount the voices hear, likewise
+    // The matrix route amounts the voices hear, likewise; taken from the patch
+    // by the next call while routeAmountsFresh.
+    corvessa::MatrixRouteAmounts glidedRouteAmounts{};
+    bool routeAmountsFresh = true;
     float lastOutputGain = 1.0f;
 
     //==============================================================================

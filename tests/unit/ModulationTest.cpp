@@ -388,6 +388,43 @@ TEST (MatrixRoutes, AreCleanedAndSortedByWhereTheyAct)
     }
 }
 
+// While route depths glide, each route carries the heard amount of its slot and
+// stays listed as long as either that amount or the patch's is above the
+// negligible one: a route gliding out to 0 keeps acting until it arrives.
+TEST (MatrixRoutes, HeardAmountsKeepAGlidingRouteListed)
+{
+    auto p = patchWithoutRoutes();
+    p.matrixSource = {12, 12, 12, 1};
+    p.matrixTarget = {10, 11, 19, 63};
+    p.matrixAmount = {0.0f, 0.5f, 0.0f, 0.3f};
+
+    MatrixRouteAmounts heard{};
+    heard[0] = 0.4f;  // gliding out: the patch says 0
+    heard[1] = 0.0f;  // gliding in from 0
+    heard[2] = 0.0f;  // neither: not listed
+    heard[3] = -2.0f; // held to the range
+    const auto lists = collectMatrixRoutes (p, &heard);
+
+    ASSERT_EQ (lists.voice.size, 2);
+    EXPECT_EQ (lists.voice.entries[0].index, 0);
+    EXPECT_EQ (lists.voice.entries[0].amount, 0.4f);
+    EXPECT_EQ (lists.voice.entries[1].index, 1);
+    EXPECT_EQ (lists.voice.entries[1].amount, 0.0f);
+    ASSERT_EQ (lists.sourceParameter.size, 1);
+    EXPECT_EQ (lists.sourceParameter.entries[0].index, 3);
+    EXPECT_EQ (lists.sourceParameter.entries[0].amount, -1.0f);
+
+    // Each later sample gives the routes their slots' amounts.
+    auto call = beginModulationCall (p, MacroFrame{}, 48000.0, 0, false, &heard);
+    heard[0] = 0.2f;
+    heard[1] = 0.25f;
+    heard[3] = 0.1f;
+    setHeardRouteAmounts (call, heard);
+    EXPECT_EQ (call.routes.voice.entries[0].amount, 0.2f);
+    EXPECT_EQ (call.routes.voice.entries[1].amount, 0.25f);
+    EXPECT_EQ (call.routes.sourceParameter.entries[0].amount, 0.1f);
+}
+
 TEST (MatrixRoutes, TargetNumbersNameTheirParameters)
 {
     struct Case

@@ -105,8 +105,9 @@ TEST (VoiceContinuity, AVoiceStolenAtTheLimitDoesNotClick)
 //==============================================================================
 // Settings that switch the voices' sound at once (filter types and stages,
 // engine modes, the unison count, the performance mode), and settings moved in
-// one step (engine mixes, filter drive, the savers' cutoff and resonance), changed while a
-// chord is held: the new sound joins the old without a step.
+// one step (engine mixes, filter drive, a matrix route's depth, the savers'
+// cutoff and resonance), changed while a chord is held: the new sound joins the
+// old without a step.
 TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
 {
     struct Case
@@ -144,6 +145,9 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
         {"CPU Saver, ENG2 mix 0 to 1", {cpu, {"engine2Mix", 0.0f}}, {{"engine2Mix", 1.0f}}},
         {"Full, filter drive 0 to 5", {full, oscillatorPair, {"filterDrive", 0.0f}}, {{"filterDrive", 5.0f}}},
         {"Optimal, filter drive 5 to 0", {optimal, oscillatorPair, {"filterDrive", 5.0f}}, {{"filterDrive", 0.0f}}},
+        {"Full, LFO 1 to ENG2 mix, depth -1 to 1",
+         {full, oscillatorPair, {"matrix1Source", 1.0f}, {"matrix1Target", 8.0f}, {"matrix1Amount", -1.0f}},
+         {{"matrix1Amount", 1.0f}}},
         // The savers have no update block to smooth their filter's cutoff and resonance.
         {"CPU Saver, cutoff 200 Hz to 20 kHz", {cpu, {"cutoff", 200.0f}}, {{"cutoff", 20000.0f}}},
         {"CPU Saver, cutoff 20 Hz to 20 kHz", {cpu, {"cutoff", 20.0f}}, {{"cutoff", 20000.0f}}},
