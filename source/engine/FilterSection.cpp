@@ -230,12 +230,6 @@ void SaverFilterGlide::setAt (float cutoff, float q) noexcept
 
 void SaverFilterGlide::glideTo (float cutoff, float q) noexcept
 {
-    if (goalCutoff <= 0.0f)
-    {
-        setAt (cutoff, q);
-        return;
-    }
-
     goalCutoff = cutoff;
     goalOctaves = std::log2 (cutoff);
     goalResonance = q;

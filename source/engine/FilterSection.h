@@ -84,9 +84,11 @@ struct SaverFilterGlide
     // Stands on (cutoff, resonance) at once.
     void setAt (float cutoff, float q) noexcept;
 
-    // Starts a glide to (cutoff, resonance) from what is heard now (from
-    // there at once when nothing has been heard yet).
+    // Starts a glide to (cutoff, resonance) from what is heard now (after a
+    // first setAt).
     void glideTo (float cutoff, float q) noexcept;
+
+    bool hasGoal() const noexcept { return goalCutoff > 0.0f; }
 
     // One sample of the glide; true on the sample it arrives, which leaves
     // the heard values on the goal's exactly.

@@ -263,7 +263,7 @@ void CorvessaAudioProcessor::syncVoiceFiltersFromPad (bool glide)
         voice.filterB.setType (type);
     }
 
-    if (glide)
+    if (glide && saverFilterGlide.hasGoal())
     {
         saverFilterGlide.glideTo (cutoff, resonance);
         return;
