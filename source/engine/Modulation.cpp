@@ -4,6 +4,7 @@
 #include "Noise.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvessa
@@ -178,9 +179,13 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
                       { return source == matrixSource::slowOrganicDrift || target == matrixTarget::slowDriftAmount; });
     call.slowDriftStep =
         p.slowDriftAmount < 0.0f ? 0.00004f : 0.00032f * juce::jmin (1.0f, p.slowDriftAmount) + 0.00004f;
+    // A route still gliding out is listed though the patch's amount is 0.
+    const auto reachesNoiseFilter = [] (int target)
+    { return target == matrixTarget::noiseColor || target == matrixTarget::noiseFilterCutoff; };
     call.noiseFilterModulated =
-        anyLiveRoute (p, [] (int, int target)
-                      { return target == matrixTarget::noiseColor || target == matrixTarget::noiseFilterCutoff; });
+        anyLiveRoute (p, [&] (int, int target) { return reachesNoiseFilter (target); }) ||
+        std::any_of (call.routes.voice.begin(), call.routes.voice.end(),
+                     [&] (const MatrixRoute& route) { return reachesNoiseFilter (route.target); });
 
     call.drift = organicDriftFor (frame);
     call.driftIncrement = organicDriftIncrement (call.drift.rate, sampleRate);

@@ -423,6 +423,11 @@ TEST (MatrixRoutes, HeardAmountsKeepAGlidingRouteListed)
     EXPECT_EQ (call.routes.voice.entries[0].amount, 0.2f);
     EXPECT_EQ (call.routes.voice.entries[1].amount, 0.25f);
     EXPECT_EQ (call.routes.sourceParameter.entries[0].amount, 0.1f);
+
+    // A route to the noise filter gliding out still moves the voice noise's filter.
+    p.matrixTarget[0] = matrixTarget::noiseFilterCutoff;
+    EXPECT_FALSE (beginModulationCall (p, MacroFrame{}, 48000.0, 0, false).noiseFilterModulated);
+    EXPECT_TRUE (beginModulationCall (p, MacroFrame{}, 48000.0, 0, false, &heard).noiseFilterModulated);
 }
 
 TEST (MatrixRoutes, TargetNumbersNameTheirParameters)
