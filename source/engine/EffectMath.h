@@ -98,6 +98,18 @@ inline bool glideStep (float& value, float target, float coefficient, float near
     return std::abs (target - value) < near || value == before;
 }
 
+// One sample of glides of several values at once; each one that arrives is set
+// on its target. True while any of them still glides.
+template <size_t N>
+inline bool glideSteps (std::array<float, N>& values, const std::array<float, N>& targets, float coefficient,
+                        float near) noexcept
+{
+    for (size_t k = 0; k < N; ++k)
+        if (glideStep (values[k], targets[k], coefficient, near))
+            values[k] = targets[k];
+    return values != targets;
+}
+
 //==============================================================================
 // How a matrix modulation value m (-1..1) moves an effect setting. Amounts move
 // furthest, other 0..1 settings a little less; rates move by up to an octave and

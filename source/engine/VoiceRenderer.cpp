@@ -193,7 +193,8 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     if (glidedEngineMixes[0] < 0.0f)
         glidedEngineMixes = mixTargets;
     auto mixesGliding = glidedEngineMixes != mixTargets;
-    const auto mixGlide = onePoleCoefficient (30.0, currentSampleRate);
+    // The glides of these settings and of the savers' filter, 30 Hz one-poles.
+    const auto settingGlide = onePoleCoefficient (30.0, currentSampleRate);
 
     // So does a new filter drive (the drive and saturation stages, the layers'
     // compression and the stereo level follow it).
@@ -224,7 +225,6 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         saverFilterGlide.setAt (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
         setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
     }
-    const auto filterGlide = onePoleCoefficient (30.0, currentSampleRate);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -232,7 +232,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
         if (saverFilterGlide.gliding)
         {
-            if (saverFilterGlide.step (filterGlide))
+            if (saverFilterGlide.step (settingGlide))
             {
                 setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
             }
@@ -248,29 +248,19 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
         if (mixesGliding)
         {
-            for (size_t k = 0; k < 3; ++k)
-            {
-                if (glideStep (glidedEngineMixes[k], mixTargets[k], mixGlide, 1.0e-6f))
-                    glidedEngineMixes[k] = mixTargets[k]; // arrived
-            }
+            mixesGliding = glideSteps (glidedEngineMixes, mixTargets, settingGlide, 1.0e-6f);
             call.chain.engineMixes = glidedEngineMixes;
-            mixesGliding = glidedEngineMixes != mixTargets;
         }
 
         if (routesGliding)
         {
-            for (size_t r = 0; r < routeTargets.size(); ++r)
-            {
-                if (glideStep (glidedRouteAmounts[r], routeTargets[r], mixGlide, 1.0e-6f))
-                    glidedRouteAmounts[r] = routeTargets[r]; // arrived
-            }
+            routesGliding = glideSteps (glidedRouteAmounts, routeTargets, settingGlide, 1.0e-6f);
             setHeardRouteAmounts (call.modulation, glidedRouteAmounts);
-            routesGliding = glidedRouteAmounts != routeTargets;
         }
 
         if (driveGliding)
         {
-            if (glideStep (glidedDriveAmount, driveTarget, mixGlide, 1.0e-6f))
+            if (glideStep (glidedDriveAmount, driveTarget, settingGlide, 1.0e-6f))
                 glidedDriveAmount = driveTarget; // arrived
             // The voices read the drive from the frame through their routes, or
             // unrouted as it stands.
