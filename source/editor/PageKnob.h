@@ -13,7 +13,9 @@ class PageKnob : public juce::Component
 {
 public:
     // How the readout is written; the numeric values are part of the pages' tables.
-    enum ValueStyle
+    // The fixed underlying type lets any number stand in a table: styles this
+    // build does not know read as decimals.
+    enum ValueStyle : int
     {
         percent = 0,
         semitones = 1,
