@@ -99,6 +99,23 @@ public:
         return display.capture (nativeWindow(), editor.getWidth(), editor.getHeight(), pixels);
     }
 
+    // After a click that shows another page: the module paints on its own
+    // timers, which a busy machine can hold back past the click's wait, so
+    // this waits (up to a few seconds) until the window differs from
+    // `before`, then a little longer for the page to finish painting.
+    void waitForChangeFrom (const std::vector<std::uint32_t>& before)
+    {
+        std::vector<std::uint32_t> now;
+
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            if (!capture (now) || now.size() != before.size() || now != before)
+                break;
+        }
+
+        runMessages (300);
+    }
+
 private:
     unsigned long nativeWindow() const
     {
@@ -209,17 +226,25 @@ bool snapshotEditor (HostSession& session, const EditorSnapshotSettings& setting
             const auto size = window.resize (requested);
             const auto& pages = getEditorPageNames();
 
+            // Each click shows a page other than the one pictured last (the
+            // first at a size follows a resize, which repaints everything).
             for (int i = 0; ok && i < pages.size(); ++i)
             {
                 window.click (getEditorTabCentre (size, i));
+                if (i > 0)
+                    window.waitForChangeFrom (pixels);
                 ok = picture (pages[i], size);
             }
 
             if (ok && settings.includeAbout)
             {
                 window.click (getEditorTabCentre (size, 0));
+                window.waitForChangeFrom (pixels);
+                std::vector<std::uint32_t> mainPage;
+                ok = window.capture (mainPage);
                 window.click (getEditorAboutButtonCentre (size));
-                ok = picture ("about", size);
+                window.waitForChangeFrom (mainPage);
+                ok = ok && picture ("about", size);
                 window.click ({2, 2}); // outside the panel: closes it
             }
 
