@@ -15,6 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using corvessa::PresetData;
 
@@ -561,12 +564,23 @@ TEST (FactoryLibraryDeterminism, SecondProcessComputesTheSameLibrary)
         return;
     }
 
+    // The child runs this one test whole: a runner that splits the tests into
+    // shards would otherwise leave it to another shard and the child would run nothing.
+    std::vector<std::pair<std::string, std::string>> shardSettings;
+    for (const auto* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"})
+        if (const auto* value = std::getenv (name))
+            shardSettings.emplace_back (name, value);
+    for (const auto& setting : shardSettings)
+        ::unsetenv (setting.first.c_str());
+
     ::setenv (childFlag, "1", 1);
     juce::ChildProcess child;
     const bool started = child.start (
         juce::StringArray{juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                           "--gtest_filter=FactoryLibraryDeterminism.SecondProcessComputesTheSameLibrary"});
     ::unsetenv (childFlag);
+    for (const auto& setting : shardSettings)
+        ::setenv (setting.first.c_str(), setting.second.c_str(), 1);
     ASSERT_TRUE (started);
 
     const auto output = child.readAllProcessOutput();
