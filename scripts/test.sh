@@ -29,6 +29,10 @@ HOME="$test_home" xvfb-run -a -s "-screen 0 1920x1200x24" \
 # under the thread sanitizer (CORVESSA_TSAN=0 skips it).
 if [ "${CORVESSA_TSAN:-1}" = 1 ]; then (cd "$OLDPWD" && bash scripts/tsan.sh); fi
 
+# The engine, processor and preset code run under the address and
+# undefined-behaviour sanitizers (CORVESSA_ASAN=0 skips it).
+if [ "${CORVESSA_ASAN:-1}" = 1 ]; then (cd "$OLDPWD" && bash scripts/asan.sh); fi
+
 # The readers of outside input (host state, preset XML) are fuzzed briefly
 # where clang is installed.
 if command -v clang++ > /dev/null 2>&1; then
