@@ -109,7 +109,7 @@ public:
 
         for (int attempt = 0; attempt < 50; ++attempt)
         {
-            if (!capture (now) || now.size() != before.size() || now != before)
+            if (!capture (now) || now != before)
                 break;
         }
 
@@ -241,10 +241,17 @@ bool snapshotEditor (HostSession& session, const EditorSnapshotSettings& setting
                 window.click (getEditorTabCentre (size, 0));
                 window.waitForChangeFrom (pixels);
                 std::vector<std::uint32_t> mainPage;
-                ok = window.capture (mainPage);
+
+                if (!window.capture (mainPage))
+                {
+                    error = "cannot read the editor window's pixels";
+                    ok = false;
+                    break;
+                }
+
                 window.click (getEditorAboutButtonCentre (size));
                 window.waitForChangeFrom (mainPage);
-                ok = ok && picture ("about", size);
+                ok = picture ("about", size);
                 window.click ({2, 2}); // outside the panel: closes it
             }
 
