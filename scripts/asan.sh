@@ -31,6 +31,13 @@ mkdir -p "$work/home"
 export ASAN_OPTIONS="halt_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$PWD/scripts/ubsan-suppressions.txt ${UBSAN_OPTIONS:-}"
 
+# As for the thread sanitizer: some kernels randomise mappings beyond what the
+# sanitizer's runtime expects; without address randomisation it runs.
+runner=()
+if command -v setarch > /dev/null && setarch "$(uname -m)" -R true 2> /dev/null; then
+    runner=(setarch "$(uname -m)" -R)
+fi
+
 shards=$(((jobs + 1) / 2))
 pids=()
 logs=()
@@ -38,7 +45,7 @@ for binary in corvessa_unit_tests corvessa_stress_tests; do
     for ((shard = 0; shard < shards; ++shard)); do
         log="$work/$binary.$shard.log"
         HOME="$work/home" GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-            "$build_dir/tests/$binary" > "$log" 2>&1 &
+            "${runner[@]}" "$build_dir/tests/$binary" > "$log" 2>&1 &
         pids+=("$!")
         logs+=("$log")
     done
