@@ -4,6 +4,7 @@
 #include "FastMath.h"
 
 #include "MorphBank.h"
+#include "OscillatorLanes.h"
 #include "processor/PresetData.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace
 {
 
 constexpr double pi = 3.141592653589793238462643383279502884;
-constexpr double twoPi = 2.0 * pi;
+static_assert (twoPi == 2.0 * pi); // the turn the oscillators' header gives
 
 float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
@@ -45,11 +46,10 @@ void smallSinCos (float u, float& s, float& c) noexcept
     c = 1.0f + u2 * (-0.5f + u2 * (4.1666667e-2f + u2 * (-1.3888889e-3f + u2 * 2.4801587e-5f)));
 }
 
-// smallSinCos of four angles side by side (the same steps, so the same results).
-void smallSinCos4 (const float (&u)[4], float (&s)[4], float (&c)[4]) noexcept
-{
 #ifdef CORVESSA_BATCH_SINE_SSE2
-    const __m128 x = _mm_loadu_ps (u);
+// smallSinCos of four angles side by side (the same steps, so the same results).
+CORVESSA_FAST_INLINE void smallSinCos (__m128 x, __m128& sine, __m128& cosine) noexcept
+{
     const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
     if (_mm_movemask_ps (_mm_cmpgt_ps (magnitude, _mm_set1_ps (0.3f))) == 0)
     {
@@ -61,13 +61,31 @@ void smallSinCos4 (const float (&u)[4], float (&s)[4], float (&c)[4]) noexcept
         __m128 pc = _mm_add_ps (k (-1.3888889e-3f), _mm_mul_ps (x2, k (2.4801587e-5f)));
         pc = _mm_add_ps (k (4.1666667e-2f), _mm_mul_ps (x2, pc));
         pc = _mm_add_ps (k (-0.5f), _mm_mul_ps (x2, pc));
-        _mm_storeu_ps (s, _mm_mul_ps (x, ps));
-        _mm_storeu_ps (c, _mm_add_ps (k (1.0f), _mm_mul_ps (x2, pc)));
+        sine = _mm_mul_ps (x, ps);
+        cosine = _mm_add_ps (k (1.0f), _mm_mul_ps (x2, pc));
         return;
     }
-#endif
+
+    alignas (16) float u[4], s[4], c[4];
+    _mm_store_ps (u, x);
     for (int i = 0; i < 4; ++i)
         smallSinCos (u[i], s[i], c[i]);
+    sine = _mm_load_ps (s);
+    cosine = _mm_load_ps (c);
+}
+#endif
+
+void smallSinCos4 (const float (&u)[4], float (&s)[4], float (&c)[4]) noexcept
+{
+#ifdef CORVESSA_BATCH_SINE_SSE2
+    __m128 sine, cosine;
+    smallSinCos (_mm_loadu_ps (u), sine, cosine);
+    _mm_storeu_ps (s, sine);
+    _mm_storeu_ps (c, cosine);
+#else
+    for (int i = 0; i < 4; ++i)
+        smallSinCos (u[i], s[i], c[i]);
+#endif
 }
 
 // The sine and cosine of a fixed angle.
@@ -640,13 +658,14 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
     return auxState7 * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
 }
 
-float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
-                                 double& layerPhase6, double& layerPhase7) noexcept
+AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
+                                  double& layerPhase6, double& layerPhase7) noexcept
 {
+    AuraStep step;
     const auto& frame = s.frame;
     const float amount = clamp01 (s.auraAmountBase + 0.08f * voice.variationC);
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
     const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
@@ -659,58 +678,108 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
     const double ratioB = character.ratioB + character.ratioBMorph * morph;
 
     // Both voices follow the voice's own pitch (not the glow amount).
-    const double phaseA =
-        advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice));
-    const double phaseB =
-        advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice));
+    step.phaseA = advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice));
+    const double phaseB = advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice));
 
-    const float colour = s.auraColour;
-    const float warmth = s.auraWarmth;
-    const double readB = voice.variationC * pi + phaseB;
-    const float colourB = (0.86f + 0.14f * cycle) * colour;
+    step.silent = false;
+    step.readB = voice.variationC * pi + phaseB;
+    step.colour = s.auraColour;
+    step.colourB = (0.86f + 0.14f * cycle) * step.colour;
+    step.warmth = s.auraWarmth;
+    step.flux = frame.flux;
+    step.shapeA = character.shapeA;
+    step.shapeB = character.shapeB;
+    step.waveA = s.auraWaveA;
+    step.waveB = s.auraWaveB;
+    setShapeFirstControl (step.waveB, step.colourB);
+    step.level = s.auraLevel;
+    step.amount = amount;
+    step.follow = s.auraFollower * voice.auraFollower + 0.16f;
+    return step;
+}
+
+float readHiddenWavetableAura (const AuraStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
     float voiceA, voiceB;
     if (EngineMath::reference)
     {
-        voiceA = waveByType (character.shapeA, phaseA, colour, warmth, frame.flux);
-        voiceB = waveByType (character.shapeB, readB, colourB, warmth, frame.flux);
+        voiceA = waveByType (step.shapeA, step.phaseA, step.colour, step.warmth, step.flux);
+        voiceB = waveByType (step.shapeB, step.readB, step.colourB, step.warmth, step.flux);
     }
     else
     {
         // The two voices' sines side by side.
-        auto waveB = s.auraWaveB;
-        setShapeFirstControl (waveB, colourB);
-        const auto& waveA = s.auraWaveA;
-        const double angles[4] = {shapedWaveAngle (waveA, phaseA), shapedWaveAngle (waveB, readB), 0.0, 0.0};
+        const double angles[4] = {shapedWaveAngle (step.waveA, step.phaseA), shapedWaveAngle (step.waveB, step.readB),
+                                  0.0, 0.0};
         float sn[4], cs[4];
         sinCos4 (angles, sn, cs);
-        voiceA = readShapedWaveFrom (waveA, phaseA, sn[0], cs[0]);
-        voiceB = readShapedWaveFrom (waveB, readB, sn[1], cs[1]);
+        voiceA = readShapedWaveFrom (step.waveA, step.phaseA, sn[0], cs[0]);
+        voiceB = readShapedWaveFrom (step.waveB, step.readB, sn[1], cs[1]);
     }
 
-    return (0.68f * voiceA + 0.32f * voiceB) * s.auraLevel * amount * (s.auraFollower * voice.auraFollower + 0.16f);
+    return (0.68f * voiceA + 0.32f * voiceB) * step.level * step.amount * step.follow;
 }
 
-float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
-                                double layerPhase7) noexcept
+float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
+                                 double& layerPhase6, double& layerPhase7) noexcept
 {
+    return readHiddenWavetableAura (stepHiddenWavetableAura (s, voice, layerPhase0, layerPhase6, layerPhase7));
+}
+
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
+                                 double layerPhase7) noexcept
+{
+    GlowStep step;
     const auto& frame = s.frame;
     const float amount = s.glowAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
-    const float p =
-        static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice)));
-
-    const float wander = s.glowWanderDepth * sineOf (s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4);
-    const float drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
-    const float tilt = clamp01 (s.glowTilt + 0.08f * drift);
+    step.silent = false;
+    step.p = static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice)));
+    step.wanderAngle = s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4;
+    step.wanderDepth = s.glowWanderDepth;
+    step.drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
+    step.tilt = clamp01 (s.glowTilt + 0.08f * step.drift);
 
     // Mostly the second and third partials: a glow an octave and a twelfth above the note.
-    const float w1 = s.glowFundamental;
-    const float w2 = 0.24f - 0.06f * tilt + 0.04f * frame.flux;
-    const float w3 = s.glowThird + 0.2f * wander;
-    const float w5 = s.glowFifth + 0.06f * tilt;
-    const float w7 = s.glowSeventh;
+    step.w1 = s.glowFundamental;
+    step.w2 = 0.24f - 0.06f * step.tilt + 0.04f * frame.flux;
+    step.third = s.glowThird;
+    step.w5 = s.glowFifth + 0.06f * step.tilt;
+    step.w7 = s.glowSeventh;
+    step.amount = amount;
+    step.follow = s.glowFollower * voice.auraFollower + 0.1f;
+    step.glow = frame.glow;
+    return step;
+}
+
+namespace
+{
+// The partials' angles from one sine and cosine of p by the multiple-angle forms;
+// each phase offset is a fixed angle plus a small moving one.
+constexpr TurnedAngle glowCentre2{1.197122073e-01f, 9.928086359e-01f};  // sin and cos of 0.12
+constexpr TurnedAngle glowCentre3{5.480239368e-01f, 8.364626499e-01f};  // sin and cos of 0.58
+constexpr TurnedAngle glowCentre5{8.624042272e-01f, 5.062202572e-01f};  // sin and cos of 1.04
+constexpr TurnedAngle glowCentre7{9.802244728e-01f, -1.978888146e-01f}; // sin and cos of 1.77
+
+float glowValue (const GlowStep& step, float sum) noexcept
+{
+    return sum * step.amount * step.follow * (0.18f + 0.08f * step.tilt + 0.06f * step.glow);
+}
+} // namespace
+
+float readHiddenHarmonicGlow (const GlowStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
+    const float p = step.p, drift = step.drift;
+    const float wander = step.wanderDepth * sineOf (step.wanderAngle);
+    const float w1 = step.w1, w2 = step.w2, w3 = step.third + 0.2f * wander, w5 = step.w5, w7 = step.w7;
     float sum;
     if (EngineMath::reference)
     {
@@ -719,13 +788,6 @@ float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoi
     }
     else
     {
-        // The partials' angles from one sine and cosine of p by the multiple-angle forms;
-        // each phase offset is a fixed angle plus a small moving one.
-        constexpr TurnedAngle centre2{1.197122073e-01f, 9.928086359e-01f};  // sin and cos of 0.12
-        constexpr TurnedAngle centre3{5.480239368e-01f, 8.364626499e-01f};  // sin and cos of 0.58
-        constexpr TurnedAngle centre5{8.624042272e-01f, 5.062202572e-01f};  // sin and cos of 1.04
-        constexpr TurnedAngle centre7{9.802244728e-01f, -1.978888146e-01f}; // sin and cos of 1.77
-
         float s1, c1;
         fast::sinCos (p, s1, c1);
         const double s2 = 2.0 * s1 * c1, c2 = 1.0 - 2.0 * (double) s1 * s1;
@@ -737,13 +799,198 @@ float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoi
         float su[4], cu[4];
         smallSinCos4 (moves, su, cu);
 
-        sum = s1 * w1 + sineOfSum ((float) s2, (float) c2, centre2, su[0], cu[0]) * w2 +
-              sineOfSum ((float) s3, (float) c3, centre3, su[1], cu[1]) * w3 +
-              sineOfSum ((float) s5, (float) c5, centre5, su[2], cu[2]) * w5 +
-              sineOfSum ((float) s7, (float) c7, centre7, su[3], cu[3]) * w7;
+        sum = s1 * w1 + sineOfSum ((float) s2, (float) c2, glowCentre2, su[0], cu[0]) * w2 +
+              sineOfSum ((float) s3, (float) c3, glowCentre3, su[1], cu[1]) * w3 +
+              sineOfSum ((float) s5, (float) c5, glowCentre5, su[2], cu[2]) * w5 +
+              sineOfSum ((float) s7, (float) c7, glowCentre7, su[3], cu[3]) * w7;
     }
 
-    return sum * amount * (s.glowFollower * voice.auraFollower + 0.1f) * (0.18f + 0.08f * tilt + 0.06f * frame.glow);
+    return glowValue (step, sum);
+}
+
+float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
+                                double layerPhase7) noexcept
+{
+    return readHiddenHarmonicGlow (stepHiddenHarmonicGlow (s, voice, layerPhase1, layerPhase7));
+}
+
+#if CORVESSA_OSCILLATOR_LANES
+namespace
+{
+// A float per lane from four steps (a caller with fewer repeats one).
+template <typename Step, typename Field> __m128 gatherLanes (const Step* const (&steps)[4], Field field) noexcept
+{
+    return _mm_setr_ps (field (*steps[0]), field (*steps[1]), field (*steps[2]), field (*steps[3]));
+}
+
+// The same for doubles, as two pairs.
+template <typename Step, typename Field>
+void gatherLanePairs (const Step* const (&steps)[4], Field field, __m128d& v01, __m128d& v23) noexcept
+{
+    v01 = _mm_setr_pd (field (*steps[0]), field (*steps[1]));
+    v23 = _mm_setr_pd (field (*steps[2]), field (*steps[3]));
+}
+
+// `count` (1..4) steps as four: the lanes past count repeat the first step
+// (their values are left unread).
+template <typename Step> void fillLanes (const Step* const (&steps)[4], int count, const Step* (&lanes)[4]) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        lanes[i] = steps[i < count ? i : 0];
+}
+
+// One shape's weights across the lanes (each step's own wave of that shape).
+template <typename Wave>
+oscillatorLanes::ShapedWeights gatherWeights (const AuraStep* const (&steps)[4], Wave wave) noexcept
+{
+    const ShapedWave* w[4] = {&wave (*steps[0]), &wave (*steps[1]), &wave (*steps[2]), &wave (*steps[3])};
+    const auto lanes = [&w] (float ShapedWave::*field)
+    { return _mm_setr_ps (w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field); };
+
+    oscillatorLanes::ShapedWeights weights;
+    weights.sineWeight = lanes (&ShapedWave::sineWeight);
+    weights.triangleWeight = lanes (&ShapedWave::triangleWeight);
+    weights.additiveWeight = lanes (&ShapedWave::additiveWeight);
+    weights.edgeWeight = lanes (&ShapedWave::edgeWeight);
+    weights.gain = lanes (&ShapedWave::gain);
+    weights.shiftSine = lanes (&ShapedWave::shiftSine);
+    weights.shiftCosine = lanes (&ShapedWave::shiftCosine);
+    weights.anyEdge = _mm_movemask_ps (_mm_cmpneq_ps (weights.edgeWeight, _mm_setzero_ps())) != 0;
+    return weights;
+}
+
+// Lanes 0..count-1 of v into out.
+void storeLanes (__m128 v, int count, float (&out)[4]) noexcept
+{
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    for (int i = 0; i < count; ++i)
+        out[i] = lanes[i];
+}
+} // namespace
+#endif
+
+void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, float (&values)[4]) noexcept
+{
+#if CORVESSA_OSCILLATOR_LANES
+    // The lanes read one shape per voice; the shapes follow the patch's
+    // character, so the voices of a call share them.
+    bool lanes = !EngineMath::reference;
+    for (int i = 0; i < count && lanes; ++i)
+        lanes = !steps[i]->silent && steps[i]->waveA.index == steps[0]->waveA.index &&
+                steps[i]->waveB.index == steps[0]->waveB.index;
+    if (lanes)
+    {
+        const AuraStep* all[4];
+        fillLanes (steps, count, all);
+        const auto& in = all;
+        __m128d a01, a23, b01, b23;
+        gatherLanePairs (
+            in, [] (const AuraStep& s) { return s.phaseA; }, a01, a23);
+        gatherLanePairs (
+            in, [] (const AuraStep& s) { return s.readB; }, b01, b23);
+        const auto voiceA = oscillatorLanes::shapedWave (
+            in[0]->waveA.index, gatherWeights (in, [] (const AuraStep& s) -> const ShapedWave& { return s.waveA; }),
+            a01, a23);
+        const auto voiceB = oscillatorLanes::shapedWave (
+            in[0]->waveB.index, gatherWeights (in, [] (const AuraStep& s) -> const ShapedWave& { return s.waveB; }),
+            b01, b23);
+
+        auto v = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.68f), voiceA), _mm_mul_ps (_mm_set1_ps (0.32f), voiceB));
+        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.level; }));
+        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.amount; }));
+        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.follow; }));
+        storeLanes (v, count, values);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        values[i] = readHiddenWavetableAura (*steps[i]);
+}
+
+void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, float (&values)[4]) noexcept
+{
+#if CORVESSA_OSCILLATOR_LANES
+    bool lanes = !EngineMath::reference;
+    for (int i = 0; i < count && lanes; ++i)
+        lanes = !steps[i]->silent;
+    if (lanes)
+    {
+        const GlowStep* all[4];
+        fillLanes (steps, count, all);
+        const auto& in = all;
+        const auto field = [&in] (float GlowStep::*member)
+        { return _mm_setr_ps (in[0]->*member, in[1]->*member, in[2]->*member, in[3]->*member); };
+        const auto mul = [] (__m128 a, __m128 b) { return _mm_mul_ps (a, b); };
+        const auto add = [] (__m128 a, __m128 b) { return _mm_add_ps (a, b); };
+        const auto sub = [] (__m128 a, __m128 b) { return _mm_sub_ps (a, b); };
+        const auto k = [] (float v) { return _mm_set1_ps (v); };
+
+        // The wander's sine of the angle in single precision, as the one-by-one read takes it.
+        __m128d w01, w23;
+        gatherLanePairs (
+            in, [] (const GlowStep& s) { return (double) (float) s.wanderAngle; }, w01, w23);
+        const auto wander = mul (field (&GlowStep::wanderDepth), vec::sin4 (w01, w23));
+        const auto drift = field (&GlowStep::drift);
+
+        // sin and cos of p, then the multiple angles in double, a pair of lanes at a time.
+        const auto p = field (&GlowStep::p);
+        __m128 s1, c1;
+        sinCos4 (_mm_cvtps_pd (p), _mm_cvtps_pd (_mm_movehl_ps (p, p)), s1, c1);
+        __m128 s2f, c2f, s3f, c3f, s5f, c5f, s7f, c7f;
+        {
+            const auto half = [] (__m128 v, bool high) { return _mm_cvtps_pd (high ? _mm_movehl_ps (v, v) : v); };
+            __m128 parts[8][2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const auto sd = half (s1, h == 1), cd = half (c1, h == 1);
+                const auto two = _mm_set1_pd (2.0);
+                const auto s2 = _mm_mul_pd (_mm_mul_pd (two, sd), cd);
+                const auto c2 = _mm_sub_pd (_mm_set1_pd (1.0), _mm_mul_pd (_mm_mul_pd (two, sd), sd));
+                const auto s3 = _mm_add_pd (_mm_mul_pd (s2, cd), _mm_mul_pd (c2, sd));
+                const auto c3 = _mm_sub_pd (_mm_mul_pd (c2, cd), _mm_mul_pd (s2, sd));
+                const auto s5 = _mm_add_pd (_mm_mul_pd (s3, c2), _mm_mul_pd (c3, s2));
+                const auto c5 = _mm_sub_pd (_mm_mul_pd (c3, c2), _mm_mul_pd (s3, s2));
+                const auto s7 = _mm_add_pd (_mm_mul_pd (s5, c2), _mm_mul_pd (c5, s2));
+                const auto c7 = _mm_sub_pd (_mm_mul_pd (c5, c2), _mm_mul_pd (s5, s2));
+                const __m128d angles[8] = {s2, c2, s3, c3, s5, c5, s7, c7};
+                for (int j = 0; j < 8; ++j)
+                    parts[j][h] = _mm_cvtpd_ps (angles[j]);
+            }
+            const auto join = [&] (int j) { return _mm_movelh_ps (parts[j][0], parts[j][1]); };
+            s2f = join (0), c2f = join (1), s3f = join (2), c3f = join (3);
+            s5f = join (4), c5f = join (5), s7f = join (6), c7f = join (7);
+        }
+
+        // The small moving angles, as smallSinCos takes them (its series while
+        // every lane is within 0.3, else the fast sine lane by lane).
+        const __m128 moves[4] = {wander, mul (k (-0.8f), wander), mul (k (0.2f), drift), mul (k (-0.14f), drift)};
+        __m128 su[4], cu[4];
+        for (int m = 0; m < 4; ++m)
+            smallSinCos (moves[m], su[m], cu[m]);
+
+        const auto sineOfSum4 = [&] (__m128 sa, __m128 ca, TurnedAngle centre, __m128 sinU, __m128 cosU)
+        {
+            const auto s = add (mul (sa, k (centre.cosine)), mul (ca, k (centre.sine)));
+            const auto c = sub (mul (ca, k (centre.cosine)), mul (sa, k (centre.sine)));
+            return add (mul (s, cosU), mul (c, sinU));
+        };
+        const auto w3 = add (field (&GlowStep::third), mul (k (0.2f), wander));
+        auto sum = mul (s1, field (&GlowStep::w1));
+        sum = add (sum, mul (sineOfSum4 (s2f, c2f, glowCentre2, su[0], cu[0]), field (&GlowStep::w2)));
+        sum = add (sum, mul (sineOfSum4 (s3f, c3f, glowCentre3, su[1], cu[1]), w3));
+        sum = add (sum, mul (sineOfSum4 (s5f, c5f, glowCentre5, su[2], cu[2]), field (&GlowStep::w5)));
+        sum = add (sum, mul (sineOfSum4 (s7f, c7f, glowCentre7, su[3], cu[3]), field (&GlowStep::w7)));
+
+        auto v = mul (mul (sum, field (&GlowStep::amount)), field (&GlowStep::follow));
+        v = mul (v, add (add (k (0.18f), mul (k (0.08f), field (&GlowStep::tilt))),
+                         mul (k (0.06f), field (&GlowStep::glow))));
+        storeLanes (v, count, values);
+        return;
+    }
+#endif
+    for (int i = 0; i < count; ++i)
+        values[i] = readHiddenHarmonicGlow (*steps[i]);
 }
 
 float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,

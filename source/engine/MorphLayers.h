@@ -273,6 +273,45 @@ float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoi
 float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,
                              float& auxState3, float auxState0, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
 
+// The aura and the glow in two steps each. The step moves the voice's phases on
+// and works out what the sample reads; the read gives the layer's value from
+// the step alone. renderHiddenWavetableAura and renderHiddenHarmonicGlow are the
+// two in a row. A step keeps what it needs of the settings, so the settings
+// may change (for the next voice) before it is read.
+struct AuraStep
+{
+    bool silent = true; // amount at the threshold or below: the value is 0
+    double phaseA = 0.0, readB = 0.0;
+    ShapedWave waveA, waveB; // the fast path's shapes, waveB with this sample's colour
+    int shapeA = 0, shapeB = 0;
+    float colour = 0.0f, colourB = 0.0f, warmth = 0.0f, flux = 0.0f; // the reference path's controls
+    float level = 0.0f, amount = 0.0f, follow = 0.0f;
+};
+
+struct GlowStep
+{
+    bool silent = true;
+    float p = 0.0f;           // the fundamental's phase
+    double wanderAngle = 0.0; // where the wander's sine is read
+    float wanderDepth = 0.0f, drift = 0.0f, tilt = 0.0f;
+    float w1 = 0.0f, w2 = 0.0f, third = 0.0f, w5 = 0.0f, w7 = 0.0f; // the partials' weights (the third's before wander)
+    float amount = 0.0f, follow = 0.0f, glow = 0.0f;
+};
+
+AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
+                                  double& layerPhase6, double& layerPhase7) noexcept;
+float readHiddenWavetableAura (const AuraStep& step) noexcept;
+
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
+                                 double layerPhase7) noexcept;
+float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
+
+// The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
+// within a few 1e-7 of reading them one by one (the same read on the reference
+// path or without SSE2).
+void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, float (&values)[4]) noexcept;
+void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, float (&values)[4]) noexcept;
+
 // Hidden layers (called only with the classic engine off; they do not test
 // frame.classic). In the letters of their formulas: a = flux, b = tide, c = hue,
 // e = mist, f = glow, h = sway, l = driftScaled; for the air texture a = flux,

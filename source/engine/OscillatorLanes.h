@@ -19,9 +19,27 @@ namespace corvessa::oscillatorLanes
 {
 constexpr double turn = 2.0 * 3.141592653589793238462643383279502884;
 
+// A shape's weights lane by lane: the lanes may read one shape with
+// different controls (the aura's voices each move the first control).
+struct ShapedWeights
+{
+    __m128 sineWeight, triangleWeight, additiveWeight, edgeWeight, gain, shiftSine, shiftCosine;
+    bool anyEdge; // some lane's edge weight is not 0
+};
+
+// The same weights in every lane.
+inline ShapedWeights broadcastWeights (const ShapedWave& w) noexcept
+{
+    return {_mm_set1_ps (w.sineWeight),     _mm_set1_ps (w.triangleWeight),
+            _mm_set1_ps (w.additiveWeight), _mm_set1_ps (w.edgeWeight),
+            _mm_set1_ps (w.gain),           _mm_set1_ps (w.shiftSine),
+            _mm_set1_ps (w.shiftCosine),    w.edgeWeight != 0.0f};
+}
+
 // readShapedWave lane by lane (each phase within 2^30 turns of zero), with the
-// four-wide tanh in place of the scalar one.
-inline __m128 shapedWave (const ShapedWave& w, __m128d p01, __m128d p23) noexcept
+// four-wide tanh in place of the scalar one: shape `index` (0..4) with each
+// lane's own weights.
+inline __m128 shapedWave (int index, const ShapedWeights& w, __m128d p01, __m128d p23) noexcept
 {
     // triangleShape (scale phase / 2 pi) of the four phases, in double as the scalar form.
     const auto triangles = [p01, p23] (double scale)
@@ -38,11 +56,11 @@ inline __m128 shapedWave (const ShapedWave& w, __m128d p01, __m128d p23) noexcep
         return _mm_movelh_ps (pair (p01), pair (p23));
     };
 
-    if (w.index == 2)
-        return _mm_mul_ps (_mm_set1_ps (w.gain), triangles (1.0));
+    if (index == 2)
+        return _mm_mul_ps (w.gain, triangles (1.0));
 
     // shapedWaveAngle: the hybrid shape reads its sines at half the phase.
-    const auto angleScale = _mm_set1_pd (w.index == 4 ? 0.5 : 1.0);
+    const auto angleScale = _mm_set1_pd (index == 4 ? 0.5 : 1.0);
     __m128 s, c;
     sinCos4 (_mm_mul_pd (p01, angleScale), _mm_mul_pd (p23, angleScale), s, c);
     const auto k = [] (float v) { return _mm_set1_ps (v); };
@@ -62,27 +80,27 @@ inline __m128 shapedWave (const ShapedWave& w, __m128d p01, __m128d p23) noexcep
     };
     const auto softSquare = [&]
     {
-        const auto shifted = add (mul (s, k (w.shiftCosine)), mul (c, k (w.shiftSine)));
+        const auto shifted = add (mul (s, w.shiftCosine), mul (c, w.shiftSine));
         return vec::tanh4 (mul (sub (s, mul (k (0.42f), shifted)), k (1.7f)));
     };
 
     __m128 y;
-    switch (w.index)
+    switch (index)
     {
         case 0:
         {
-            auto x = add (add (mul (k (w.sineWeight), s), mul (k (w.triangleWeight), triangles (1.0))),
-                          mul (k (w.additiveWeight), additive()));
-            if (w.edgeWeight != 0.0f)
-                x = add (x, mul (k (w.edgeWeight), softSquare()));
+            auto x = add (add (mul (w.sineWeight, s), mul (w.triangleWeight, triangles (1.0))),
+                          mul (w.additiveWeight, additive()));
+            if (w.anyEdge)
+                x = add (x, mul (w.edgeWeight, softSquare()));
             y = vec::tanh4 (mul (k (0.86f), x));
             break;
         }
         case 1:
-            y = mul (k (w.gain), additive());
+            y = mul (w.gain, additive());
             break;
         case 3:
-            y = mul (k (w.gain), softSquare());
+            y = mul (w.gain, softSquare());
             break;
         default:
         {
@@ -93,6 +111,12 @@ inline __m128 shapedWave (const ShapedWave& w, __m128d p01, __m128d p23) noexcep
         }
     }
     return y;
+}
+
+// One shape with the same controls in every lane (the oscillators' copies).
+inline __m128 shapedWave (const ShapedWave& w, __m128d p01, __m128d p23) noexcept
+{
+    return shapedWave (w.index, broadcastWeights (w), p01, p23);
 }
 
 // sin ((float) phase) lane by lane: the classic sine.

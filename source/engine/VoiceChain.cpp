@@ -12,6 +12,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace corvessa
 {
@@ -176,9 +177,9 @@ float blockVoiceDc (PadVoice& voice, float x) noexcept
 } // namespace corvessa
 
 //==============================================================================
-float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
-                                                 const corvessa::SharedModulation& shared, int sampleIndex,
-                                                 bool& sounding)
+void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                               const corvessa::SharedModulation& shared, int sampleIndex,
+                                               bool& sounding, corvessa::VoiceSampleParts& parts, bool readLater)
 {
     using namespace corvessa;
 
@@ -411,10 +412,11 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     if (voice.level > 0.0008f || voice.ampEnvelope.isActive())
         sounding = true;
 
-    if (isVoiceDoneEarly (voice, ampEnvelope, chain))
+    parts.removed = isVoiceDoneEarly (voice, ampEnvelope, chain);
+    if (parts.removed)
     {
         voice.reset();
-        return 0.0f;
+        return;
     }
 
     // Tail phases and the slow texture noise.
@@ -432,7 +434,10 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     if (chain.textureNoiseOn || chain.airTextureOn)
         voice.auxState[0] = 0.9965f * voice.auxState[0] + 0.0035f * nextBipolar (voice.noiseSeed);
 
-    float layers = 0.0f, wobble = 1.0f;
+    parts.x = x;
+    parts.ampEnvelope = ampEnvelope;
+    parts.layered = !chain.saver;
+    parts.readsWaiting = false;
 
     // The voice's last sines of the sample (wobble, shimmer, texture swell,
     // breathing), four at once on the fast path of Full and Optimal.
@@ -444,112 +449,155 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
                      0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1], tailSines);
     }
 
+    if (frame.breathe)
+        parts.breathing =
+            0.91f + 0.09f * (tailBatch ? tailSines[3] : sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]));
+
     if (chain.saver)
     {
         voice.smoothedLayerSum *= 0.96f;
+        return;
+    }
+
+    const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
+    const auto sway = tailBatch ? tailSines[0] : sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]);
+    parts.wobble = 1.0f + sway * depth;
+
+    // Tails.
+    const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
+    float shimmer = 0.0f;
+    if (chain.shimmerOn)
+    {
+        const auto p = voice.layerPhases[2];
+        const auto sine = tailBatch ? tailSines[1] : sineOf (p);
+        shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sine +
+                   0.22f * additiveShapeFast (0.503 * p + 0.9)) *
+                  chain.shimmerLevel;
+    }
+    float textureNoise = 0.0f;
+    if (chain.textureNoiseOn)
+    {
+        const auto swell = tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[0] + 2.0);
+        textureNoise = voice.auxState[0] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
+    }
+    parts.tails = 0.82f * shimmer + sub + 0.68f * textureNoise;
+
+    // Hidden and morph layers, on the voice's own macros.
+    // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
+    MorphLayerFrame lf;
+    lf.flux = vm.flux;
+    lf.tide = vm.tide;
+    lf.hue = vm.hue;
+    lf.sway = vm.sway;
+    lf.dive = vm.dive;
+    lf.aura = vm.aura;
+    lf.mist = vm.mist;
+    lf.heat = vm.heat;
+    lf.glow = frame.glow;
+    lf.mistEnergy = frame.mistEnergy;
+    lf.classic = frame.classic;
+    const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
+    MorphLayerVoice lv;
+    lv.currentFrequency = f;
+    lv.sampleRate = sr;
+    lv.radiansPerHz = radiansPerHz;
+    lv.driftScaled = shared.driftScaled;
+    lv.randomWalk4 = voice.randomWalks[4];
+    lv.slowDrift = voice.slowDrift;
+    lv.variationC = voice.variationC;
+    lv.variationD = voice.variationD;
+    lv.brightnessFollower = voice.brightnessFollower;
+    lv.auraFollower = voice.auraFollower;
+
+    // The aura and the glow move on now; their reads may wait for the other voices'.
+    parts.auraOn = chain.auraOn;
+    if (chain.auraOn)
+    {
+        parts.auraGain =
+            juce::jlimit (0.0f, 2.4f,
+                          1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
+                              0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
+        parts.aura = stepHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
+    }
+    parts.glowOn = chain.glowOn;
+    if (chain.glowOn)
+    {
+        parts.glowGain =
+            juce::jlimit (0.0f, 2.2f,
+                          1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
+                              0.45f * (vm.harmonicTilt - patch.harmonicTilt));
+        parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
+    }
+    if (readLater && (chain.auraOn || chain.glowOn))
+    {
+        parts.readsWaiting = true;
     }
     else
     {
-        const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-        const auto sway = tailBatch ? tailSines[0] : sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]);
-        wobble = 1.0f + sway * depth;
+        if (chain.auraOn)
+            parts.auraValue = readHiddenWavetableAura (parts.aura);
+        if (chain.glowOn)
+            parts.glowValue = readHiddenHarmonicGlow (parts.glow);
+    }
 
-        // Tails.
-        const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
-        float shimmer = 0.0f;
-        if (chain.shimmerOn)
-        {
-            const auto p = voice.layerPhases[2];
-            const auto sine = tailBatch ? tailSines[1] : sineOf (p);
-            shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sine +
-                       0.22f * additiveShapeFast (0.503 * p + 0.9)) *
-                      chain.shimmerLevel;
-        }
-        float textureNoise = 0.0f;
-        if (chain.textureNoiseOn)
-        {
-            const auto swell = tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[0] + 2.0);
-            textureNoise = voice.auxState[0] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
-        }
+    parts.airTextureOn = chain.airTextureOn;
+    if (chain.airTextureOn)
+    {
+        const auto gain = juce::jlimit (
+            0.0f, 2.2f,
+            1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
+                0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
+        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[2], voice.auxState[3],
+                                                         voice.auxState[0], voice.auxPhases[0], voice.noiseSeed);
+    }
 
-        // Hidden and morph layers, on the voice's own macros.
-        // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
-        MorphLayerFrame lf;
-        lf.flux = vm.flux;
-        lf.tide = vm.tide;
-        lf.hue = vm.hue;
-        lf.sway = vm.sway;
-        lf.dive = vm.dive;
-        lf.aura = vm.aura;
-        lf.mist = vm.mist;
-        lf.heat = vm.heat;
-        lf.glow = frame.glow;
-        lf.mistEnergy = frame.mistEnergy;
-        lf.classic = frame.classic;
-        const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
-        MorphLayerVoice lv;
-        lv.currentFrequency = f;
-        lv.sampleRate = sr;
-        lv.radiansPerHz = radiansPerHz;
-        lv.driftScaled = shared.driftScaled;
-        lv.randomWalk4 = voice.randomWalks[4];
-        lv.slowDrift = voice.slowDrift;
-        lv.variationC = voice.variationC;
-        lv.variationD = voice.variationD;
-        lv.brightnessFollower = voice.brightnessFollower;
-        lv.auraFollower = voice.auraFollower;
+    float morph = 0.0f, air = 0.0f;
+    if (!frame.classic)
+    {
+        morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[4], voice.layerPhases[7]);
+        if (chain.harmonicOn)
+            morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[5], voice.layerPhases[7]);
+        if (chain.granularOn)
+            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
+                                               voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
+        if (chain.textureOn)
+            morph += renderMorphTextureLayer (ls, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
+                                              voice.noiseSeed);
+        if (chain.airOn)
+            air =
+                renderMorphAirLayer (ls, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0], voice.noiseSeed);
+    }
+    parts.morph = morph;
+    parts.air = air;
+    parts.motion = juce::jlimit (0.0f, 2.0f, 1.0f + 0.85f * vm.motionSum + 0.25f * (vm.dive - frame.dive));
+}
+
+//==============================================================================
+namespace corvessa
+{
+float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                         VoiceSampleParts& parts) noexcept
+{
+    if (parts.removed)
+        return 0.0f;
+
+    float layers = 0.0f, wobble = 1.0f;
+    if (parts.layered)
+    {
+        wobble = parts.wobble;
 
         float hidden = 0.0f;
-        if (chain.auraOn)
-        {
-            const auto gain =
-                juce::jlimit (0.0f, 2.4f,
-                              1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
-                                  0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-            hidden += gain * renderHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6],
-                                                        voice.layerPhases[7]);
-        }
-        if (chain.glowOn)
-        {
-            const auto gain =
-                juce::jlimit (0.0f, 2.2f,
-                              1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
-                                  0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-            hidden += gain * renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
-        }
-        if (chain.airTextureOn)
-        {
-            const auto gain = juce::jlimit (
-                0.0f, 2.2f,
-                1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
-                    0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-            hidden += gain * renderAirTextureLayer (ls, lv, voice.auxState[2], voice.auxState[3], voice.auxState[0],
-                                                    voice.auxPhases[0], voice.noiseSeed);
-        }
+        if (parts.auraOn)
+            hidden += parts.auraGain * parts.auraValue;
+        if (parts.glowOn)
+            hidden += parts.glowGain * parts.glowValue;
+        if (parts.airTextureOn)
+            hidden += parts.airTexture;
 
-        float morph = 0.0f, air = 0.0f;
-        if (!frame.classic)
-        {
-            morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[4], voice.layerPhases[7]);
-            if (chain.harmonicOn)
-                morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[5], voice.layerPhases[7]);
-            if (chain.granularOn)
-                morph +=
-                    renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
-                                              voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
-            if (chain.textureOn)
-                morph += renderMorphTextureLayer (ls, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
-                                                  voice.noiseSeed);
-            if (chain.airOn)
-                air = renderMorphAirLayer (ls, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0],
-                                           voice.noiseSeed);
-        }
-
-        const auto layerPart = ampEnvelope * morph + air;
-        const auto tailPart = ampEnvelope * (0.82f * shimmer + sub + 0.68f * textureNoise) + hidden;
+        const auto layerPart = parts.ampEnvelope * parts.morph + parts.air;
+        const auto tailPart = parts.ampEnvelope * parts.tails + hidden;
         const auto compression = layerCompressionFactor (layerPart, tailPart, frame.dive, frame.driveAmount);
-        const auto motion = juce::jlimit (0.0f, 2.0f, 1.0f + 0.85f * vm.motionSum + 0.25f * (vm.dive - frame.dive));
-        const auto target = motion * (layerPart + tailPart) * compression;
+        const auto target = parts.motion * (layerPart + tailPart) * compression;
 
         voice.smoothedLayerSum += (target - voice.smoothedLayerSum) * chain.layerSmoothing;
         layers = frame.classic ? target : voice.smoothedLayerSum;
@@ -558,9 +606,9 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     // Onset ramp, level, breathing, the carry of a stolen note, DC blocker.
     voice.onsetGain = clamp01 (voice.onsetGain + chain.onsetStep);
 
-    auto out = (chain.saver ? 0.92f * x : x * wobble + layers) * voice.level;
+    auto out = (chain.saver ? 0.92f * parts.x : parts.x * wobble + layers) * voice.level;
     if (frame.breathe)
-        out *= 0.91f + 0.09f * (tailBatch ? tailSines[3] : sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]));
+        out *= parts.breathing;
     out *= voice.onsetGain;
 
     if (std::abs (voice.stealCarry) > 0.000001f)
@@ -584,3 +632,51 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
 
     return y;
 }
+
+void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept
+{
+    // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
+    const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
+    {
+        using Step = std::remove_reference_t<decltype (step (*parts[0]))>;
+        const Step* steps[4] = {};
+        float* values[4] = {};
+        float read[4] = {};
+        int n = 0;
+        const auto flush = [&]
+        {
+            read4 (steps, n, read);
+            for (int k = 0; k < n; ++k)
+                *values[k] = read[k];
+            n = 0;
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            auto& p = *parts[i];
+            if (!p.readsWaiting || !on (p))
+                continue;
+            if (step (p).silent)
+            {
+                value (p) = 0.0f;
+                continue;
+            }
+            steps[n] = &step (p);
+            values[n] = &value (p);
+            if (++n == 4)
+                flush();
+        }
+        if (n > 0)
+            flush();
+    };
+
+    readAll ([] (VoiceSampleParts& p) { return p.auraOn; }, [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
+             [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
+             [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });
+    readAll ([] (VoiceSampleParts& p) { return p.glowOn; }, [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
+             [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
+             [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
+
+    for (int i = 0; i < count; ++i)
+        parts[i]->readsWaiting = false;
+}
+} // namespace corvessa

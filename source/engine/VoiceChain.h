@@ -168,6 +168,37 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
     return needs;
 }
 
+//==============================================================================
+// One voice's sample between its chain and its last stage (the layer sum, the
+// level, the onset ramp and the DC blocker). The aura's and the glow's reads
+// may wait here, so that the reads of several voices are taken side by side
+// before the voices finish their samples (finishVoiceSample).
+struct VoiceSampleParts
+{
+    bool removed = false; // freed early this sample: it adds nothing
+    bool layered = false; // Full or Optimal: the layers and tails are summed
+    float x = 0.0f;       // the filter section's output
+    float wobble = 1.0f, breathing = 1.0f;
+    float ampEnvelope = 0.0f;
+    float tails = 0.0f; // 0.82 shimmer + sub + 0.68 texture noise
+    float morph = 0.0f, air = 0.0f;
+    float motion = 1.0f; // the voice's layer motion factor
+    bool auraOn = false, glowOn = false, airTextureOn = false;
+    float auraGain = 0.0f, glowGain = 0.0f;
+    float airTexture = 0.0f; // the air texture, its gain applied
+    AuraStep aura;
+    GlowStep glow;
+    bool readsWaiting = false; // the aura's and glow's reads are still to be taken
+    float auraValue = 0.0f, glowValue = 0.0f;
+};
+
+// The last stage of a voice's sample: returns what the voice adds to each
+// output side (0 once it has been freed).
+float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                         VoiceSampleParts& parts) noexcept;
+
+// Takes the waiting aura and glow reads of `count` voices' parts, four at a time.
+void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept;
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

@@ -218,6 +218,15 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         if (voice.active)
             running[numRunning++] = &voice;
 
+    // The aura's and glow's reads of the voices are taken side by side on the
+    // fast path (the reference path reads them voice by voice).
+    const auto readLater = !EngineMath::reference && (call.chain.auraOn || call.chain.glowOn);
+    std::array<PadVoice*, numVoices> begun{};
+    std::array<VoiceSampleParts, numVoices> voiceParts;
+    std::array<VoiceSampleParts*, numVoices> partsOfBegun{};
+    for (size_t v = 0; v < voiceParts.size(); ++v)
+        partsOfBegun[v] = &voiceParts[v];
+
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.
     if (saverFilterGlide.gliding && !call.saver)
@@ -271,12 +280,25 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             driveGliding = glidedDriveAmount != driveTarget;
         }
 
-        float sum = 0.0f;
+        // Every voice runs its chain, then the aura and glow reads waiting in
+        // their parts are taken side by side, then each voice finishes; the
+        // sum keeps voice order.
         bool sounding = false;
-
+        int numBegun = 0;
         for (size_t v = 0; v < numRunning; ++v)
             if (running[v]->active)
-                sum += renderVoiceSample (*running[v], call, shared, i, sounding);
+            {
+                begun[(size_t) numBegun] = running[v];
+                beginVoiceSample (*running[v], call, shared, i, sounding, voiceParts[(size_t) numBegun], readLater);
+                ++numBegun;
+            }
+
+        if (readLater)
+            readWaitingLayers (partsOfBegun.data(), numBegun);
+
+        float sum = 0.0f;
+        for (int v = 0; v < numBegun; ++v)
+            sum += finishVoiceSample (*begun[(size_t) v], call.chain, call.frame, voiceParts[(size_t) v]);
 
         const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
                                            shared.driftScaled);

@@ -203,10 +203,12 @@ private:
 
     // Voice rendering: renderPadVoices builds a corvessa::VoiceRenderCall once
     // per call; every active voice then runs, per sample, its modulation,
-    // glide and update block and its signal chain. Returns what the voice adds
-    // to each output side; `sounding` is set when the voice is audible.
-    float renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
-                             int sampleIndex, bool& sounding);
+    // glide and update block and its signal chain up to its last stage, whose
+    // inputs it leaves in `parts` (corvessa::finishVoiceSample takes them on).
+    // `sounding` is set when the voice is audible. With readLater the aura's
+    // and glow's reads wait in `parts` (corvessa::readWaitingLayers).
+    void beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
+                           int sampleIndex, bool& sounding, corvessa::VoiceSampleParts& parts, bool readLater);
 
     // Unit tests reach the voices and the note state through this.
     friend struct VoiceTestAccess;
