@@ -633,12 +633,12 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return y;
 }
 
-void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept
+void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept
 {
     // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {
-        using Step = std::remove_reference_t<decltype (step (*parts[0]))>;
+        using Step = std::remove_reference_t<decltype (step (parts[0]))>;
         const Step* steps[4] = {};
         float* values[4] = {};
         float read[4] = {};
@@ -652,7 +652,7 @@ void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept
         };
         for (int i = 0; i < count; ++i)
         {
-            auto& p = *parts[i];
+            auto& p = parts[i];
             if (!p.readsWaiting || !on (p))
                 continue;
             if (step (p).silent)
@@ -677,6 +677,6 @@ void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept
              [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
 
     for (int i = 0; i < count; ++i)
-        parts[i]->readsWaiting = false;
+        parts[i].readsWaiting = false;
 }
 } // namespace corvessa

@@ -198,7 +198,7 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept;
 
 // Takes the waiting aura and glow reads of `count` voices' parts, four at a time.
-void readWaitingLayers (VoiceSampleParts* const* parts, int count) noexcept;
+void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept;
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

@@ -223,9 +223,6 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
     const auto readLater = !EngineMath::reference && (call.chain.auraOn || call.chain.glowOn);
     std::array<PadVoice*, numVoices> begun{};
     std::array<VoiceSampleParts, numVoices> voiceParts;
-    std::array<VoiceSampleParts*, numVoices> partsOfBegun{};
-    for (size_t v = 0; v < voiceParts.size(); ++v)
-        partsOfBegun[v] = &voiceParts[v];
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.
@@ -294,7 +291,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             }
 
         if (readLater)
-            readWaitingLayers (partsOfBegun.data(), numBegun);
+            readWaitingLayers (voiceParts.data(), numBegun);
 
         float sum = 0.0f;
         for (int v = 0; v < numBegun; ++v)
