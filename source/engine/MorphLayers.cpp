@@ -859,6 +859,10 @@ oscillatorLanes::ShapedWeights gatherWeights (const AuraStep* const (&steps)[4],
     return weights;
 }
 
+// Below this many voices the four-wide reads cost more than reading the
+// voices one by one.
+constexpr int minimumLaneCount = 3;
+
 // Lanes 0..count-1 of v into out.
 void storeLanes (__m128 v, int count, float (&out)[4]) noexcept
 {
@@ -874,8 +878,9 @@ void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, flo
 {
 #if CORVESSA_OSCILLATOR_LANES
     // The lanes read one shape per voice; the shapes follow the patch's
-    // character, so the voices of a call share them.
-    bool lanes = !EngineMath::reference;
+    // character, so the voices of a call share them. Fewer than three voices
+    // cost less read one by one.
+    bool lanes = !EngineMath::reference && count >= minimumLaneCount;
     for (int i = 0; i < count && lanes; ++i)
         lanes = !steps[i]->silent && steps[i]->waveA.index == steps[0]->waveA.index &&
                 steps[i]->waveB.index == steps[0]->waveB.index;
@@ -911,7 +916,7 @@ void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, flo
 void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, float (&values)[4]) noexcept
 {
 #if CORVESSA_OSCILLATOR_LANES
-    bool lanes = !EngineMath::reference;
+    bool lanes = !EngineMath::reference && count >= minimumLaneCount;
     for (int i = 0; i < count && lanes; ++i)
         lanes = !steps[i]->silent;
     if (lanes)

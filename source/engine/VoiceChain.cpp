@@ -509,7 +509,9 @@ void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceR
     lv.brightnessFollower = voice.brightnessFollower;
     lv.auraFollower = voice.auraFollower;
 
-    // The aura and the glow move on now; their reads may wait for the other voices'.
+    // The aura and the glow: with readLater they move on now and their reads
+    // wait for the other voices'; else both run here at once.
+    parts.readsWaiting = readLater && (chain.auraOn || chain.glowOn);
     parts.auraOn = chain.auraOn;
     if (chain.auraOn)
     {
@@ -517,7 +519,12 @@ void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceR
             juce::jlimit (0.0f, 2.4f,
                           1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
                               0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-        parts.aura = stepHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
+        if (parts.readsWaiting)
+            parts.aura =
+                stepHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
+        else
+            parts.auraValue =
+                renderHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
     }
     parts.glowOn = chain.glowOn;
     if (chain.glowOn)
@@ -526,18 +533,10 @@ void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceR
             juce::jlimit (0.0f, 2.2f,
                           1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                               0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-        parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
-    }
-    if (readLater && (chain.auraOn || chain.glowOn))
-    {
-        parts.readsWaiting = true;
-    }
-    else
-    {
-        if (chain.auraOn)
-            parts.auraValue = readHiddenWavetableAura (parts.aura);
-        if (chain.glowOn)
-            parts.glowValue = readHiddenHarmonicGlow (parts.glow);
+        if (parts.readsWaiting)
+            parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
+        else
+            parts.glowValue = renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
     }
 
     parts.airTextureOn = chain.airTextureOn;

@@ -219,8 +219,9 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             running[numRunning++] = &voice;
 
     // The aura's and glow's reads of the voices are taken side by side on the
-    // fast path (the reference path reads them voice by voice).
-    const auto readLater = !EngineMath::reference && (call.chain.auraOn || call.chain.glowOn);
+    // fast path when three voices or more run (fewer, and the reference path,
+    // read them voice by voice).
+    const auto readLater = !EngineMath::reference && (call.chain.auraOn || call.chain.glowOn) && numRunning >= 3;
     std::array<PadVoice*, numVoices> begun{};
     std::array<VoiceSampleParts, numVoices> voiceParts;
 
