@@ -174,12 +174,38 @@ float blockVoiceDc (PadVoice& voice, float x) noexcept
     return y;
 }
 
+namespace
+{
+// The last stage of a voice's sample (finishVoiceSample), inline for the voice
+// chain's own one-pass form.
+float finishVoice (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                   VoiceSampleParts& parts) noexcept;
+} // namespace
+
 } // namespace corvessa
 
 //==============================================================================
 void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
                                                const corvessa::SharedModulation& shared, int sampleIndex,
-                                               bool& sounding, corvessa::VoiceSampleParts& parts, bool readLater)
+                                               bool& sounding, corvessa::VoiceSampleParts& parts)
+{
+    runVoiceChain (voice, call, shared, sampleIndex, sounding, parts, true);
+}
+
+float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                                 const corvessa::SharedModulation& shared, int sampleIndex,
+                                                 bool& sounding)
+{
+    // Both stages inline here, so the parts need not pass through memory.
+    corvessa::VoiceSampleParts parts;
+    runVoiceChain (voice, call, shared, sampleIndex, sounding, parts, false);
+    return corvessa::finishVoice (voice, call.chain, call.frame, parts);
+}
+
+CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                                                 const corvessa::SharedModulation& shared,
+                                                                 int sampleIndex, bool& sounding,
+                                                                 corvessa::VoiceSampleParts& parts, bool readLater)
 {
     using namespace corvessa;
 
@@ -574,8 +600,10 @@ void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceR
 //==============================================================================
 namespace corvessa
 {
-float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
-                         VoiceSampleParts& parts) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE float finishVoice (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                                        VoiceSampleParts& parts) noexcept
 {
     if (parts.removed)
         return 0.0f;
@@ -630,6 +658,13 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     }
 
     return y;
+}
+} // namespace
+
+float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                         VoiceSampleParts& parts) noexcept
+{
+    return finishVoice (voice, chain, frame, parts);
 }
 
 void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept

@@ -278,25 +278,34 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             driveGliding = glidedDriveAmount != driveTarget;
         }
 
-        // Every voice runs its chain, then the aura and glow reads waiting in
-        // their parts are taken side by side, then each voice finishes; the
-        // sum keeps voice order.
+        // With readLater every voice runs its chain, then the aura and glow
+        // reads waiting in their parts are taken side by side, then each voice
+        // finishes; else each voice runs through at once. The sum keeps voice
+        // order either way.
         bool sounding = false;
-        int numBegun = 0;
-        for (size_t v = 0; v < numRunning; ++v)
-            if (running[v]->active)
-            {
-                begun[(size_t) numBegun] = running[v];
-                beginVoiceSample (*running[v], call, shared, i, sounding, voiceParts[(size_t) numBegun], readLater);
-                ++numBegun;
-            }
-
+        float sum = 0.0f;
         if (readLater)
+        {
+            int numBegun = 0;
+            for (size_t v = 0; v < numRunning; ++v)
+                if (running[v]->active)
+                {
+                    begun[(size_t) numBegun] = running[v];
+                    beginVoiceSample (*running[v], call, shared, i, sounding, voiceParts[(size_t) numBegun]);
+                    ++numBegun;
+                }
+
             readWaitingLayers (voiceParts.data(), numBegun);
 
-        float sum = 0.0f;
-        for (int v = 0; v < numBegun; ++v)
-            sum += finishVoiceSample (*begun[(size_t) v], call.chain, call.frame, voiceParts[(size_t) v]);
+            for (int v = 0; v < numBegun; ++v)
+                sum += finishVoiceSample (*begun[(size_t) v], call.chain, call.frame, voiceParts[(size_t) v]);
+        }
+        else
+        {
+            for (size_t v = 0; v < numRunning; ++v)
+                if (running[v]->active)
+                    sum += renderVoiceSample (*running[v], call, shared, i, sounding);
+        }
 
         const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
                                            shared.driftScaled);

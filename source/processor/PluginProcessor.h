@@ -203,12 +203,20 @@ private:
 
     // Voice rendering: renderPadVoices builds a corvessa::VoiceRenderCall once
     // per call; every active voice then runs, per sample, its modulation,
-    // glide and update block and its signal chain up to its last stage, whose
-    // inputs it leaves in `parts` (corvessa::finishVoiceSample takes them on).
-    // `sounding` is set when the voice is audible. With readLater the aura's
-    // and glow's reads wait in `parts` (corvessa::readWaitingLayers).
+    // glide and update block and its signal chain. renderVoiceSample runs the
+    // whole sample and returns what the voice adds to each output side;
+    // beginVoiceSample stops before the last stage and leaves its inputs in
+    // `parts`, with the aura's and glow's reads waiting there
+    // (corvessa::readWaitingLayers, then corvessa::finishVoiceSample).
+    // `sounding` is set when the voice is audible.
+    float renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
+                             int sampleIndex, bool& sounding);
     void beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
-                           int sampleIndex, bool& sounding, corvessa::VoiceSampleParts& parts, bool readLater);
+                           int sampleIndex, bool& sounding, corvessa::VoiceSampleParts& parts);
+    // The chain both run (defined and used in VoiceChain.cpp only).
+    inline void runVoiceChain (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                               const corvessa::SharedModulation& shared, int sampleIndex, bool& sounding,
+                               corvessa::VoiceSampleParts& parts, bool readLater);
 
     // Unit tests reach the voices and the note state through this.
     friend struct VoiceTestAccess;
