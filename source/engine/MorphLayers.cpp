@@ -925,7 +925,7 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
         fillLanes (steps, count, all);
         const auto& in = all;
         const auto field = [&in] (float GlowStep::*member)
-        { return _mm_setr_ps (in[0]->*member, in[1]->*member, in[2]->*member, in[3]->*member); };
+        { return gatherLanes (in, [member] (const GlowStep& s) { return s.*member; }); };
         const auto mul = [] (__m128 a, __m128 b) { return _mm_mul_ps (a, b); };
         const auto add = [] (__m128 a, __m128 b) { return _mm_add_ps (a, b); };
         const auto sub = [] (__m128 a, __m128 b) { return _mm_sub_ps (a, b); };
