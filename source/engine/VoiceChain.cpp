@@ -126,22 +126,30 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     return c;
 }
 
-MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept
+namespace
+{
+// The layers' frame: the eight macros from `macros` (the call's frame, or a
+// voice's own modulated macros), the rest from the call's frame.
+template <typename Macros>
+MorphLayerFrame layerFrameFrom (const Macros& macros, const MacroFrame& frame) noexcept
 {
     MorphLayerFrame f;
-    f.flux = frame.flux;
-    f.tide = frame.tide;
-    f.hue = frame.hue;
-    f.sway = frame.sway;
-    f.dive = frame.dive;
-    f.aura = frame.aura;
-    f.mist = frame.mist;
-    f.heat = frame.heat;
+    f.flux = macros.flux;
+    f.tide = macros.tide;
+    f.hue = macros.hue;
+    f.sway = macros.sway;
+    f.dive = macros.dive;
+    f.aura = macros.aura;
+    f.mist = macros.mist;
+    f.heat = macros.heat;
     f.glow = frame.glow;
     f.mistEnergy = frame.mistEnergy;
     f.classic = frame.classic;
     return f;
 }
+} // namespace
+
+MorphLayerFrame makeMorphLayerFrame (const MacroFrame& frame) noexcept { return layerFrameFrom (frame, frame); }
 
 //==============================================================================
 //==============================================================================
@@ -510,18 +518,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
     // Hidden and morph layers, on the voice's own macros.
     // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
-    MorphLayerFrame lf;
-    lf.flux = vm.flux;
-    lf.tide = vm.tide;
-    lf.hue = vm.hue;
-    lf.sway = vm.sway;
-    lf.dive = vm.dive;
-    lf.aura = vm.aura;
-    lf.mist = vm.mist;
-    lf.heat = vm.heat;
-    lf.glow = frame.glow;
-    lf.mistEnergy = frame.mistEnergy;
-    lf.classic = frame.classic;
+    const auto lf = layerFrameFrom (vm, frame);
     const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
     MorphLayerVoice lv;
     lv.currentFrequency = f;
