@@ -130,8 +130,7 @@ namespace
 {
 // The layers' frame: the eight macros from `macros` (the call's frame, or a
 // voice's own modulated macros), the rest from the call's frame.
-template <typename Macros>
-MorphLayerFrame layerFrameFrom (const Macros& macros, const MacroFrame& frame) noexcept
+template <typename Macros> MorphLayerFrame layerFrameFrom (const Macros& macros, const MacroFrame& frame) noexcept
 {
     MorphLayerFrame f;
     f.flux = macros.flux;
