@@ -56,22 +56,67 @@ juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float
     return {centre.x + radius * std::cos (radians), centre.y + radius * std::sin (radians)};
 }
 
-std::optional<double> pointedScalePosition (juce::Point<float> offset) noexcept
+namespace
+{
+// The pointer's angle around the centre, 0..360, or nothing in the dead zone.
+std::optional<double> pointerAngle (juce::Point<float> offset) noexcept
 {
     const double dx = offset.x, dy = offset.y;
 
     if (std::hypot (dx, dy) < pointingDeadZone)
         return std::nullopt;
 
-    double angle = juce::radiansToDegrees (std::atan2 (dy, dx));
+    const double angle = juce::radiansToDegrees (std::atan2 (dy, dx));
+    return angle < 0.0 ? angle + 360.0 : angle;
+}
 
-    if (angle < 0.0)
-        angle += 360.0;
-
-    if (angle < pointingScaleStart)
-        angle += 360.0;
-
+double scalePositionAtAngle (double angle) noexcept
+{
     return juce::jlimit (0.0, 1.0, (angle - pointingScaleStart) / pointingScaleSweep);
+}
+
+// A pressed angle read from the start of the scale round: the bottom gap
+// comes after the end.
+double angleFromScaleStart (double angle) noexcept { return angle < pointingScaleStart ? angle + 360.0 : angle; }
+} // namespace
+
+std::optional<double> pointedScalePosition (juce::Point<float> offset) noexcept
+{
+    if (const auto angle = pointerAngle (offset))
+        return scalePositionAtAngle (angleFromScaleStart (*angle));
+
+    return std::nullopt;
+}
+
+std::optional<double> PointedDrag::press (juce::Point<float> offset) noexcept
+{
+    followedAngle.reset();
+
+    if (const auto angle = pointerAngle (offset))
+    {
+        followedAngle = angleFromScaleStart (*angle);
+        return scalePositionAtAngle (*followedAngle);
+    }
+
+    return std::nullopt;
+}
+
+std::optional<double> PointedDrag::drag (juce::Point<float> offset, double heldPosition) noexcept
+{
+    const auto angle = pointerAngle (offset);
+
+    if (!angle)
+        return std::nullopt;
+
+    const double from = followedAngle ? *followedAngle
+                                      : pointingScaleStart + pointingScaleSweep * juce::jlimit (0.0, 1.0, heldPosition);
+
+    // Between two events the pointer turns by less than half a turn: of the
+    // angle's turns, the one nearest where it was.
+    const double turned = *angle + 360.0 * std::round ((from - *angle) / 360.0);
+
+    followedAngle = juce::jlimit (pointingScaleStart - 180.0, pointingScaleStart + pointingScaleSweep + 180.0, turned);
+    return scalePositionAtAngle (*followedAngle);
 }
 
 float orbTickAngle (int tick) noexcept

@@ -56,6 +56,32 @@ constexpr double pointingDeadZone = 12.0;
 // bottom (56..124 degrees) reads as the end of the scale.
 std::optional<double> pointedScalePosition (juce::Point<float> offset) noexcept;
 
+// One press-drag-release of a pointing control. The press reads the pointer
+// as pointedScalePosition does. A drag then follows the pointer round the
+// centre from where it was, turn by turn, so the value moves only as far as
+// the pointer does: past either end of the scale it stays at that end until
+// the pointer comes back, and never leaps across the bottom gap to the other
+// end.
+class PointedDrag
+{
+public:
+    // The position a press at `offset` sets, or nothing in the dead zone.
+    std::optional<double> press (juce::Point<float> offset) noexcept;
+
+    // The position a drag to `offset` sets, or nothing in the dead zone.
+    // `heldPosition` (0..1) is the control's position now: a drag that began
+    // in the dead zone is followed from there.
+    std::optional<double> drag (juce::Point<float> offset, double heldPosition) noexcept;
+
+private:
+    // The pointer's angle, counted on past a full turn (not reduced to
+    // 0..360). It is kept within half a turn beyond the ends of the scale: the
+    // value is at the end there all the same, and from the far limit the
+    // pointer's half turn back lands exactly on that end, so it is picked up
+    // again without a jump however long the pointer wandered beyond.
+    std::optional<double> followedAngle;
+};
+
 //==============================================================================
 // Page knob: 276 degrees from 132 (lower left) through the top.
 constexpr float pageKnobScaleStart = 132.0f;

@@ -40,13 +40,13 @@ bool MacroOrb::hitTest (int x, int y)
 void MacroOrb::mouseDown (const juce::MouseEvent& event)
 {
     if (gesture.begin (event, gestureParameter))
-        updateValueFromMouse (event.position);
+        setValueFromPointer (pointing.press (getPointerOffset (event.position)));
 }
 
 void MacroOrb::mouseDrag (const juce::MouseEvent& event)
 {
     if (gesture.isFrom (event))
-        updateValueFromMouse (event.position);
+        setValueFromPointer (pointing.drag (getPointerOffset (event.position), slider.getValue()));
 }
 
 void MacroOrb::mouseUp (const juce::MouseEvent& event)
@@ -55,9 +55,14 @@ void MacroOrb::mouseUp (const juce::MouseEvent& event)
         gesture.end();
 }
 
-void MacroOrb::updateValueFromMouse (juce::Point<float> position)
+juce::Point<float> MacroOrb::getPointerOffset (juce::Point<float> position) const
 {
-    if (const auto value = pointedScalePosition (position - slider.getBounds().toFloat().getCentre()))
+    return position - slider.getBounds().toFloat().getCentre();
+}
+
+void MacroOrb::setValueFromPointer (std::optional<double> value)
+{
+    if (value)
         slider.setValue (*value, juce::sendNotificationSync);
 }
 

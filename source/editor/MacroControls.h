@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 namespace corvessa
 {
@@ -44,7 +47,8 @@ public:
     Geometry getGeometry() const noexcept;
 
 private:
-    void updateValueFromMouse (juce::Point<float> position);
+    juce::Point<float> getPointerOffset (juce::Point<float> position) const;
+    void setValueFromPointer (std::optional<double> value);
     void drawName (juce::Graphics& g, juce::Point<float> centre, float innerDiameter) const;
 
     juce::String name;
@@ -53,6 +57,7 @@ private:
     float modulationAmount = 0.0f;
     juce::RangedAudioParameter* gestureParameter = nullptr;
     PointerGesture gesture;
+    PointedDrag pointing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroOrb)
 };

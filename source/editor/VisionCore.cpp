@@ -83,7 +83,11 @@ void VisionCore::updateModeLabel()
 void VisionCore::resized()
 {
     slider.setBounds (getLocalBounds());
-    captionLabel.setBounds (0, -8, getWidth(), 24);
+    // The caption's box starts above the dial, but its letters must not: the
+    // dial's bounds clip them. From 5 above the top the capitals begin about
+    // 1.5 inside it, a whole pixel even at the smallest editor size, and the
+    // line still ends above the halo.
+    captionLabel.setBounds (0, -5, getWidth(), 24);
     modeLabel.setBounds (0, getHeight() / 2 - 18, getWidth(), 36);
 }
 
@@ -111,7 +115,8 @@ void VisionCore::mouseDown (const juce::MouseEvent& event)
 void VisionCore::mouseDrag (const juce::MouseEvent& event)
 {
     if (gesture.isFrom (event))
-        updateValueFromMouse (event.position);
+        selectModeAt (pointing.drag (event.position - getDialCentre(),
+                                     (double) getSelectedMode() / (double) (numMorphModes - 1)));
 }
 
 void VisionCore::mouseUp (const juce::MouseEvent& event)
@@ -122,7 +127,12 @@ void VisionCore::mouseUp (const juce::MouseEvent& event)
 
 void VisionCore::updateValueFromMouse (juce::Point<float> position)
 {
-    if (const auto scalePosition = pointedScalePosition (position - getDialCentre()))
+    selectModeAt (pointing.press (position - getDialCentre()));
+}
+
+void VisionCore::selectModeAt (std::optional<double> scalePosition)
+{
+    if (scalePosition)
         slider.setValue (morphModeForScalePosition (*scalePosition), juce::sendNotificationSync);
 }
 

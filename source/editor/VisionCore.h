@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
 
 class CorvessaAudioProcessor;
 
@@ -38,6 +41,9 @@ public:
     float getAnimationPhase() const noexcept { return animationPhase; }
 
     void updateModeLabel();
+
+    // A press at `position`: selects the mode pointed at. Drags from there
+    // follow the pointer and stop at the first and last mode.
     void updateValueFromMouse (juce::Point<float> position);
 
     // Centre and core radius from the component's size.
@@ -45,12 +51,15 @@ public:
     float getCoreRadius() const noexcept;
 
 private:
+    void selectModeAt (std::optional<double> scalePosition);
+
     CorvessaAudioProcessor& processor;
     float animationPhase = 0.0f;
     juce::Slider slider;
     juce::Label captionLabel;
     juce::Label modeLabel;
     PointerGesture gesture; // while a pointer presses the dial
+    PointedDrag pointing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

@@ -8,6 +8,8 @@
 #include "editor/VisionCore.h"
 #include "processor/PluginProcessor.h"
 
+#include <vector>
+
 namespace
 {
 using namespace corvessa;
@@ -136,6 +138,34 @@ TEST_F (MacroOrbSnapshot, PointingSetsTheValue)
 
     flux.mouseDrag (mouseAt (flux, {150.0f, 100.0f}));
     EXPECT_NEAR (flux.getSlider().getValue(), 0.5, 0.0006);
+}
+
+// Turning FLUX down past its start while it plays: the value rests at 0 as the
+// pointer runs on into the gap, and picks up again when it comes back.
+TEST_F (MacroOrbSnapshot, ADragPastEitherEndStopsThere)
+{
+    const auto drag = [this] (MacroOrb& orb, float degrees)
+    {
+        orb.mouseDrag (mouseAt (orb, onCircle (centre, 60.0f, degrees)));
+        return orb.getSlider().getValue();
+    };
+
+    flux.mouseDown (mouseAt (flux, onCircle (centre, 60.0f, 140.0f)));
+    EXPECT_NEAR (flux.getSlider().getValue(), 16.0 / 292.0, 0.0006);
+
+    for (const float degrees : {125.0f, 120.0f, 90.0f, 60.0f})
+        EXPECT_NEAR (drag (flux, degrees), degrees > 124.0f ? 0.003 : 0.0, 0.0006) << degrees;
+
+    for (const float degrees : {90.0f, 120.0f, 180.0f})
+        drag (flux, degrees);
+    EXPECT_NEAR (flux.getSlider().getValue(), 56.0 / 292.0, 0.0006);
+    flux.mouseUp (mouseAt (flux, onCircle (centre, 60.0f, 180.0f)));
+
+    // Up at the end, the same: no leap to the start across the gap.
+    tide.mouseDown (mouseAt (tide, onCircle (centre, 60.0f, 50.0f)));
+    for (const float degrees : {60.0f, 90.0f, 120.0f, 130.0f})
+        EXPECT_EQ (drag (tide, degrees), 1.0) << degrees;
+    tide.mouseUp (mouseAt (tide, onCircle (centre, 60.0f, 130.0f)));
 }
 
 //==============================================================================
@@ -274,6 +304,77 @@ TEST_F (VisionCoreSnapshot, PointingSelectsAMode)
     EXPECT_TRUE (isNear (needleColour (image, 2), VisionCore::getModeColour (2), 24))
         << describe (needleColour (image, 2));
     EXPECT_FALSE (isNear (markColour (image, 7), VisionCore::getModeColour (7), 40));
+}
+
+TEST_F (VisionCoreSnapshot, ADragPastEitherEndStopsAtTheFirstOrLastMode)
+{
+    struct Case
+    {
+        float pressed;
+        int modePressed;
+        std::vector<float> drag;
+        int modeAfter;
+    };
+    const Case cases[] = {
+        {130.0f, 0, {120.0f, 100.0f, 70.0f}, 0}, // past Still into the gap
+        {40.0f, 7, {60.0f, 100.0f, 130.0f}, 7},  // past Nexus, on beyond Still
+        {270.0f, 4, {200.0f, 130.0f}, 0},        // an ordinary drag still selects
+    };
+
+    for (const auto& c : cases)
+    {
+        dial->mouseDown (mouseAt (*dial, onCircle (centre, 80.0f, c.pressed)));
+        EXPECT_EQ (dial->getSelectedMode(), c.modePressed) << c.pressed;
+
+        for (const auto degrees : c.drag)
+            dial->mouseDrag (mouseAt (*dial, onCircle (centre, 80.0f, degrees)));
+
+        EXPECT_EQ (dial->getSelectedMode(), c.modeAfter) << c.pressed;
+        dial->mouseUp (mouseAt (*dial, onCircle (centre, 80.0f, c.drag.back())));
+    }
+}
+
+// The caption's letters sit inside the dial's bounds, which clip them, at the
+// editor's smallest, design and largest scales. The dial has its main-page
+// size here.
+TEST_F (VisionCoreSnapshot, TheCaptionKeepsItsTopRow)
+{
+    dial->setBounds (0, 0, 280, 320);
+    juce::Label* caption = nullptr;
+
+    for (auto* child : dial->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "MORPH MODE")
+            caption = label;
+
+    ASSERT_NE (caption, nullptr);
+
+    for (const float scale : {885.0f / 1180.0f, 1.0f, 2.0f})
+    {
+        // The label on its own, unclipped, at the scale.
+        const auto image = drawing (juce::roundToInt ((float) caption->getWidth() * scale),
+                                    juce::roundToInt ((float) caption->getHeight() * scale),
+                                    [&] (juce::Graphics& g)
+                                    {
+                                        g.addTransform (juce::AffineTransform::scale (scale));
+                                        caption->paintEntireComponent (g, false);
+                                    });
+
+        int topRow = -1;
+        for (int y = 0; y < image.getHeight() && topRow < 0; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    topRow = y;
+                    break;
+                }
+
+        ASSERT_GE (topRow, 0) << scale;
+        // The dial's top edge, in the label's pixels: nothing may lie above it.
+        const float dialTop = -(float) caption->getY() * scale;
+        EXPECT_GE ((float) topRow, dialTop) << scale;
+    }
+
+    saveForReview (snapshot (*dial), "morph-mode-dial-main");
 }
 
 TEST_F (VisionCoreSnapshot, TakesClicksOnlyNearTheCore)

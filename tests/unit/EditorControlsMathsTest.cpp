@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -120,6 +121,90 @@ TEST (Pointing, NothingHappensWithinTwelveUnitsOfTheCentre)
     EXPECT_FALSE (pointedScalePosition ({}).has_value());
     EXPECT_FALSE (pointedScalePosition (offsetAt (200.0f, 11.9f)).has_value());
     EXPECT_TRUE (pointedScalePosition (offsetAt (200.0f, 12.0f)).has_value());
+}
+
+// A drag follows the pointer from where the press put it: past an end of the
+// scale the value waits at that end, and it never leaps across the bottom gap
+// to the other end, however far the pointer goes on.
+TEST (Pointing, DragsStopAtTheEndsOfTheScale)
+{
+    constexpr float centre = -1.0f; // a pointer inside the dead zone
+    const auto at = [] (float degrees) { return (degrees - 124.0) / 292.0; };
+
+    struct Step
+    {
+        float degrees;
+        double position;
+    };
+    struct Case
+    {
+        const char* what;
+        float pressed;       // degrees, or `centre`
+        double heldPosition; // the control's position before the press
+        std::vector<Step> drag;
+    };
+    const Case cases[] = {
+        {"past the start into the gap and on round",
+         140.0f,
+         0.5,
+         {{130.0f, at (130.0f)},
+          {120.0f, 0.0},
+          {90.0f, 0.0},
+          {56.0f, 0.0},
+          {0.0f, 0.0},
+          {300.0f, 0.0},
+          {200.0f, 0.0},
+          {150.0f, 0.0},
+          {123.0f, 0.0},
+          {130.0f, at (130.0f)}}}, // picked up again where the scale starts
+        {"back from far beyond the start",
+         130.0f,
+         0.5,
+         {{90.0f, 0.0}, {0.0f, 0.0}, {300.0f, 0.0}, {0.0f, 0.0}, {60.0f, 0.0}, {120.0f, 0.0}, {140.0f, at (140.0f)}}},
+        {"past the end into the gap",
+         40.0f,
+         0.5,
+         {{50.0f, at (410.0f)},
+          {60.0f, 1.0},
+          {90.0f, 1.0},
+          {130.0f, 1.0},
+          {270.0f, 1.0},
+          {180.0f, 1.0},
+          {90.0f, 1.0},
+          {40.0f, at (400.0f)}}},
+        {"pressed in the gap", 90.0f, 0.5, {{130.0f, 1.0}, {50.0f, at (410.0f)}}},
+        {"from the dead zone at the start", centre, 0.0, {{120.0f, 0.0}, {130.0f, at (130.0f)}}},
+        {"from the dead zone at the end", centre, 1.0, {{130.0f, 1.0}, {40.0f, at (400.0f)}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PointedDrag drag;
+        double position = c.heldPosition;
+
+        if (c.pressed == centre)
+        {
+            EXPECT_FALSE (drag.press ({3.0f, 4.0f}).has_value());
+        }
+        else
+        {
+            // The press reads the pointer as pointedScalePosition does.
+            position = drag.press (offsetAt (c.pressed)).value_or (-1.0);
+            EXPECT_DOUBLE_EQ (position, *pointedScalePosition (offsetAt (c.pressed)));
+        }
+
+        for (const auto& step : c.drag)
+        {
+            position = drag.drag (offsetAt (step.degrees), position).value_or (-1.0);
+            EXPECT_NEAR (position, step.position, 1.0e-6) << step.degrees;
+        }
+    }
+
+    // Inside the dead zone a drag changes nothing.
+    PointedDrag drag;
+    drag.press (offsetAt (200.0f));
+    EXPECT_FALSE (drag.drag ({5.0f, 5.0f}, 0.3).has_value());
 }
 
 TEST (Pointing, MorphModesRoundHalvesToEven)
