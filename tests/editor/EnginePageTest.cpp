@@ -339,6 +339,76 @@ TEST_F (EnginePageTest, ClassicPathDisablesAndFadesOnlyTheMorphControls)
     EXPECT_TRUE (samePixels (snapshot (*page), morphImage));
 }
 
+// The classic path's notice in each engine module, measured in the page's own
+// painting (the controls draw over it) at the editor's smallest, design and
+// largest scales: the whole line is there, inside its module, and its letters
+// touch no control and not the mode box's caption.
+TEST_F (EnginePageTest, ClassicNoticeLiesClearOfTheEngineControls)
+{
+    set ("tambrelMode", 1.0f);
+    makePage();
+    page->updateModeDependentVisibility();
+    ASSERT_TRUE (page->isClassicModeShown());
+
+    // The notice's yellow-green against the faded module, whose titles,
+    // captions and frame are blue-green or grey.
+    const auto isNotice = [] (juce::Colour c) { return c.getGreen() > c.getBlue() + 8 && c.getRed() >= c.getBlue(); };
+    const auto isCaption = [] (juce::Colour c) { return brightness (c) > 55 && saturation (c) < 30; };
+
+    // Where the matching pixels of `area` (in page units) lie, in page units.
+    const auto inkWithin = [] (const juce::Image& image, float scale, juce::Rectangle<int> area, auto matches)
+    {
+        const auto pixels =
+            area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+        juce::Rectangle<int> ink;
+
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                if (matches (image.getPixelAt (x, y)))
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({x, y, 1, 1});
+
+        return ink.toFloat().transformedBy (juce::AffineTransform::scale (1.0f / scale));
+    };
+
+    const std::pair<EnginePage::Module, const char*> engines[] = {{EnginePage::engine1, "engine1Mode"},
+                                                                  {EnginePage::engine2, "engine2Mode"},
+                                                                  {EnginePage::engine3, "engine3Mode"}};
+
+    for (const float scale : {885.0f / 1180.0f, 1.0f, 2.0f})
+    {
+        SCOPED_TRACE (scale);
+        const auto image = drawing (
+            juce::roundToInt (1180.0f * scale), juce::roundToInt (720.0f * scale),
+            [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (scale));
+                page->paint (g);
+            },
+            juce::Colours::black);
+
+        for (const auto& [module, modeBoxId] : engines)
+        {
+            SCOPED_TRACE (modeBoxId);
+            const auto inside = page->getModuleArea (module).reduced (10);
+            const auto notice = inkWithin (image, scale, inside, isNotice);
+            ASSERT_FALSE (notice.isEmpty());
+            EXPECT_GT (notice.getWidth(), 90.0f) << notice.toString(); // the whole line
+            EXPECT_TRUE (inside.toFloat().contains (notice)) << notice.toString();
+
+            for (auto* control : page->getChildren())
+                if (control->isVisible())
+                    EXPECT_FALSE (notice.intersects (control->getBounds().toFloat()))
+                        << notice.toString() << " over " << control->getBounds().toString();
+
+            const auto& modeBox = *page->findControl (modeBoxId);
+            const auto caption =
+                inkWithin (image, scale, modeBox.getBounds().withY (modeBox.getY() - 17).withHeight (15), isCaption);
+            ASSERT_FALSE (caption.isEmpty());
+            EXPECT_FALSE (notice.intersects (caption)) << notice.toString() << " over " << caption.toString();
+        }
+    }
+}
+
 TEST_F (EnginePageTest, TimerFollowsTheParametersOnlyWhileShown)
 {
     makePage();

@@ -249,10 +249,14 @@ void EnginePage::paint (juce::Graphics& g)
 
 void EnginePage::drawClassicNotice (juce::Graphics& g, juce::Rectangle<int> engineArea)
 {
+    // The one free line of the module: between the title's underline (26
+    // below the module's top) and the caption of the mode box (from 38). In
+    // the middle of the module the line would run through the "Mix" knob and
+    // its caption, which are drawn over it.
     g.setColour (juce::Colour (176, 226, 150).withAlpha (0.54f));
     g.setFont (plainFont (10.4f));
-    g.drawFittedText ("CORVESSA PATH ONLY", engineArea.reduced (10).withTrimmedTop (26), juce::Justification::centred,
-                      1);
+    g.drawFittedText ("CORVESSA PATH ONLY", engineArea.reduced (10).withY (engineArea.getY() + 28).withHeight (12),
+                      juce::Justification::centred, 1);
 }
 
 //==============================================================================
