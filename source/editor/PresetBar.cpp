@@ -54,7 +54,9 @@ PresetBar::PresetBar (CorvessaAudioProcessor& owner) : processor (owner), dialog
 
     favouriteButton.onClick = [this]
     {
-        processor.toggleCurrentPresetFavourite();
+        if (!toggleListedPresetFavourite (processor))
+            return;
+
         updateFavouriteButton();
         refresh();
     };
@@ -96,6 +98,12 @@ void PresetBar::styleBox (juce::ComboBox& box)
     box.setColour (juce::ComboBox::arrowColourId, juce::Colours::white.withAlpha (0.62f));
     box.setJustificationType (juce::Justification::centred);
     box.setLookAndFeel (&halvaneComboLookAndFeel);
+}
+
+void showFavouriteStarUsable (juce::Component& star, bool usable)
+{
+    star.setEnabled (usable);
+    star.setAlpha (usable ? 1.0f : 0.3f);
 }
 
 juce::Rectangle<int> PresetBar::getBoundsBelow (int subtitleBottom) noexcept
@@ -152,10 +160,14 @@ void PresetBar::refresh()
 
 void PresetBar::updateFavouriteButton()
 {
-    const auto favourite = processor.isCurrentPresetFavourite();
+    // A generated patch can be no favourite until it is saved: the star is
+    // hollow and out of use, whatever an old mark of its name says.
+    const auto listed = isCurrentPresetListed (processor);
+    const auto favourite = listed && processor.isCurrentPresetFavourite();
     favouriteButton.setButtonText (presetStar (favourite));
     favouriteButton.setColour (juce::TextButton::textColourOffId,
                                favourite ? favouriteGold : juce::Colours::white.withAlpha (0.7f));
+    showFavouriteStarUsable (favouriteButton, listed);
     favouriteButton.repaint();
 }
 

@@ -13,6 +13,10 @@ class CorvessaAudioProcessor;
 namespace corvessa
 {
 
+// Shows a favourite star (the bar's or the Presets page's) in use when the
+// running patch is listed; otherwise it is disabled and faded.
+void showFavouriteStarUsable (juce::Component& star, bool usable);
+
 // The preset bar at the bottom of the main page: "<" and ">" step through the
 // shown list, a category box filters it, the preset box loads the chosen
 // preset, the star marks the running preset as a favourite, and SAVE and LOAD

@@ -39,6 +39,17 @@ juce::String presetStar (bool isFavourite)
 
 juce::String presetItemText (const PresetListEntry& entry) { return presetStar (entry.isFavourite) + " " + entry.name; }
 
+bool isCurrentPresetListed (const CorvessaAudioProcessor& processor) { return processor.getCurrentPresetIndex() >= 0; }
+
+bool toggleListedPresetFavourite (CorvessaAudioProcessor& processor)
+{
+    if (!isCurrentPresetListed (processor))
+        return false;
+
+    processor.toggleCurrentPresetFavourite();
+    return true;
+}
+
 int steppedPresetItemId (int selectedId, int fallbackEntry, int delta, int count)
 {
     if (count <= 0)

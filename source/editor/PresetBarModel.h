@@ -70,6 +70,16 @@ int findCurrentPresetEntry (const std::vector<Entry>& entries, const juce::Strin
     return firstOfKind >= 0 ? firstOfKind : firstOfName;
 }
 
+// Whether the running patch is a preset of the lists (factory or user), which
+// a favourite mark can name. A generated patch (INSPIRE, EVOLVE, FACTORY IDEA)
+// stands in none until it is saved.
+bool isCurrentPresetListed (const CorvessaAudioProcessor& processor);
+
+// The stars' action: toggles the running preset's favourite mark when it is
+// listed, and says whether it did. A mark for an unlisted patch would name a
+// preset that no list shows.
+bool toggleListedPresetFavourite (CorvessaAudioProcessor& processor);
+
 // The item a step of `delta` (-1 or +1) lands on in a box with items 1..count,
 // wrapping at both ends. It starts from `selectedId`, or, when that is no item
 // (a generated patch's text is shown), from entry `fallbackEntry` (-1 counts as

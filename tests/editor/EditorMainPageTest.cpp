@@ -327,6 +327,27 @@ TEST_F (GeneratedPatches, InspireThenEvolveInstallNewNumberedPatches)
     expectControlsShowTheParameters();
 }
 
+// The main page's INSPIRE draws from the bar's category box (the Presets
+// page's box says something else), and the patch it installs is no preset the
+// star could mark until it is saved.
+TEST_F (GeneratedPatches, InspireFollowsTheBarsCategory)
+{
+    Access::presetsPage (*editor).getCategoryBox().setText ("Leads", juce::sendNotificationSync);
+
+    for (const auto* category : {"Drones", "Textures"})
+    {
+        SCOPED_TRACE (category);
+        Access::categoryBox (*editor).setText (category, juce::sendNotificationSync);
+        ASSERT_TRUE (Access::favouriteButton (*editor).isEnabled()); // the category's first preset
+
+        click (Access::inspireButton (*editor));
+        EXPECT_TRUE (processor.getCurrentPresetName().startsWith (juce::String (category) + " Inspired "))
+            << processor.getCurrentPresetName();
+        EXPECT_EQ (processor.getCurrentPresetCategory(), category);
+        EXPECT_FALSE (Access::favouriteButton (*editor).isEnabled());
+    }
+}
+
 //==============================================================================
 // A host restores a state while the window is up (a project reopened, the
 // host's own preset menu): within a timer tick the preset bar shows the

@@ -32,6 +32,8 @@ struct EditorTestAccess
     static juce::TextButton& aboutButton (Editor& e) { return e.aboutButton; }
     static juce::ComboBox& categoryBox (Editor& e) { return e.presetBar.getCategoryBox(); }
     static juce::ComboBox& presetBox (Editor& e) { return e.presetBar.getPresetBox(); }
+    static juce::TextButton& favouriteButton (Editor& e) { return e.presetBar.getFavouriteButton(); }
+    static corvessa::PresetsPage& presetsPage (Editor& e) { return e.presetsPage; }
     static juce::Slider& outputSlider (Editor& e) { return e.outputSlider; }
     static Editor::AboutOverlay& aboutOverlay (Editor& e) { return *e.aboutOverlay; }
     static std::vector<juce::Component*> mainPageWidgets (Editor& e) { return e.getMainPageWidgets(); }

@@ -128,6 +128,34 @@ TEST_F (PresetBarTest, StepsThroughTheFilteredListAndWrapsAtItsEnds)
     EXPECT_EQ (processor->getCurrentPresetName(), names[1]);
 }
 
+// Choosing a category installs a preset at once: the category's first entry,
+// or the running preset again, its edits dropped, when the category lists it.
+TEST_F (PresetBarTest, ChoosingACategoryLoadsItsFirstPreset)
+{
+    struct Case
+    {
+        const char* category;
+        bool listsTheRunningPreset;
+    };
+
+    for (const auto& c : {Case{"Leads", false}, Case{"Drones", false}, Case{"All Presets", true}, Case{"Pads", false}})
+    {
+        SCOPED_TRACE (c.category);
+        const auto running = processor->getCurrentPresetIndex();
+        setParameter (*processor, "cutoff", 1234.0f); // an unsaved edit
+
+        chooseCategory (c.category);
+
+        const auto& entries = bar.getShownEntries();
+        ASSERT_FALSE (entries.empty());
+        const auto expected = c.listsTheRunningPreset ? running : entries.front().presetIndex;
+        EXPECT_EQ (processor->getCurrentPresetIndex(), expected);
+        EXPECT_EQ (processor->getCurrentPresetName(), processor->getPresetData (expected).name);
+        EXPECT_NEAR (cutoff(), processor->getPresetData (expected).cutoff, 0.5f);
+        EXPECT_EQ (selectedEntry(), entryOf (expected));
+    }
+}
+
 TEST_F (PresetBarTest, AfterAGeneratedPatchSteppingStartsFromTheListHead)
 {
     chooseCategory ("Pads");
@@ -178,6 +206,55 @@ TEST_F (PresetBarTest, StarTogglesTheShownPresetsFavourite)
     EXPECT_EQ (bar.getFavouriteButton().getButtonText(), presetStar (false));
     EXPECT_EQ (favouritesFile.loadFileAsString(), "");
     EXPECT_EQ (bar.getPresetBox().getNumItems(), 0);
+}
+
+// A generated patch stands in no list: its star can mark nothing until the
+// patch is saved, and shows no mark that a listed preset of its name holds.
+TEST_F (PresetBarTest, TheStarWaitsUntilAGeneratedPatchIsSaved)
+{
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
+    auto& star = bar.getFavouriteButton();
+
+    const auto install = [this] (PresetData patch)
+    {
+        processor->applyPresetData (patch);
+        bar.showUnlistedPatch ("Inspired Sound");
+        bar.updateFavouriteButton(); // as INSPIRE and EVOLVE do
+    };
+
+    // A marked user preset "Night", then a generated patch of the same name.
+    ASSERT_EQ (bar.getDialogs().handleSaveResult (folder.getChildFile ("Night.kvpreset")),
+               PresetDialogs::Result::installed);
+    star.onClick();
+    ASSERT_EQ (favouritesFile.loadFileAsString(), "U:Night");
+
+    auto namesake = processor->createRandomPadPreset ("Pads");
+    namesake.name = "Night";
+
+    for (const auto& patch : {namesake, processor->createRandomPadPreset ("Pads")})
+    {
+        SCOPED_TRACE (patch.name);
+        install (patch);
+        EXPECT_FALSE (star.isEnabled());
+        EXPECT_NEAR (star.getAlpha(), 0.3f, 1.0f / 255.0f);
+        EXPECT_EQ (star.getButtonText(), presetStar (false));
+
+        star.onClick();
+        EXPECT_EQ (favouritesFile.loadFileAsString(), "U:Night");
+        EXPECT_EQ (bar.getPresetBox().getText(), "Inspired Sound");
+        EXPECT_EQ (bar.getPresetBox().getSelectedId(), 0); // no list entry shown beside a star
+    }
+
+    // Saved, the patch is a user preset like any other.
+    ASSERT_EQ (bar.getDialogs().handleSaveResult (folder.getChildFile ("kept.kvpreset")),
+               PresetDialogs::Result::installed);
+    EXPECT_TRUE (star.isEnabled());
+    EXPECT_EQ (star.getAlpha(), 1.0f);
+
+    star.onClick();
+    EXPECT_EQ (star.getButtonText(), presetStar (true));
+    EXPECT_EQ (favouritesFile.loadFileAsString(), "U:Night\r\nU:kept");
+    EXPECT_EQ (bar.getPresetBox().getText(), presetStar (true) + " kept");
 }
 
 //==============================================================================

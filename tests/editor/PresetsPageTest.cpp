@@ -244,6 +244,47 @@ TEST_F (PresetsPageTest, GeneratedPatchesStandInNoListUntilSaved)
     EXPECT_TRUE (processor->getCurrentPresetName().startsWith ("Factory Idea - "));
     EXPECT_NE (processor->getCurrentPresetCategory(), "All Presets");
     EXPECT_FALSE (processor->isCurrentPresetFactory());
+
+    // Unsaved, a generated patch can be no favourite: the page's star is out
+    // of use, and pressing it writes nothing.
+    const auto favouritesFile = folder.getChildFile ("Favourites.txt");
+    const auto favouritesBefore = favouritesFile.loadFileAsString();
+    EXPECT_FALSE (page.getFavouriteButton().isEnabled());
+    page.getFavouriteButton().onClick();
+    EXPECT_EQ (favouritesFile.loadFileAsString(), favouritesBefore);
+    EXPECT_FALSE (processor->isCurrentPresetFavourite());
+
+    page.loadPresetRow (rowOf (2));
+    EXPECT_TRUE (page.getFavouriteButton().isEnabled());
+}
+
+// INSPIRE and FACTORY IDEA draw from the page's own category box, whatever
+// the bar's box says.
+TEST_F (PresetsPageTest, IdeasFollowThePagesCategory)
+{
+    bar.getCategoryBox().setText ("Leads", juce::sendNotificationSync);
+
+    struct Case
+    {
+        const char* category;
+        juce::TextButton& button;
+        const char* namePrefix;
+    };
+    const Case cases[] = {
+        {"Drones", page.getInspireButton(), "Drones Inspired "},
+        {"Textures", page.getInspireButton(), "Textures Inspired "},
+        {"Drones", page.getFactoryIdeaButton(), "Factory Idea - Drones Inspired "},
+        {"Bells & Mallets", page.getFactoryIdeaButton(), "Factory Idea - Bells & Mallets Inspired "},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.namePrefix);
+        chooseCategory (c.category);
+        c.button.onClick();
+        EXPECT_TRUE (processor->getCurrentPresetName().startsWith (c.namePrefix)) << processor->getCurrentPresetName();
+        EXPECT_EQ (processor->getCurrentPresetCategory(), c.category);
+    }
 }
 
 //==============================================================================

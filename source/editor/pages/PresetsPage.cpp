@@ -208,6 +208,9 @@ void PresetsPage::rebuildPresetList (bool reselectCurrent)
         presetList.deselectAllRows();
 
     presetList.repaint();
+
+    // Only a listed preset can be marked, as on the bar's star.
+    showFavouriteStarUsable (favouriteButton, isCurrentPresetListed (processor));
 }
 
 void PresetsPage::loadPresetRow (int row)
@@ -221,8 +224,8 @@ void PresetsPage::loadPresetRow (int row)
 
 void PresetsPage::toggleFavourite()
 {
-    processor.toggleCurrentPresetFavourite();
-    refreshAfterPresetChange();
+    if (toggleListedPresetFavourite (processor))
+        refreshAfterPresetChange();
 }
 
 void PresetsPage::handleSourceChange()
