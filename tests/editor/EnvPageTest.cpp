@@ -2,13 +2,15 @@
 // knob bound to its own parameter, graphs and knobs editing the same values,
 // the timer working only while the page is shown, and a held note showing up
 // as a dot on the graphs.
-#include "EditorTestSupport.h"
+#include "EditorWindowSupport.h"
 
 #include "editor/EnvelopeGraphTelemetry.h"
 #include "editor/pages/EnvPage.h"
 #include "processor/PluginProcessor.h"
 
 #include <csignal>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -174,6 +176,82 @@ TEST_F (EnvPageTest, TimerWorksOnlyWhileShown)
     showOnDesktop();
     page->timerCallback();
     EXPECT_EQ (page->getKnob (0).getModulationAmount(), 0.0f);
+    page->removeFromDesktop();
+}
+
+// Counts the paints of the component it covers: a child is painted whenever
+// its parent is over the child's area.
+struct PaintProbe : juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+// The graphs draw the sounding voices from the telemetry, which they are not
+// told about: the page's tick has them repainted while it is shown, and
+// nothing else does.
+TEST_F (EnvPageTest, TimerRepaintsTheGraphsWhileVoicesSound)
+{
+    if (!PublishesEnvelopeTelemetry<CorvessaAudioProcessor>::value)
+        GTEST_SKIP() << "the processor does not publish envelope telemetry yet";
+
+    showOnDesktop();
+    page->stopTimer(); // ticks come from the test only
+
+    PaintProbe probes[EnvPage::numGraphs];
+    for (int i = 0; i < EnvPage::numGraphs; ++i)
+    {
+        page->getGraph (i).addAndMakeVisible (probes[i]);
+        probes[i].setBounds (page->getGraph (i).getLocalBounds());
+    }
+
+    processor->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    processor->processBlock (buffer, midi);
+    midi.clear();
+
+    const auto totalPaints = [&]
+    {
+        int total = 0;
+        for (const auto& probe : probes)
+            total += probe.paints;
+        return total;
+    };
+
+    // The window paints from the message loop: first let it finish what is
+    // due (the first showing), then count what the action brings.
+    const auto paintsAfter = [&] (const std::function<void()>& action)
+    {
+        for (int before = -1, round = 0; before != totalPaints() && round < 20; ++round)
+        {
+            before = totalPaints();
+            runMessageLoop (150);
+        }
+
+        for (auto& probe : probes)
+            probe.paints = 0;
+
+        processor->processBlock (buffer, midi); // the voice moves on
+        action();
+        runMessageLoop (200);
+
+        std::vector<int> paints;
+        for (const auto& probe : probes)
+            paints.push_back (probe.paints);
+        return paints;
+    };
+
+    const std::vector<int> none (EnvPage::numGraphs, 0);
+    EXPECT_EQ (paintsAfter ([] {}), none);
+
+    for (const auto paints : paintsAfter ([this] { page->timerCallback(); }))
+        EXPECT_GT (paints, 0);
+
+    page->setVisible (false);
+    EXPECT_EQ (paintsAfter ([this] { page->timerCallback(); }), none);
     page->removeFromDesktop();
 }
 

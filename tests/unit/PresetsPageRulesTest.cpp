@@ -129,6 +129,31 @@ TEST (PresetsPanelText, RowsDescribeTheRecordEvenWithOutOfRangeValues)
     EXPECT_EQ (formatPercent (levels[1].value), "100%");
 }
 
+// The engine snapshot's CUTOFF bar runs from 0 Hz to 18 kHz: full from there
+// to the parameter's 20 kHz top, empty for anything that is no frequency.
+TEST (PresetsPanelText, CutoffBarFillsUpTo18kHz)
+{
+    struct Case
+    {
+        float cutoff, level;
+        const char* percent;
+    };
+    const Case cases[] = {
+        {4500.0f, 0.25f, "25%"},  {9000.0f, 0.5f, "50%"},          {13500.0f, 0.75f, "75%"}, {18000.0f, 1.0f, "100%"},
+        {20000.0f, 1.0f, "100%"}, {20.0f, 20.0f / 18000.0f, "0%"}, {-500.0f, 0.0f, "0%"},    {notANumber, 0.0f, "0%"},
+    };
+
+    for (const auto& c : cases)
+    {
+        PresetData patch;
+        patch.cutoff = c.cutoff;
+        const auto bar = describeEngineLevels (patch)[1];
+        ASSERT_EQ (bar.label, "CUTOFF");
+        EXPECT_FLOAT_EQ (bar.value, c.level) << c.cutoff;
+        EXPECT_EQ (formatPercent (bar.value), c.percent) << c.cutoff;
+    }
+}
+
 //==============================================================================
 TEST (PresetsPageFilter, SourceAndSearchSelectRows)
 {
