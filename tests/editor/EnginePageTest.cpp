@@ -385,6 +385,7 @@ TEST_F (EnginePageTest, ClassicNoticeLiesClearOfTheEngineControls)
                 page->paint (g);
             },
             juce::Colours::black);
+        saveForReview (image, "engine-page-classic-backdrop-" + juce::String (image.getWidth()));
 
         for (const auto& [module, modeBoxId] : engines)
         {
