@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 // Reaches the chain's private members: the chain on a given buffer, the running
 // patch, the voices and the panic's effect reset.
@@ -22,6 +23,7 @@ struct CorvessaEffectsTestAccess
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
     static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
+    static const corvessa::SparkleGlowState& sparkleGlow (CorvessaAudioProcessor& p) { return p.sparkleGlow; }
     static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
     static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
     {
@@ -257,7 +259,7 @@ TEST_F (EffectsChain, MonoOutputPassesUnchangedWithoutTheDelay)
     }
 }
 
-TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
+TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitchedBackOn)
 {
     enable (*processor, Stage::reverb);
     const auto silence = []
@@ -304,6 +306,34 @@ TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
 
         EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.5) > 1.0e-9, c.tailExpected) << c.name;
     }
+}
+
+// A release empties the effect buffers but leaves the sparkle and glow where
+// they stood: their smoothed settings and mixes, filters and shimmer phases.
+TEST_F (EffectsChain, ReleaseLeavesTheSparkleAndGlowAsTheyStand)
+{
+    enable (*processor, Stage::sparkleGlow);
+    render (*processor, impulse (2, 0.05), preparedBlock);
+
+    // New settings, one block in: every smoother is on its way to them.
+    auto& pad = Access::pad (*processor);
+    pad.sparkleAmount = pad.sparkleColor = pad.sparkleMotion = 0.95f;
+    pad.glowAmount = pad.glowWarmth = pad.glowBloom = 0.05f;
+    render (*processor, impulse (2, (double) preparedBlock / defaultRate), preparedBlock);
+
+    const auto fields = [] (const corvessa::SparkleGlowState& s)
+    {
+        return std::make_tuple (s.sparkleAmount, s.sparkleColor, s.sparkleMotion, s.glowAmount, s.glowWarmth,
+                                s.glowBloom, s.sparkleMix, s.glowMix, s.phaseA, s.phaseB, s.state);
+    };
+    const auto before = Access::sparkleGlow (*processor);
+    ASSERT_GT (before.sparkleMix, 0.0f);
+    ASSERT_GT (before.sparkleAmount, 0.22f);
+    ASSERT_LT (before.sparkleAmount, 0.95f);
+    ASSERT_NE (before.phaseA, 0.0);
+
+    processor->releaseResources();
+    EXPECT_TRUE (fields (Access::sparkleGlow (*processor)) == fields (before));
 }
 
 TEST_F (EffectsChain, PanicResetSilencesTheChorus)
