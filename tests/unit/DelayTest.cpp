@@ -467,7 +467,7 @@ protected:
 };
 } // namespace
 
-TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
+TEST_F (StagesInTheChain, SwitchedOffUntilItsEchoesFadedOrDroppedByASaverModeItComesBackSilent)
 {
     enum class Interruption
     {

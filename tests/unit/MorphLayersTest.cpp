@@ -517,7 +517,7 @@ TEST_F (MorphLayersTest, FourVoicesReadAtOnceAsOneByOne)
             }
 }
 
-TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
+TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleAndTheSlowMotionAngleIntoItsSpanFromAnyStart)
 {
     struct Step
     {

@@ -140,7 +140,7 @@ TEST_F (VoiceAllocation, QuietTailsAreFreedBeforeChoosing)
     }
 }
 
-TEST_F (VoiceAllocation, StolenVoiceCarriesItsLastOutput)
+TEST_F (VoiceAllocation, StolenVoiceCarriesItsWholeLastOutputHeldToFullScale)
 {
     // The whole of a loud voice's last sample goes on (cut short it would
     // click); only a runaway is held to full scale.
