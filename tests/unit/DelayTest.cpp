@@ -161,12 +161,12 @@ TEST (Delay, EachTypeScalesItsFeedbackUnderItsCeiling)
     };
 
     const Case cases[] = {
-        {DelayTypeIndex::stereo, 1.0f, 0.62f}, {DelayTypeIndex::stereo, 0.6f, 0.6f},
-        {DelayTypeIndex::tape, 1.0f, 0.70f},   {DelayTypeIndex::tape, 0.7f, 0.672f}, // Tape: 0.7 x 0.96
+        {DelayTypeIndex::stereo, 1.0f, 0.62f},   {DelayTypeIndex::stereo, 0.6f, 0.6f},
+        {DelayTypeIndex::tape, 1.0f, 0.70f},     {DelayTypeIndex::tape, 0.7f, 0.672f}, // Tape: 0.7 x 0.96
         {DelayTypeIndex::pingPong, 1.0f, 0.68f}, {DelayTypeIndex::pingPong, 0.66f, 0.66f},
-        {DelayTypeIndex::diffuse, 1.0f, 0.70f}, {DelayTypeIndex::diffuse, 0.7f, 0.651f}, // Diffuse: 0.7 x 0.93
-        {DelayTypeIndex::dub, 0.8f, 0.78f},     {DelayTypeIndex::dub, 0.7f, 0.756f}, // Dub: 0.864 is held to 0.78
-        {DelayTypeIndex::cloud, 1.0f, 0.76f},   {DelayTypeIndex::cloud, 0.74f, 0.74f}, // Cloud
+        {DelayTypeIndex::diffuse, 1.0f, 0.70f},  {DelayTypeIndex::diffuse, 0.7f, 0.651f}, // Diffuse: 0.7 x 0.93
+        {DelayTypeIndex::dub, 0.8f, 0.78f},      {DelayTypeIndex::dub, 0.7f, 0.756f},     // Dub: 0.864 is held to 0.78
+        {DelayTypeIndex::cloud, 1.0f, 0.76f},    {DelayTypeIndex::cloud, 0.74f, 0.74f},   // Cloud
     };
 
     for (const auto& c : cases)

@@ -336,6 +336,30 @@ TEST_F (EffectsChain, ReleaseLeavesTheSparkleAndGlowAsTheyStand)
     EXPECT_TRUE (fields (Access::sparkleGlow (*processor)) == fields (before));
 }
 
+// A host that prepares again at the same rate and block size gets a chain with
+// nothing of the old sound in it: an echo still waiting in the reverb's
+// pre-delay does not come out after the prepare.
+TEST_F (EffectsChain, PreparingAgainAtTheSameSizeForgetsTheOldTails)
+{
+    for (const bool prepareAgain : {false, true})
+    {
+        SCOPED_TRACE (prepareAgain ? "prepared again" : "left running");
+        Access::resetEffects (*processor);
+        enable (*processor, Stage::reverb); // Cathedral: the impulse waits 44 ms in the pre-delay
+        render (*processor, impulse (2, 0.01), preparedBlock);
+
+        if (prepareAgain)
+        {
+            processor->prepareToPlay (defaultRate, preparedBlock);
+            enable (*processor, Stage::reverb); // the prepare took the patch from the parameters
+        }
+
+        juce::AudioBuffer<float> silence (2, (int) (0.3 * defaultRate));
+        silence.clear();
+        EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.3) > 1.0e-9, !prepareAgain);
+    }
+}
+
 TEST_F (EffectsChain, PanicResetSilencesTheChorus)
 {
     enable (*processor, Stage::chorus);

@@ -289,16 +289,16 @@ TEST (WidenerFormulas, EachWidenerFollowsItsStatedTapsAndBlend)
     };
 
     // rate, depth, spread, mix (tone): each case starts elsewhere and glides in.
-    const EnsembleTargets ensembleCases[] = {{0.11f, 0.58f, 0.72f, 0.65f, 0.5f}, {1.2f, 1.0f, 0.3f, 0.72f, 1.0f},
-                                             {0.005f, 0.2f, 1.0f, 0.4f, 0.3f}};
+    const EnsembleTargets ensembleCases[] = {
+        {0.11f, 0.58f, 0.72f, 0.65f, 0.5f}, {1.2f, 1.0f, 0.3f, 0.72f, 1.0f}, {0.005f, 0.2f, 1.0f, 0.4f, 0.3f}};
     for (const auto& t : ensembleCases)
     {
         SCOPED_TRACE (::testing::Message() << "ensemble spread " << t.spread);
         auto start = preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f});
         auto got = input;
         runBlocks<EnsembleStage> (start, t, got, sr);
-        expectClose (got, model::ensemble (input, t, preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f}),
-                                            sr));
+        expectClose (got,
+                     model::ensemble (input, t, preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f}), sr));
     }
 
     const DimensionTargets dimensionCases[] = {{0.18f, 0.44f, 0.72f, 0.62f, 0.62f, 1.0f},
@@ -326,9 +326,9 @@ TEST (WidenerFormulas, TargetsFollowTheAmountAsStated)
         float ensembleMix, dimensionMix, depthTarget;
     };
     const Case cases[] = {
-        {0.5f, 1.0f, 0.6f, 0.65f, 0.62f, 0.405f},     {0.2f, 0.5f, 1.0f, 0.22f, 0.212f, 0.48f},
-        {1.0f, 1.0f, 0.5f, 0.72f, 0.62f, 0.5f},       {0.3f, 0.8f, 0.2f, 0.408f, 0.3968f, 0.109f},
-        {0.01f, 1.0f, 0.5f, 0.0f, 0.0f, 0.17825f},    {0.012f, 1.0f, 0.5f, 0.3084f, 0.28864f, 0.1789f},
+        {0.5f, 1.0f, 0.6f, 0.65f, 0.62f, 0.405f},  {0.2f, 0.5f, 1.0f, 0.22f, 0.212f, 0.48f},
+        {1.0f, 1.0f, 0.5f, 0.72f, 0.62f, 0.5f},    {0.3f, 0.8f, 0.2f, 0.408f, 0.3968f, 0.109f},
+        {0.01f, 1.0f, 0.5f, 0.0f, 0.0f, 0.17825f}, {0.012f, 1.0f, 0.5f, 0.3084f, 0.28864f, 0.1789f},
     };
 
     for (const auto& c : cases)

@@ -356,9 +356,9 @@ TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
     const auto n = [] (const char* key, float a, float lo, float hi) { return Step{Step::nudge, key, a, lo, hi}; };
     const auto pick = [] (float chance, const char* key, std::vector<float> values)
     { return Step{Step::choice, key, chance, 0.0f, 0.0f, std::move (values)}; };
-    const std::vector<float> five{0, 1, 2, 3, 4}, four{0, 1, 2, 3}, intervals{-24, -12, -7, 0, 7, 12},
-        unisons{4, 6, 8};
+    const std::vector<float> five{0, 1, 2, 3, 4}, four{0, 1, 2, 3}, intervals{-24, -12, -7, 0, 7, 12}, unisons{4, 6, 8};
 
+    // clang-format off
     const auto stepsFor = [&] (bool classic)
     {
         std::vector<Step> steps;
@@ -433,12 +433,13 @@ TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
                   pick (0.26f, "unisonVoices", unisons)});
         return steps;
     };
+    // clang-format on
 
     // Moved again afterwards: by the polish (gain, sustain and air in "Pads"), by a
     // later chance of the morph steps (the three layer lifts, the stage amounts).
-    const std::set<juce::String> movedAgain{"gain",       "sustain",        "air",
-                                            "auraAmount", "harmonicGlowAmount", "airTextureAmount",
-                                            "ensembleAmount", "dimensionAmount", "dimensionMix"};
+    const std::set<juce::String> movedAgain{
+        "gain",           "sustain",         "air",         "auraAmount", "harmonicGlowAmount", "airTextureAmount",
+        "ensembleAmount", "dimensionAmount", "dimensionMix"};
 
     for (const juce::int64 seed : {7, 99, 165, 2024, 31337})
         for (const bool classic : {false, true})
@@ -463,7 +464,8 @@ TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
                         break;
                     }
                     case Step::flip:
-                        expected[step.key] = draws.nextFloat() < step.a ? 1.0f - current (step.key) : current (step.key);
+                        expected[step.key] =
+                            draws.nextFloat() < step.a ? 1.0f - current (step.key) : current (step.key);
                         break;
                     case Step::newType:
                         expected[step.key] = draws.nextFloat() < step.a
@@ -471,10 +473,9 @@ TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
                                                  : current (step.key);
                         break;
                     case Step::choice:
-                        expected[step.key] =
-                            draws.nextFloat() < step.a
-                                ? step.values[(size_t) draws.nextInt ((int) step.values.size())]
-                                : current (step.key);
+                        expected[step.key] = draws.nextFloat() < step.a
+                                                 ? step.values[(size_t) draws.nextInt ((int) step.values.size())]
+                                                 : current (step.key);
                         break;
                 }
             }
@@ -483,8 +484,10 @@ TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
             const auto patch = corvessa::evolvePreset (start, classic, rng, 1);
             for (const auto& [key, want] : expected)
                 if (movedAgain.count (key) == 0)
+                {
                     EXPECT_NEAR (value (patch, key.toRawUTF8()), want, 2.0e-6f * std::max (1.0f, std::abs (want)))
                         << key;
+                }
         }
 }
 

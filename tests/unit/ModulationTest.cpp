@@ -1,6 +1,6 @@
+#include "engine/Modulation.h"
 #include "engine/EffectMath.h"
 #include "engine/FastMath.h"
-#include "engine/Modulation.h"
 #include "engine/Noise.h"
 
 #include <gtest/gtest.h>

@@ -561,16 +561,15 @@ TEST_F (MorphLayersTest, HarmonicGlowFollowsItsStatedWeights)
             const auto P = (float) phase;
             const auto h2 = (0.04f + 0.04f * h + 0.04f * b) *
                             (float) std::sin ((0.34 + 0.22 * pa.internalMotion2) * lp7 + 1.7 * vo.randomWalk4);
-            const auto t2 =
-                juce::jlimit (-1.0f, 1.0f, (0.55f + 0.45f * pa.slowDriftAmount) * vo.slowDrift + 0.85f * l);
+            const auto t2 = juce::jlimit (-1.0f, 1.0f, (0.55f + 0.45f * pa.slowDriftAmount) * vo.slowDrift + 0.85f * l);
             const auto t3 = juce::jlimit (0.0f, 1.0f, 0.26f * e + 0.58f * pa.harmonicTilt + 0.1f * b + 0.08f * t2);
             const auto sum = std::sin (P) * (0.03f + 0.03f * (1.0f - c)) +
                              std::sin (2.0f * P + 0.12f + h2) * (0.24f - 0.06f * t3 + 0.04f * a) +
                              std::sin (3.0f * P + 0.58f - 0.8f * h2) * (0.16f + 0.08f * a + 0.2f * h2) +
                              std::sin (5.0f * P + 1.04f + 0.2f * t2) * (0.08f + 0.12f * e + 0.06f * t3) +
                              std::sin (7.0f * P + 1.77f - 0.14f * t2) * (0.01f + 0.04f * e + 0.02f * b);
-            const auto expected = sum * o * ((0.56f + 0.3f * pa.env3Amount) * vo.auraFollower + 0.1f) *
-                                  (0.18f + 0.08f * t3 + 0.06f * g);
+            const auto expected =
+                sum * o * ((0.56f + 0.3f * pa.env3Amount) * vo.auraFollower + 0.1f) * (0.18f + 0.08f * t3 + 0.06f * g);
 
             loudest = std::max (loudest, std::abs (expected));
             ASSERT_NEAR (value, expected, 2.0e-6f) << "sample " << n;

@@ -235,8 +235,8 @@ TEST (PresetXml, MalformedAndExtremeValuesReadWithoutFailing)
         {"cutoff", "NaN", 0.0f},
         {"cutoff", "inf", 0.0f},
         {"cutoff", "-inf", 0.0f},
-        {"cutoff", "1e400", 0.0f},       // no double holds it
-        {"cutoff", "1e39", 0.0f},        // no float holds it
+        {"cutoff", "1e400", 0.0f},        // no double holds it
+        {"cutoff", "1e39", 0.0f},         // no float holds it
         {"cutoff", "1e4294967296", 0.0f}, // nor this, whose exponent no int holds
         {"cutoff", "2e-00000000000000000002", 0.02f},
         {"cutoff", " 123.5xyz", 123.5f}, // a leading number counts

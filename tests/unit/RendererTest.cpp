@@ -275,7 +275,8 @@ TEST (SparklePings, ADecisionWaitsAndStartsAsItsDrawsSay)
                 const auto r2 = draw (expectedDraws), r3 = draw (expectedDraws);
                 const auto r4 = draw (expectedDraws), r5 = draw (expectedDraws);
                 const auto twoPi = juce::MathConstants<double>::twoPi;
-                EXPECT_NEAR (ping.increment, (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * c.mist)) * twoPi / sr, 1.0e-9);
+                EXPECT_NEAR (ping.increment, (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * c.mist)) * twoPi / sr,
+                             1.0e-9);
                 EXPECT_NEAR (ping.pan, r5 * (0.3f + 0.68f * c.span), 1.0e-6f);
                 // The peak as drawn, after this sample's decay; the level took its first
                 // step towards it and then decayed once as it sounded.

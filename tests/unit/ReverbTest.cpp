@@ -210,7 +210,8 @@ TEST (Reverb, EachTypeShapesItsTailAsItsCharacterSays)
         framework.setSampleRate (sampleRate);
         auto tailL = inL, tailR = inR;
         for (int start = 0; start < length; start += blockSize)
-            framework.processStereo (tailL.data() + start, tailR.data() + start, juce::jmin (blockSize, length - start));
+            framework.processStereo (tailL.data() + start, tailR.data() + start,
+                                     juce::jmin (blockSize, length - start));
 
         juce::Reverb reverb;
         reverb.setParameters (makeReverbParameters (c.type, 0.7f, 0.3f));
@@ -220,8 +221,8 @@ TEST (Reverb, EachTypeShapesItsTailAsItsCharacterSays)
         std::vector<float> wetL (blockSize), wetR (blockSize);
         const FullReverbBlock block{c.type, 1.0f, false, sampleRate};
         for (int start = 0; start < length; start += blockSize)
-            processFullReverb (reverb, state, block, outL.data() + start, outR.data() + start, wetL.data(),
-                               wetR.data(), juce::jmin (blockSize, length - start));
+            processFullReverb (reverb, state, block, outL.data() + start, outR.data() + start, wetL.data(), wetR.data(),
+                               juce::jmin (blockSize, length - start));
 
         auto loudest = 0.0f;
         for (size_t n = 0; n < (size_t) length; ++n)
