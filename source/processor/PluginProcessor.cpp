@@ -200,7 +200,11 @@ void CorvessaAudioProcessor::releaseResources()
 
     // Every effect back to its start, then the buffers emptied (their memory
     // stays for the next prepare); the stages treat empty buffers as absent.
+    // Sparkle and glow keep their smoothers, filters and shimmer phases: they
+    // own no buffer, and the next prepare starts them from the patch anyway.
+    const auto keptSparkleGlow = sparkleGlow;
     resetEffectState();
+    sparkleGlow = keptSparkleGlow;
     ensemble.bufferL.clear();
     ensemble.bufferR.clear();
     dimension.bufferA.clear();

@@ -38,10 +38,18 @@ int saturateToInt (juce::int64 value)
 // Text reads its leading integer ("7.9" gives 7, "junk" 0) and saturates
 // instead of wrapping; a double property (a tree built in memory) is
 // truncated the same way, without the undefined conversion of NaN or huge values.
+// As in the framework's conversion, only a minus sign counts: "+5" is no
+// number and reads as 0.
 int readInteger (const juce::var& value)
 {
     if (value.isString())
-        return saturateToInt (parsePresetIntegerText (value.toString()));
+    {
+        const auto text = value.toString();
+        if (*text.getCharPointer().findEndOfWhitespace() == '+')
+            return 0;
+
+        return saturateToInt (parsePresetIntegerText (text));
+    }
 
     if (value.isDouble())
     {

@@ -149,6 +149,31 @@ TEST (Delay, EachTypeEchoesAtItsOwnTimes)
     }
 }
 
+// The feedback each type feeds back: the setting times the type's scale, held
+// under the type's ceiling (Stereo 1 / 0.62, Tape 0.96 / 0.70, Ping Pong 1 / 0.68,
+// Diffuse 0.93 / 0.70, Dub 1.08 / 0.78, Cloud 1 / 0.76).
+TEST (Delay, EachTypeScalesItsFeedbackUnderItsCeiling)
+{
+    struct Case
+    {
+        int type;
+        float setting, expected;
+    };
+
+    const Case cases[] = {
+        {DelayTypeIndex::stereo, 1.0f, 0.62f},   {DelayTypeIndex::stereo, 0.6f, 0.6f},
+        {DelayTypeIndex::tape, 1.0f, 0.70f},     {DelayTypeIndex::tape, 0.7f, 0.672f}, // Tape: 0.7 x 0.96
+        {DelayTypeIndex::pingPong, 1.0f, 0.68f}, {DelayTypeIndex::pingPong, 0.66f, 0.66f},
+        {DelayTypeIndex::diffuse, 1.0f, 0.70f},  {DelayTypeIndex::diffuse, 0.7f, 0.651f}, // Diffuse: 0.7 x 0.93
+        {DelayTypeIndex::dub, 0.8f, 0.78f},      {DelayTypeIndex::dub, 0.7f, 0.756f},     // Dub: 0.864 is held to 0.78
+        {DelayTypeIndex::cloud, 1.0f, 0.76f},    {DelayTypeIndex::cloud, 0.74f, 0.74f},   // Cloud
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (settingsFor (delayPatch (c.type, 0.3f, c.setting), defaultRate).feedback, c.expected, 1.0e-6f)
+            << "type " << c.type << ", feedback " << c.setting;
+}
+
 TEST (Delay, EchoTimeFollowsItsSettingWithinTheLine)
 {
     struct Case
@@ -467,7 +492,7 @@ protected:
 };
 } // namespace
 
-TEST_F (StagesInTheChain, SwitchedOffOrDroppedByASaverModeItComesBackSilent)
+TEST_F (StagesInTheChain, SwitchedOffUntilItsEchoesFadedOrDroppedByASaverModeItComesBackSilent)
 {
     enum class Interruption
     {

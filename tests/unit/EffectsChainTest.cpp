@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 // Reaches the chain's private members: the chain on a given buffer, the running
 // patch, the voices and the panic's effect reset.
@@ -22,6 +23,7 @@ struct CorvessaEffectsTestAccess
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
     static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
+    static const corvessa::SparkleGlowState& sparkleGlow (CorvessaAudioProcessor& p) { return p.sparkleGlow; }
     static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
     static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
     {
@@ -257,7 +259,7 @@ TEST_F (EffectsChain, MonoOutputPassesUnchangedWithoutTheDelay)
     }
 }
 
-TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
+TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitchedBackOn)
 {
     enable (*processor, Stage::reverb);
     const auto silence = []
@@ -303,6 +305,58 @@ TEST_F (EffectsChain, ReverbSwitchedOffStartsSilentWhenSwitchedBackOn)
             Access::resetEffects (*processor);
 
         EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.5) > 1.0e-9, c.tailExpected) << c.name;
+    }
+}
+
+// A release empties the effect buffers but leaves the sparkle and glow where
+// they stood: their smoothed settings and mixes, filters and shimmer phases.
+TEST_F (EffectsChain, ReleaseLeavesTheSparkleAndGlowAsTheyStand)
+{
+    enable (*processor, Stage::sparkleGlow);
+    render (*processor, impulse (2, 0.05), preparedBlock);
+
+    // New settings, one block in: every smoother is on its way to them.
+    auto& pad = Access::pad (*processor);
+    pad.sparkleAmount = pad.sparkleColor = pad.sparkleMotion = 0.95f;
+    pad.glowAmount = pad.glowWarmth = pad.glowBloom = 0.05f;
+    render (*processor, impulse (2, (double) preparedBlock / defaultRate), preparedBlock);
+
+    const auto fields = [] (const corvessa::SparkleGlowState& s)
+    {
+        return std::make_tuple (s.sparkleAmount, s.sparkleColor, s.sparkleMotion, s.glowAmount, s.glowWarmth,
+                                s.glowBloom, s.sparkleMix, s.glowMix, s.phaseA, s.phaseB, s.state);
+    };
+    const auto before = Access::sparkleGlow (*processor);
+    ASSERT_GT (before.sparkleMix, 0.0f);
+    ASSERT_GT (before.sparkleAmount, 0.22f);
+    ASSERT_LT (before.sparkleAmount, 0.95f);
+    ASSERT_NE (before.phaseA, 0.0);
+
+    processor->releaseResources();
+    EXPECT_TRUE (fields (Access::sparkleGlow (*processor)) == fields (before));
+}
+
+// A host that prepares again at the same rate and block size gets a chain with
+// nothing of the old sound in it: an echo still waiting in the reverb's
+// pre-delay does not come out after the prepare.
+TEST_F (EffectsChain, PreparingAgainAtTheSameSizeForgetsTheOldTails)
+{
+    for (const bool prepareAgain : {false, true})
+    {
+        SCOPED_TRACE (prepareAgain ? "prepared again" : "left running");
+        Access::resetEffects (*processor);
+        enable (*processor, Stage::reverb); // Cathedral: the impulse waits 44 ms in the pre-delay
+        render (*processor, impulse (2, 0.01), preparedBlock);
+
+        if (prepareAgain)
+        {
+            processor->prepareToPlay (defaultRate, preparedBlock);
+            enable (*processor, Stage::reverb); // the prepare took the patch from the parameters
+        }
+
+        juce::AudioBuffer<float> silence (2, (int) (0.3 * defaultRate));
+        silence.clear();
+        EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.3) > 1.0e-9, !prepareAgain);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -146,6 +147,209 @@ template <typename Stage> class Widener : public ::testing::Test
 using Wideners = ::testing::Types<EnsembleStage, DimensionStage>;
 TYPED_TEST_SUITE (Widener, Wideners);
 } // namespace
+
+//==============================================================================
+// Both wideners worked sample by sample from their stated formulas, on two
+// unlike sides, the mix fading in from 0 and the settings gliding from one
+// place to the targets.
+namespace model
+{
+constexpr double pi = juce::MathConstants<double>::pi, twoPi = 2.0 * pi;
+
+float coefficient (double hz, double sr) { return (float) (1.0 - std::exp (-twoPi * std::min (hz, 0.45 * sr) / sr)); }
+
+struct Lines
+{
+    std::vector<float> a, b;
+    int w = 0;
+
+    float read (const std::vector<float>& line, float ms, float sr) const
+    {
+        const auto n = (int) line.size();
+        auto pos = (float) w - ms * 0.001f * sr;
+        while (pos < 0.0f)
+            pos += (float) n;
+        const auto i = juce::jlimit (0, n - 1, (int) pos), j = (i + 1) % n;
+        return line[(size_t) i] + (line[(size_t) j] - line[(size_t) i]) * (pos - (float) i);
+    }
+    void write (float l, float r, float cross)
+    {
+        a[(size_t) w] = l * (1.0f - cross) + r * cross;
+        b[(size_t) w] = r * (1.0f - cross) + l * cross;
+        w = (w + 1) % (int) a.size();
+    }
+};
+
+void advance (double& pA, double& pB, float rate, double factorB, double sr)
+{
+    const auto inc = twoPi * (rate < 0.01f ? 0.01 : std::min ((double) rate, 1.2));
+    pA += inc / sr;
+    pB += inc * factorB / sr;
+    if (pA >= twoPi)
+        pA -= twoPi;
+    if (pB >= twoPi)
+        pB -= twoPi;
+}
+
+Stereo ensemble (const Stereo& in, const EnsembleTargets& t, EnsembleState start, double sr)
+{
+    Lines lines{start.bufferL, start.bufferR};
+    auto rate = start.smoothedRate, depth = start.smoothedDepth, spread = start.smoothedSpread;
+    auto mixS = start.smoothedMix;
+    auto pA = start.phaseA, pB = start.phaseB;
+    float lpL = 0.0f, lpR = 0.0f;
+    const auto k = coefficient (18.0, sr), lp = coefficient (11500.0, sr);
+    Stereo out = in;
+
+    for (size_t n = 0; n < in.left.size(); ++n)
+    {
+        rate += (t.rate - rate) * k, depth += (t.depth - depth) * k, spread += (t.spread - spread) * k;
+        mixS += (t.mix - mixS) * k;
+        const auto s = juce::jlimit (0.0f, 1.0f, spread), d = juce::jlimit (0.0f, 1.0f, depth);
+        const auto cross = 0.025f + 0.075f * s, base1 = 8.5f + 3.5f * s, base2 = 15.0f + 6.0f * s;
+        const auto mod1 = 0.8f + 4.2f * d, mod2 = 1.2f + 6.0f * d;
+        const auto offA = (0.42 + 0.46 * s) * pi, offB = (0.58 + 0.34 * s) * pi;
+        const auto srf = (float) sr;
+        const auto t1 = lines.read (lines.a, base1 + mod1 * (float) std::sin (pA), srf);
+        const auto t2 = lines.read (lines.b, base1 + mod1 * (float) std::sin (pA + offA), srf);
+        const auto t3 = lines.read (lines.a, base2 + mod2 * (float) std::sin (pB + 1.17), srf);
+        const auto t4 = lines.read (lines.b, base2 + mod2 * (float) std::sin (pB + 1.17 + offB), srf);
+        lines.write (in.left[n], in.right[n], cross);
+
+        const auto wetL = 0.58f * t1 + 0.42f * t3, wetR = 0.58f * t2 + 0.42f * t4;
+        const auto mid = (wetL + wetR) / 2.0f, side = (wetL - wetR) / 2.0f * (1.0f + 0.72f * s);
+        lpL += (mid + side - lpL) * lp;
+        lpR += (mid - side - lpR) * lp;
+        const auto m = juce::jlimit (0.0f, 0.72f, mixS);
+        out.left[n] = in.left[n] * (1.0f - m) + 0.94f * std::tanh (1.08f * lpL) * m;
+        out.right[n] = in.right[n] * (1.0f - m) + 0.94f * std::tanh (1.08f * lpR) * m;
+        advance (pA, pB, rate, 0.61 + 0.22 * s, sr);
+    }
+    return out;
+}
+
+Stereo dimension (const Stereo& in, const DimensionTargets& t, DimensionState start, double sr)
+{
+    Lines lines{start.bufferA, start.bufferB};
+    auto rate = start.smoothedRate, depth = start.smoothedDepth, spread = start.smoothedSpread;
+    auto tone = start.smoothedTone, mixS = start.smoothedMix;
+    auto pA = start.phaseA, pB = start.phaseB;
+    float p1[2] = {}, p2[2] = {};
+    const auto k = coefficient (22.0, sr);
+    const auto c1 = coefficient (120.0 + 120.0 * std::max (t.spread, 0.0f), sr);
+    const auto c2 = coefficient (3800.0 + 12700.0 * std::max (t.tone, 0.0f), sr);
+    Stereo out = in;
+
+    for (size_t n = 0; n < in.left.size(); ++n)
+    {
+        rate += (t.rate - rate) * k, depth += (t.depth - depth) * k, spread += (t.spread - spread) * k;
+        tone += (t.tone - tone) * k, mixS += (t.mix - mixS) * k;
+        const auto s = juce::jlimit (0.0f, 1.0f, spread);
+        const auto modMs = depth < 0.0f ? 0.35f : 0.35f + 5.8f * std::min (depth, 1.0f);
+        const auto cross = 0.01f + 0.055f * s, b1 = 4.8f + 8.8f * s, b2 = 6.2f + 11.5f * s;
+        const auto b3 = 12.0f + 13.5f * s, b4 = 15.0f + 15.0f * s;
+        const auto off = (0.55 + 0.38 * s) * pi;
+        const auto srf = (float) sr;
+        const auto t1 = lines.read (lines.b, b1 + modMs * (float) std::sin (pA), srf);
+        const auto t2 = lines.read (lines.a, b2 + modMs * (float) std::sin (pA + off), srf);
+        const auto t3 = lines.read (lines.a, b3 + 0.72f * modMs * (float) std::sin (pB + 0.73), srf);
+        const auto t4 = lines.read (lines.b, b4 + 0.72f * modMs * (float) std::sin (pB + 0.73 + off), srf);
+        lines.write (in.left[n], in.right[n], cross);
+
+        const float wet[] = {0.62f * t1 + 0.38f * t3, 0.62f * t2 + 0.38f * t4};
+        for (size_t side = 0; side < 2; ++side)
+        {
+            p1[side] += (wet[side] - p1[side]) * c1;
+            p2[side] += ((wet[side] - p1[side]) - p2[side]) * c2;
+        }
+        const auto mid = 0.42f * (p2[0] + p2[1]) / 2.0f, side = (p2[0] - p2[1]) / 2.0f * (1.0f + 1.25f * s);
+        const auto m = juce::jlimit (0.0f, 0.62f, mixS);
+        out.left[n] = in.left[n] * (1.0f - m) + std::tanh (1.08f * (mid + side)) * m;
+        out.right[n] = in.right[n] * (1.0f - m) + std::tanh (1.08f * (mid - side)) * m;
+        advance (pA, pB, rate, 0.43 + 0.24 * s, sr);
+    }
+    return out;
+}
+} // namespace model
+
+TEST (WidenerFormulas, EachWidenerFollowsItsStatedTapsAndBlend)
+{
+    constexpr double sr = 48000.0;
+    Stereo input = monoSine (sr, 0.4, 220.0, 0.5f);
+    for (size_t n = 0; n < input.right.size(); ++n)
+        input.right[n] = 0.4f * (float) std::sin (model::twoPi * 330.0 * (double) n / sr + 0.6);
+
+    const auto expectClose = [] (const Stereo& got, const Stereo& want)
+    {
+        for (size_t n = 0; n < want.left.size(); ++n)
+        {
+            ASSERT_NEAR (got.left[n], want.left[n], 3.0e-5f) << "left " << n;
+            ASSERT_NEAR (got.right[n], want.right[n], 3.0e-5f) << "right " << n;
+        }
+    };
+
+    // rate, depth, spread, mix (tone): each case starts elsewhere and glides in.
+    const EnsembleTargets ensembleCases[] = {
+        {0.11f, 0.58f, 0.72f, 0.65f, 0.5f}, {1.2f, 1.0f, 0.3f, 0.72f, 1.0f}, {0.005f, 0.2f, 1.0f, 0.4f, 0.3f}};
+    for (const auto& t : ensembleCases)
+    {
+        SCOPED_TRACE (::testing::Message() << "ensemble spread " << t.spread);
+        auto start = preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f});
+        auto got = input;
+        runBlocks<EnsembleStage> (start, t, got, sr);
+        expectClose (got,
+                     model::ensemble (input, t, preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f}), sr));
+    }
+
+    const DimensionTargets dimensionCases[] = {{0.18f, 0.44f, 0.72f, 0.62f, 0.62f, 1.0f},
+                                               {1.2f, 1.0f, 0.4f, 1.0f, 0.5f, 1.0f},
+                                               {0.005f, 0.0f, 1.0f, 0.1f, 0.3f, 0.5f}};
+    for (const auto& t : dimensionCases)
+    {
+        SCOPED_TRACE (::testing::Message() << "dimension spread " << t.spread);
+        const DimensionTargets from{0.5f, 0.5f, 0.6f, 0.5f, 0.0f, 0.0f};
+        auto start = preparedState<DimensionStage> (sr, from);
+        auto got = input;
+        runBlocks<DimensionStage> (start, t, got, sr);
+        expectClose (got, model::dimension (input, t, preparedState<DimensionStage> (sr, from), sr));
+    }
+}
+
+// The mix and depth targets: the ensemble's mix (0.3 + 0.7 amount) x mix up to
+// 0.72, the dimension's (0.28 + 0.72 amount) x mix up to 0.62, both nothing at
+// an amount of 0.01 or less; each depth (0.35 + 0.65 amount) x depth.
+TEST (WidenerFormulas, TargetsFollowTheAmountAsStated)
+{
+    struct Case
+    {
+        float amount, mix, depth;
+        float ensembleMix, dimensionMix, depthTarget;
+    };
+    const Case cases[] = {
+        {0.5f, 1.0f, 0.6f, 0.65f, 0.62f, 0.405f},  {0.2f, 0.5f, 1.0f, 0.22f, 0.212f, 0.48f},
+        {1.0f, 1.0f, 0.5f, 0.72f, 0.62f, 0.5f},    {0.3f, 0.8f, 0.2f, 0.408f, 0.3968f, 0.109f},
+        {0.01f, 1.0f, 0.5f, 0.0f, 0.0f, 0.17825f}, {0.012f, 1.0f, 0.5f, 0.3084f, 0.28864f, 0.1789f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.amount);
+        PresetData pad;
+        pad.ensembleMix = pad.dimensionMix = c.mix;
+        pad.ensembleDepth = pad.dimensionDepth = c.depth;
+        EffectRawSettings raw;
+        raw.ensemble = raw.dimension = true;
+        raw.ensembleAmount = raw.dimensionAmount = c.amount;
+        const auto frame = deriveEffectFrame (0, raw, pad, {});
+
+        const auto ensemble = makeEnsembleTargets (pad, frame);
+        const auto dimension = makeDimensionTargets (pad, frame);
+        EXPECT_NEAR (ensemble.mix, c.ensembleMix, 1.0e-6f);
+        EXPECT_NEAR (dimension.mix, c.dimensionMix, 1.0e-6f);
+        EXPECT_NEAR (ensemble.depth, c.depthTarget, 1.0e-6f);
+        EXPECT_NEAR (dimension.depth, c.depthTarget, 1.0e-6f);
+    }
+}
 
 TEST (WidenerTaps, ReadBehindTheWriteIndexNeverBelowOneSample)
 {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <vector>
 
 using corvessa::PresetData;
 
@@ -330,6 +331,164 @@ TEST (EvolveDraws, WorkedFromTheSeed)
 
     juce::Random rng (99);
     EXPECT_EQ (corvessa::evolvePreset (PresetData(), false, rng, 1).seed, 163595911470404945);
+}
+
+// The whole order of the steps, worked from the draws: the seed's two raw draws,
+// the nine macros, then every nudge, chance and choice in turn. Each step of
+// the list below takes its draws from the one generator in the order written;
+// a nudge x = (-a + r * 2a) + v is then lo if x < lo, else min (x, hi). Fields
+// the polish or a later step of the same mode may move again are not compared.
+TEST (EvolveDraws, EveryStepTakesItsDrawsInTheStatedOrder)
+{
+    struct Step
+    {
+        enum Kind
+        {
+            nudge,   // key a lo hi
+            flip,    // chance, key inverted
+            newType, // chance, key = (key + n(5) + 1) mod 6
+            choice   // chance, key = values[n(values.size())]
+        } kind;
+        const char* key;
+        float a = 0.0f, lo = 0.0f, hi = 0.0f;
+        std::vector<float> values = {};
+    };
+    const auto n = [] (const char* key, float a, float lo, float hi) { return Step{Step::nudge, key, a, lo, hi}; };
+    const auto pick = [] (float chance, const char* key, std::vector<float> values)
+    { return Step{Step::choice, key, chance, 0.0f, 0.0f, std::move (values)}; };
+    const std::vector<float> five{0, 1, 2, 3, 4}, four{0, 1, 2, 3}, intervals{-24, -12, -7, 0, 7, 12}, unisons{4, 6, 8};
+
+    // clang-format off
+    const auto stepsFor = [&] (bool classic)
+    {
+        std::vector<Step> steps;
+        const auto add = [&steps] (std::initializer_list<Step> more) { steps.insert (steps.end(), more); };
+        if (classic)
+            add ({n ("halvane", 0.14f, 0.16f, 0.96f), n ("drift", 0.16f, 0.14f, 0.96f), n ("tone", 0.12f, 0.12f, 0.94f),
+                  n ("motion", 0.14f, 0.12f, 0.96f), n ("depth", 0.12f, 0.24f, 0.98f), n ("width", 0.14f, 0.24f, 0.98f),
+                  n ("space", 0.14f, 0.24f, 0.98f), n ("air", 0.12f, 0.1f, 0.98f), n ("warmth", 0.12f, 0.1f, 0.94f)});
+        else
+            add ({n ("halvane", 0.1f, 0.18f, 0.94f), n ("drift", 0.12f, 0.18f, 0.92f), n ("tone", 0.08f, 0.18f, 0.9f),
+                  n ("motion", 0.1f, 0.16f, 0.92f), n ("depth", 0.09f, 0.3f, 0.96f), n ("width", 0.08f, 0.42f, 0.98f),
+                  n ("space", 0.08f, 0.42f, 0.98f), n ("air", 0.08f, 0.14f, 0.96f), n ("warmth", 0.08f, 0.14f, 0.9f)});
+
+        add ({n ("osc1Fine", 0.8f, -2.5f, 2.5f), n ("osc2Fine", 1.2f, -5.0f, 5.0f), n ("oscMix", 0.14f, 0.28f, 0.78f),
+              n ("gain", 0.04f, 0.6f, 1.65f), n ("pulseWidth", 0.04f, 0.38f, 0.62f), n ("attack", 0.35f, 0.65f, 2.8f),
+              n ("decay", 0.3f, 0.8f, 2.8f), n ("sustain", 0.05f, 0.68f, 1.0f), n ("release", 0.5f, 1.4f, 4.6f),
+              n ("cutoff", 1300.0f, 700.0f, 7200.0f), n ("resonance", 0.11f, 0.03f, 0.54f),
+              n ("filterEnvAmount", 0.05f, 0.04f, 0.32f), n ("filterDrive", 0.12f, 0.0f, 0.85f),
+              n ("filterKeyTrack", 0.05f, 0.1f, 0.45f), n ("unisonSpread", 4.8f, 8.0f, 34.0f),
+              n ("chorusRate", 0.05f, 0.06f, 0.45f), n ("chorusDepth", 0.08f, 0.28f, 0.68f),
+              n ("chorusMix", 0.08f, 0.12f, 0.52f), n ("ensembleRate", 0.04f, 0.02f, 0.55f),
+              n ("ensembleDepth", 0.1f, 0.22f, 0.92f), n ("ensembleSpread", 0.1f, 0.32f, 1.0f),
+              n ("ensembleMix", 0.08f, 0.12f, 0.62f), n ("dimensionRate", 0.05f, 0.02f, 0.55f),
+              n ("dimensionDepth", 0.1f, 0.2f, 0.92f), n ("dimensionSpread", 0.1f, 0.3f, 1.0f),
+              n ("dimensionTone", 0.1f, 0.2f, 1.0f), n ("dimensionMix", 0.08f, 0.1f, 0.58f),
+              Step{Step::flip, "sparkleGlowEnabled", 0.1f}, n ("sparkleColor", 0.1f, 0.16f, 1.0f),
+              n ("sparkleMotion", 0.1f, 0.0f, 0.82f), n ("sparkleMix", 0.08f, 0.06f, 0.46f),
+              n ("glowWarmth", 0.1f, 0.18f, 1.0f), n ("glowBloom", 0.1f, 0.04f, 0.78f), n ("glowMix", 0.08f, 0.06f, 0.48f),
+              Step{Step::newType, "delayType", 0.14f}, n ("reverbSize", 0.08f, 0.58f, 0.95f),
+              n ("reverbMix", 0.09f, 0.16f, 0.62f), Step{Step::newType, "reverbType", 0.14f}});
+
+        if (classic)
+            add ({n ("chorusAmount", 0.14f, 0.3f, 0.92f), n ("ensembleAmount", 0.14f, 0.0f, 0.72f),
+                  n ("dimensionAmount", 0.14f, 0.0f, 0.72f), n ("reverbAmount", 0.14f, 0.34f, 0.96f),
+                  n ("sparkleAmount", 0.12f, 0.0f, 0.78f), n ("glowAmount", 0.12f, 0.0f, 0.86f)});
+        else
+            add ({n ("chorusAmount", 0.1f, 0.38f, 0.92f), n ("ensembleAmount", 0.12f, 0.0f, 0.78f),
+                  n ("dimensionAmount", 0.12f, 0.0f, 0.76f), n ("reverbAmount", 0.1f, 0.42f, 0.96f),
+                  n ("sparkleAmount", 0.14f, 0.0f, 0.86f), n ("glowAmount", 0.12f, 0.06f, 0.92f)});
+
+        add ({n ("lfo1Rate", 0.04f, 0.025f, 0.28f), n ("lfo1Depth", 0.04f, 0.045f, 0.2f), n ("lfo3Rate", 0.08f, 0.05f, 0.6f),
+              n ("lfo3Depth", 0.1f, 0.02f, 0.72f), n ("lfo3Phase", 0.18f, 0.0f, 1.0f), n ("lfo3Smooth", 0.08f, 0.0f, 0.55f),
+              n ("lfo3Bend", 0.1f, 0.18f, 0.82f), n ("lfo3Bias", 0.08f, 0.2f, 0.8f), n ("rnd1Rate", 0.08f, 0.02f, 0.4f),
+              n ("rnd2Rate", 0.06f, 0.01f, 0.3f), n ("rnd3Rate", 0.04f, 0.005f, 0.24f), n ("rnd1Depth", 0.1f, 0.0f, 0.44f),
+              n ("rnd2Depth", 0.1f, 0.0f, 0.38f), n ("rnd3Depth", 0.08f, 0.0f, 0.3f), n ("rnd1Smooth", 0.12f, 0.0f, 0.86f),
+              n ("rnd2Smooth", 0.12f, 0.0f, 0.9f), n ("rnd3Smooth", 0.12f, 0.0f, 0.92f), n ("rnd1Bias", 0.08f, 0.25f, 0.75f),
+              n ("rnd2Bias", 0.08f, 0.25f, 0.75f), n ("rnd3Bias", 0.08f, 0.25f, 0.75f), n ("engine1Mix", 0.1f, 0.16f, 0.7f),
+              n ("engine2Mix", 0.1f, 0.1f, 0.62f), n ("engine3Mix", 0.08f, 0.08f, 0.52f),
+              n ("env2Attack", 0.25f, 0.05f, 3.5f), n ("env2Decay", 0.25f, 0.08f, 3.8f),
+              n ("env2Sustain", 0.08f, 0.2f, 1.0f), n ("env2Release", 0.35f, 0.1f, 6.0f),
+              n ("env3Attack", 0.35f, 0.08f, 7.0f), n ("env3Decay", 0.3f, 0.08f, 5.0f),
+              n ("env3Sustain", 0.08f, 0.2f, 1.0f), n ("env3Release", 0.45f, 0.2f, 8.0f)});
+
+        if (classic)
+            add ({pick (0.42f, "waveType", five), pick (0.42f, "osc2WaveType", five), pick (0.3f, "lfo1Shape", four),
+                  pick (0.3f, "lfo2Shape", four), pick (0.3f, "lfo3Shape", four), pick (0.34f, "osc2Coarse", intervals),
+                  pick (0.34f, "unisonVoices", unisons), Step{Step::flip, "delayEnabled", 0.3f},
+                  Step{Step::flip, "lfo2Enabled", 0.24f}});
+        else
+            add ({n ("auraAmount", 0.08f, 0.06f, 0.52f), n ("auraMorph", 0.08f, 0.04f, 0.54f),
+                  n ("auraRate", 0.025f, 0.008f, 0.22f), n ("harmonicGlowAmount", 0.07f, 0.02f, 0.44f),
+                  n ("harmonicTilt", 0.1f, 0.18f, 0.9f), n ("airTextureAmount", 0.08f, 0.02f, 0.42f),
+                  n ("airTextureColor", 0.1f, 0.1f, 0.96f), n ("env2Amount", 0.08f, 0.08f, 0.58f),
+                  n ("env2Rate", 0.1f, 0.08f, 0.92f), n ("env3Amount", 0.08f, 0.06f, 0.52f),
+                  n ("env3Rate", 0.1f, 0.04f, 0.82f), n ("internalMotion1", 0.14f, 0.02f, 0.72f),
+                  n ("internalMotion2", 0.14f, 0.02f, 0.68f), n ("internalMotion3", 0.14f, 0.02f, 0.68f),
+                  n ("slowDriftAmount", 0.08f, 0.02f, 0.42f), n ("voiceVariation", 0.08f, 0.02f, 0.4f),
+                  pick (0.3f, "waveType", five), pick (0.3f, "osc2WaveType", five), pick (0.22f, "engine1Mode", five),
+                  pick (0.22f, "engine2Mode", five), pick (0.22f, "engine3Mode", five), pick (0.18f, "lfo1Shape", four),
+                  pick (0.18f, "lfo2Shape", four), pick (0.18f, "lfo3Shape", four), pick (0.2f, "filter1Mode", four),
+                  pick (0.2f, "filter2Mode", four), pick (0.2f, "filter3Mode", four), pick (0.24f, "osc2Coarse", intervals),
+                  pick (0.26f, "unisonVoices", unisons)});
+        return steps;
+    };
+    // clang-format on
+
+    // Moved again afterwards: by the polish (gain, sustain and air in "Pads"), by a
+    // later chance of the morph steps (the three layer lifts, the stage amounts).
+    const std::set<juce::String> movedAgain{
+        "gain",           "sustain",         "air",         "auraAmount", "harmonicGlowAmount", "airTextureAmount",
+        "ensembleAmount", "dimensionAmount", "dimensionMix"};
+
+    for (const juce::int64 seed : {7, 99, 165, 2024, 31337})
+        for (const bool classic : {false, true})
+        {
+            SCOPED_TRACE (::testing::Message() << "seed " << seed << (classic ? ", classic" : ", morph"));
+            const PresetData start;
+            juce::Random draws (seed);
+            draws.nextInt64();
+
+            std::map<juce::String, float> expected;
+            const auto current = [&] (const char* key)
+            { return expected.count (key) != 0 ? expected[key] : value (start, key); };
+
+            for (const auto& step : stepsFor (classic))
+            {
+                switch (step.kind)
+                {
+                    case Step::nudge:
+                    {
+                        const auto x = (-step.a + draws.nextFloat() * (2.0f * step.a)) + current (step.key);
+                        expected[step.key] = x < step.lo ? step.lo : std::min (x, step.hi);
+                        break;
+                    }
+                    case Step::flip:
+                        expected[step.key] =
+                            draws.nextFloat() < step.a ? 1.0f - current (step.key) : current (step.key);
+                        break;
+                    case Step::newType:
+                        expected[step.key] = draws.nextFloat() < step.a
+                                                 ? (float) (((int) current (step.key) + draws.nextInt (5) + 1) % 6)
+                                                 : current (step.key);
+                        break;
+                    case Step::choice:
+                        expected[step.key] = draws.nextFloat() < step.a
+                                                 ? step.values[(size_t) draws.nextInt ((int) step.values.size())]
+                                                 : current (step.key);
+                        break;
+                }
+            }
+
+            juce::Random rng (seed);
+            const auto patch = corvessa::evolvePreset (start, classic, rng, 1);
+            for (const auto& [key, want] : expected)
+                if (movedAgain.count (key) == 0)
+                {
+                    EXPECT_NEAR (value (patch, key.toRawUTF8()), want, 2.0e-6f * std::max (1.0f, std::abs (want)))
+                        << key;
+                }
+        }
 }
 
 TEST (EvolveDraws, CategoryAndName)

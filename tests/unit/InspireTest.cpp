@@ -118,6 +118,40 @@ TEST (InspireDraws, WorkedFromTheSeed)
     }
 }
 
+// The delay chance: after the archetype, the name, the category (only when the
+// box chooses none) and the 34 rows up to the first LFO's depth, the next draw
+// r gives a delay when r < 0.55, whose type is then the following draw n(7) of
+// 0, 0, 1, 2, 3, 4, 5. Nothing later sets the delay type.
+TEST (InspireDraws, ADelayIsDrawnWhenItsChanceFallsBelowFiftyFivePercent)
+{
+    const int typeChoices[] = {0, 0, 1, 2, 3, 4, 5};
+    int justBelow = 0, justAbove = 0;
+
+    for (const auto* box : {"", "Pads"})
+        for (juce::int64 seed = 1; seed <= 300; ++seed)
+        {
+            juce::Random draws (seed);
+            const int before = juce::String (box).isEmpty() ? 3 : 2;
+            for (int d = 0; d < before + 34; ++d)
+                draws.nextInt();
+            const auto r = draws.nextFloat();
+            const auto type = typeChoices[draws.nextInt (7)];
+
+            const auto patch = corvessa::createInspiredPreset (seed, box, 1);
+            EXPECT_EQ (patch.delayType, r < 0.55f ? type : 0) << "seed " << seed << " \"" << box << "\", r " << r;
+
+            if (type != 0)
+            {
+                justBelow += r >= 0.5f && r < 0.55f;
+                justAbove += r >= 0.55f && r < 0.6f;
+            }
+        }
+
+    // The seeds reach both sides of the line, where a delay would show its type.
+    EXPECT_GT (justBelow, 0);
+    EXPECT_GT (justAbove, 0);
+}
+
 TEST (InspireDraws, CategoryAndIdentityAreTheLastDraws)
 {
     struct Case

@@ -1,5 +1,6 @@
-#include "engine/FastMath.h"
 #include "engine/Modulation.h"
+#include "engine/EffectMath.h"
+#include "engine/FastMath.h"
 #include "engine/Noise.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +386,32 @@ TEST (MatrixRoutes, AreCleanedAndSortedByWhereTheyAct)
         EXPECT_EQ (expectedList.entries[0].source, c.expectSource);
         EXPECT_EQ (expectedList.entries[0].target, c.expectTarget);
         EXPECT_EQ (expectedList.entries[0].amount, c.expectAmount);
+    }
+}
+
+// Every reader of the routes skips an amount of 0.0001 or less either way and
+// takes one just beyond it: the effect routes, and the slow drift that a route
+// from its source switches on.
+TEST (MatrixRoutes, EveryReaderSkipsANegligibleAmount)
+{
+    struct Case
+    {
+        float amount;
+        bool used;
+    };
+    const Case cases[] = {{0.0f, false}, {0.0001f, false}, {-0.0001f, false}, {0.00011f, true}, {-0.00011f, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.amount);
+
+        EffectRoute route{};
+        EXPECT_EQ (getEffectRoute (patchWithRoute (matrixSource::lfo1, matrixTarget::chorusMix, c.amount), 0, route),
+                   c.used);
+
+        auto p = patchWithRoute (matrixSource::slowOrganicDrift, matrixTarget::cutoff, c.amount);
+        p.slowDriftAmount = 0.0f;
+        EXPECT_EQ (beginModulationCall (p, MacroFrame{}, 48000.0, 0, false).slowDriftOn, c.used);
     }
 }
 

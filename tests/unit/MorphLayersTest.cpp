@@ -517,7 +517,68 @@ TEST_F (MorphLayersTest, FourVoicesReadAtOnceAsOneByOne)
             }
 }
 
-TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleFromAnyStart)
+// The harmonic glow worked sample by sample from its formula: amount
+// o = clamp01(glowAmount + 0.2 a + 0.1 e + 0.34 f); the wander
+// h2 = (0.04 + 0.04 h + 0.04 b) sin((0.34 + 0.22 im2) lp7 + 1.7 r4); the drifts
+// t2 = clamp((0.55 + 0.45 sda) slowDrift + 0.85 l, -1, 1) and
+// t3 = clamp01(0.26 e + 0.58 tilt + 0.1 b + 0.08 t2); partials 1, 2, 3, 5 and 7
+// at their stated weights and offsets; the whole scaled by
+// o ((0.56 + 0.3 env3) auraFollower + 0.1)(0.18 + 0.08 t3 + 0.06 f).
+TEST_F (MorphLayersTest, HarmonicGlowFollowsItsStatedWeights)
+{
+    auto distinct = uniformInputs (0.5f);
+    auto& f = distinct.frame;
+    f.flux = 0.7f, f.tide = 0.2f, f.hue = 0.4f, f.sway = 0.9f, f.mist = 0.3f, f.glow = 0.55f;
+    auto& p = distinct.patch;
+    p.harmonicGlowAmount = 0.3f, p.harmonicTilt = 0.6f, p.env3Amount = 0.4f, p.internalMotion2 = 0.45f;
+    p.slowDriftAmount = 0.25f;
+    auto& v = distinct.voice;
+    v.currentFrequency = 330.0, v.driftScaled = 0.12f, v.randomWalk4 = 0.7f, v.slowDrift = -0.4f;
+    v.auraFollower = 0.8f;
+
+    auto strong = distinct;
+    strong.frame.hue = 0.0f, strong.frame.mist = 0.9f, strong.voice.slowDrift = 0.9f, strong.voice.driftScaled = 0.5f;
+
+    for (const auto& inputs : {uniformInputs (0.5f), distinct, strong})
+    {
+        const auto& fr = inputs.frame;
+        const auto& pa = inputs.patch;
+        const auto& vo = inputs.voice;
+        const float a = fr.flux, b = fr.tide, c = fr.hue, e = fr.mist, g = fr.glow, h = fr.sway, l = vo.driftScaled;
+
+        VoiceState state;
+        auto phase = state.layerPhases[1];
+        const auto lp7 = state.layerPhases[7];
+        float loudest = 0.0f;
+        for (int n = 0; n < 400; ++n)
+        {
+            const auto value = render (Layer::glow, inputs, state);
+
+            const auto o = juce::jlimit (0.0f, 1.0f, pa.harmonicGlowAmount + 0.2f * a + 0.1f * e + 0.34f * g);
+            phase += vo.currentFrequency * twoPi / vo.sampleRate;
+            if (phase >= twoPi)
+                phase -= twoPi;
+            const auto P = (float) phase;
+            const auto h2 = (0.04f + 0.04f * h + 0.04f * b) *
+                            (float) std::sin ((0.34 + 0.22 * pa.internalMotion2) * lp7 + 1.7 * vo.randomWalk4);
+            const auto t2 = juce::jlimit (-1.0f, 1.0f, (0.55f + 0.45f * pa.slowDriftAmount) * vo.slowDrift + 0.85f * l);
+            const auto t3 = juce::jlimit (0.0f, 1.0f, 0.26f * e + 0.58f * pa.harmonicTilt + 0.1f * b + 0.08f * t2);
+            const auto sum = std::sin (P) * (0.03f + 0.03f * (1.0f - c)) +
+                             std::sin (2.0f * P + 0.12f + h2) * (0.24f - 0.06f * t3 + 0.04f * a) +
+                             std::sin (3.0f * P + 0.58f - 0.8f * h2) * (0.16f + 0.08f * a + 0.2f * h2) +
+                             std::sin (5.0f * P + 1.04f + 0.2f * t2) * (0.08f + 0.12f * e + 0.06f * t3) +
+                             std::sin (7.0f * P + 1.77f - 0.14f * t2) * (0.01f + 0.04f * e + 0.02f * b);
+            const auto expected =
+                sum * o * ((0.56f + 0.3f * pa.env3Amount) * vo.auraFollower + 0.1f) * (0.18f + 0.08f * t3 + 0.06f * g);
+
+            loudest = std::max (loudest, std::abs (expected));
+            ASSERT_NEAR (value, expected, 2.0e-6f) << "sample " << n;
+        }
+        EXPECT_GT (loudest, 0.01f);
+    }
+}
+
+TEST_F (MorphLayersTest, PhasesFoldIntoOneCycleAndTheSlowMotionAngleIntoItsSpanFromAnyStart)
 {
     struct Step
     {

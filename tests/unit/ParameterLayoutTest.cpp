@@ -476,6 +476,22 @@ TEST_F (ParameterLayoutTest, LfoRatesMapOnASquareLaw)
 TEST (LfoRateMapping, SnapsHalfwayValuesAwayFromZero)
 {
     EXPECT_FLOAT_EQ (corvessa::lfoRateLegalValue (5.00075f), 5.0008f);
+
+    // Each of these lies exactly half way (in single precision) between two
+    // steps of 0.0001 whose lower one is an even multiple: rounding halves to
+    // the even neighbour would go down, away from zero goes up.
+    const std::pair<float, int> halves[] = {
+        {0x1.47ae14p-10f, 13},    // 0.00125
+        {0x1.0cb296p-9f, 21},     // 0.00205
+        {0x1.99ce06p-4f, 1001},   // 0.10005
+        {0x1.4000d2p+2f, 50001},  // 5.00005
+        {0x1.e00068p+3f, 150001}, // 15.00005
+    };
+    for (const auto& [rate, step] : halves)
+    {
+        ASSERT_EQ (rate / 0.0001f, (float) step - 0.5f) << rate << " is no half step";
+        EXPECT_EQ (corvessa::lfoRateLegalValue (rate), (float) step * 0.0001f) << rate;
+    }
     EXPECT_FLOAT_EQ (corvessa::lfoRateLegalValue (0.00005f), 0.001f);
     EXPECT_FLOAT_EQ (corvessa::lfoRateLegalValue (25.0f), 20.0f);
     EXPECT_FLOAT_EQ (corvessa::lfoRateLegalValue (std::numeric_limits<float>::quiet_NaN()), 0.001f);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -39,7 +41,12 @@ float fieldValue (const PresetData& preset, const char* key)
 struct NotificationRecorder : juce::AudioProcessorListener
 {
     std::map<int, int> countByIndex;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { ++countByIndex[index]; }
+    std::vector<int> order;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        ++countByIndex[index];
+        order.push_back (index);
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 };
 
@@ -197,6 +204,34 @@ TEST_F (PatchInstall, SetsEveryPatchParameterWithHostNotification)
     EXPECT_FALSE (PatchTestAccess::resetPending (*processor));
     EXPECT_EQ (PatchTestAccess::runningPatch (*processor).seed, -77);
     EXPECT_TRUE (PatchTestAccess::runningPatch (*processor).lfo2Enabled);
+}
+
+// Hosts hear of an installation's parameters in its stated order: the macros
+// first, the routes right after the second LFO's target, the switches last.
+TEST_F (PatchInstall, HostsHearOfTheParametersInTheStatedOrder)
+{
+    NotificationRecorder recorder;
+    processor->addListener (&recorder);
+    processor->applyPresetData (makeEditedPatch());
+    processor->removeListener (&recorder);
+
+    std::vector<juce::String> heard;
+    for (const auto index : recorder.order)
+        heard.push_back (dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[index])->paramID);
+    ASSERT_EQ (heard.size(), 190u);
+
+    const auto position = [&heard] (const char* id)
+    { return (int) (std::find (heard.begin(), heard.end(), juce::String (id)) - heard.begin()); };
+
+    const std::pair<const char*, int> places[] = {
+        {"halvane", 0},        {"warmth", 8},           {"morphMode", 9},      {"chorusAmount", 10},
+        {"reverbAmount", 22},  {"sparkleAmount", 23},   {"glowAmount", 24},    {"sparkleColor", 25},
+        {"waveType", 31},      {"lfo2Target", 90},      {"matrix1Source", 91}, {"matrix1Target", 92},
+        {"matrix1Amount", 93}, {"matrix12Amount", 126}, {"lfo3Rate", 127},     {"auraCharacter", 146},
+        {"engine1Mode", 159},  {"filter1Mode", 177},    {"infinite", 180},     {"softClipEnabled", 189},
+    };
+    for (const auto& [id, place] : places)
+        EXPECT_EQ (position (id), place) << id;
 }
 
 TEST_F (PatchInstall, ParametersTakeTheInstalledValues)

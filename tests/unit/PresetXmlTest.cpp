@@ -235,8 +235,8 @@ TEST (PresetXml, MalformedAndExtremeValuesReadWithoutFailing)
         {"cutoff", "NaN", 0.0f},
         {"cutoff", "inf", 0.0f},
         {"cutoff", "-inf", 0.0f},
-        {"cutoff", "1e400", 0.0f},       // no double holds it
-        {"cutoff", "1e39", 0.0f},        // no float holds it
+        {"cutoff", "1e400", 0.0f},        // no double holds it
+        {"cutoff", "1e39", 0.0f},         // no float holds it
         {"cutoff", "1e4294967296", 0.0f}, // nor this, whose exponent no int holds
         {"cutoff", "2e-00000000000000000002", 0.02f},
         {"cutoff", " 123.5xyz", 123.5f}, // a leading number counts
@@ -245,6 +245,9 @@ TEST (PresetXml, MalformedAndExtremeValuesReadWithoutFailing)
         {"matrix3Target", "99999999999999999999", 122.0f}, // integers saturate
         {"matrix3Target", "-99999999999999999999", 0.0f},
         {"osc2Coarse", "-4294967296", (float) std::numeric_limits<int>::min()},
+        {"osc2Coarse", "-7", -7.0f},
+        {"osc2Coarse", "+5", 0.0f}, // only a minus sign counts, as in the framework's conversion
+        {"osc2Coarse", " +5", 0.0f},
         {"matrix1Source", "-4", 0.0f},
         {"matrix5Amount", "2.5", 1.0f},
         {"matrix5Amount", "-7", -1.0f},

@@ -218,6 +218,85 @@ TEST (Renderer, AReleasedNoteIsSilentWithinItsReleaseCap)
 }
 
 //==============================================================================
+// One ping decision worked from its draws: r1 = |draw| sets the wait
+// T = L + (0.62 - L) r1 seconds, L = 3.6 - 1.2 s, at the rate
+// 0.1 + 10 s^3 + 1.8 s^3 sway + 1.2 s^3 tide; a ping starts when
+// r1 > 0.76 - 0.42 s^3, with pitch 1900 + |r2| (4200 + 2800 mist) Hz, peak
+// (0.04 + 0.08 |r4|) s held to 0.11 and pan r5 (0.3 + 0.68 span). Draws are the
+// bipolar values of the three-shift xorshift.
+TEST (SparklePings, ADecisionWaitsAndStartsAsItsDrawsSay)
+{
+    constexpr double sr = 48000.0;
+    const auto draw = [] (juce::uint32& state)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (float) (state & 0xFFFFFFu) / 8388607.5f - 1.0f;
+    };
+
+    struct Case
+    {
+        float sparkle, sway, tide, mist, span;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 1.0f, 1.0f}, {0.9f, 0.0f, 1.0f, 0.5f, 0.3f},
+        {0.6f, 0.5f, 0.5f, 0.2f, 0.8f}, {0.3f, 1.0f, 1.0f, 0.0f, 0.5f},
+    };
+
+    int started = 0, waited = 0;
+    for (const auto& c : cases)
+        for (juce::uint32 seed = 1; seed <= 40; ++seed)
+        {
+            SCOPED_TRACE (::testing::Message() << "sparkle " << c.sparkle << ", seed " << seed);
+            MacroFrame frame;
+            frame.sparkle = c.sparkle;
+            frame.sway = c.sway;
+            frame.tide = c.tide;
+            frame.mist = c.mist;
+            frame.span = c.span;
+
+            auto expectedDraws = seed * 2654435761u;
+            auto draws = expectedDraws;
+            SparklePing ping;
+            ping.increment = -1.0; // a ping that starts replaces it
+            stepSparklePing (ping, draws, frame, sr, false, true, 0.0f);
+
+            const auto s = c.sparkle, s3 = s * s * s;
+            const auto r1 = std::abs (draw (expectedDraws));
+            const auto rate = 0.1 + 10.0 * s3 + 1.8 * s3 * c.sway + 1.2 * s3 * c.tide;
+            const auto longest = 3.6 - 1.2 * s;
+            const auto wait = (longest + (0.62 - longest) * r1) * sr / rate;
+            EXPECT_NEAR (ping.countdown, wait < 65.0 ? 64.0 : std::floor (wait), 1.0);
+
+            if (r1 > 0.76f - 0.42f * s3)
+            {
+                ++started;
+                const auto r2 = draw (expectedDraws), r3 = draw (expectedDraws);
+                const auto r4 = draw (expectedDraws), r5 = draw (expectedDraws);
+                const auto twoPi = juce::MathConstants<double>::twoPi;
+                EXPECT_NEAR (ping.increment, (1900.0 + std::abs (r2) * (4200.0 + 2800.0 * c.mist)) * twoPi / sr,
+                             1.0e-9);
+                EXPECT_NEAR (ping.pan, r5 * (0.3f + 0.68f * c.span), 1.0e-6f);
+                // The peak as drawn, after this sample's decay; the level took its first
+                // step towards it and then decayed once as it sounded.
+                const auto peak = std::min ((0.04f + 0.08f * std::abs (r4)) * s, 0.11f);
+                EXPECT_NEAR (ping.peak, peak * juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f), 1.0e-7f);
+                EXPECT_NEAR (ping.level, 0.035f * peak * juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f), 1.0e-8f);
+                (void) r3;
+            }
+            else
+            {
+                ++waited;
+                EXPECT_EQ (ping.increment, -1.0);
+                EXPECT_EQ (draws, expectedDraws) << "a wait takes one draw";
+            }
+        }
+
+    EXPECT_GT (started, 20);
+    EXPECT_GT (waited, 20);
+}
+
 TEST (SparklePings, NoneWithoutSparkleOrWithoutSound)
 {
     MacroFrame settings;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace corvessa;
@@ -164,6 +166,74 @@ TEST (Reverb, WetBlendKeepsTheDryPartAndScalesTheTail)
     EXPECT_NEAR (part.left[0], 0.7f, 1.0e-6f);
     for (size_t n = 1; n < full.left.size(); n += 97)
         EXPECT_NEAR (part.left[n], 0.3f * full.left[n], 1.0e-6f) << n;
+}
+
+// The framework reverb's tail, shaped by the type before it is blended in:
+// Cloud widens the sides by 1.16 around the mid, Plate rounds each side off as
+// 0.94 tanh(1.1 w), every other type passes it as it is. Fully wet, without
+// the pre-stage, the output is that shaping of the framework's own output.
+TEST (Reverb, EachTypeShapesItsTailAsItsCharacterSays)
+{
+    const auto cloudSides = [] (float l, float r)
+    {
+        const auto mid = (l + r) / 2.0f, side = (l - r) / 2.0f * 1.16f;
+        return std::make_pair (mid + side, mid - side);
+    };
+    const auto plateSides = [] (float l, float r)
+    { return std::make_pair (0.94f * std::tanh (1.1f * l), 0.94f * std::tanh (1.1f * r)); };
+    const auto unchanged = [] (float l, float r) { return std::make_pair (l, r); };
+
+    struct Case
+    {
+        int type;
+        std::function<std::pair<float, float> (float, float)> shape;
+    };
+    const Case cases[] = {
+        {0, unchanged}, {1, unchanged}, {2, unchanged}, {3, plateSides}, {4, unchanged}, {5, cloudSides},
+    };
+
+    // Loud, and unlike on the two sides, so that both the side gain and the
+    // saturation show.
+    const auto length = (int) (0.4 * sampleRate);
+    std::vector<float> inL ((size_t) length), inR ((size_t) length);
+    juce::Random noise (77);
+    for (int n = 0; n < (int) (0.05 * sampleRate); ++n)
+    {
+        inL[(size_t) n] = 0.9f * (noise.nextFloat() * 2.0f - 1.0f);
+        inR[(size_t) n] = 0.3f * (noise.nextFloat() * 2.0f - 1.0f);
+    }
+
+    for (const auto& c : cases)
+    {
+        juce::Reverb framework;
+        framework.setParameters (makeReverbParameters (c.type, 0.7f, 0.3f));
+        framework.setSampleRate (sampleRate);
+        auto tailL = inL, tailR = inR;
+        for (int start = 0; start < length; start += blockSize)
+            framework.processStereo (tailL.data() + start, tailR.data() + start,
+                                     juce::jmin (blockSize, length - start));
+
+        juce::Reverb reverb;
+        reverb.setParameters (makeReverbParameters (c.type, 0.7f, 0.3f));
+        reverb.setSampleRate (sampleRate);
+        PreReverbState state;
+        auto outL = inL, outR = inR;
+        std::vector<float> wetL (blockSize), wetR (blockSize);
+        const FullReverbBlock block{c.type, 1.0f, false, sampleRate};
+        for (int start = 0; start < length; start += blockSize)
+            processFullReverb (reverb, state, block, outL.data() + start, outR.data() + start, wetL.data(), wetR.data(),
+                               juce::jmin (blockSize, length - start));
+
+        auto loudest = 0.0f;
+        for (size_t n = 0; n < (size_t) length; ++n)
+        {
+            const auto [l, r] = c.shape (tailL[n], tailR[n]);
+            loudest = juce::jmax (loudest, std::abs (l));
+            ASSERT_NEAR (outL[n], l, 2.0e-5f) << typeNames[c.type] << " " << n;
+            ASSERT_NEAR (outR[n], r, 2.0e-5f) << typeNames[c.type] << " " << n;
+        }
+        EXPECT_GT (loudest, 0.5f) << typeNames[c.type] << ": too quiet to show the shaping";
+    }
 }
 
 TEST (Reverb, SubstituteSettings)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -84,6 +85,63 @@ juce::uint32 stepsOf (juce::uint32 state, size_t steps)
 
 const SparkleGlowTargets everythingAtMaximum{1.0f, 1.0f, 1.0f, 0.42f, 1.0f, 1.0f, 1.0f, 0.48f};
 } // namespace
+
+// Over silence the sparkle plays only its breath of noise: one draw r a sample,
+// n = 0.0022 r S^2, the left side hearing +n and the right -n, each through
+// tanh(n (1.18 + 1.26 S + 0.44 C)), 0.54 of it (no motion) into the first
+// low-pass at 6200 + 13500 C Hz, scaled by (0.42 + 0.36 S)(0.58 + 0.22 C) and
+// mixed in at sm under the stage's soft limiter tanh(1.04 x) / (1 + 0.18 sm).
+TEST (SparkleGlow, OverSilenceTheSparkleBreathesItsNoiseAtItsStatedLevel)
+{
+    constexpr double sr = 48000.0;
+    struct Case
+    {
+        float sparkle, color, mix;
+    };
+    const Case cases[] = {{1.0f, 0.5f, 0.42f}, {0.6f, 1.0f, 0.3f}, {0.3f, 0.0f, 0.2f}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "sparkle " << c.sparkle << ", color " << c.color);
+        const SparkleGlowTargets targets{c.sparkle, c.color, 0.0f, c.mix, 0.0f, 0.5f, 0.5f, 0.0f};
+        auto state = preparedState (targets);
+        state.sparkleMix = c.mix; // settled: nothing glides
+        auto noise = seed;
+        auto audio = makeSignal (Signal::fullScaleDc, sr, 0.02);
+        std::fill (audio.left.begin(), audio.left.end(), 0.0f);
+        std::fill (audio.right.begin(), audio.right.end(), 0.0f);
+        ASSERT_TRUE (runBlocks (state, noise, targets, audio, sr));
+
+        auto draws = seed;
+        const auto S = c.sparkle, C = c.color, sm = c.mix;
+        const auto cC1 = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * (6200.0 + 13500.0 * C) / sr));
+        float aL = 0.0f, aR = 0.0f, loudest = 0.0f;
+        std::vector<float> left (audio.left.size()), right (audio.left.size());
+        for (size_t n = 0; n < audio.left.size(); ++n)
+        {
+            draws ^= draws << 13;
+            draws ^= draws >> 17;
+            draws ^= draws << 5;
+            const auto r = (float) (draws & 0xFFFFFFu) / 8388607.5f - 1.0f;
+            const auto breath = 0.0022f * r * S * S;
+            const auto drive = 1.18f + 1.26f * S + 0.44f * C;
+            aL += (0.54f * std::tanh (breath * drive) - aL) * cC1;
+            aR += (0.54f * std::tanh (-breath * drive) - aR) * cC1;
+            const auto gain = (0.42f + 0.36f * S) * (0.58f + 0.22f * C);
+            left[n] = std::tanh (1.04f * sm * gain * aL) / (1.0f + 0.18f * sm);
+            right[n] = std::tanh (1.04f * sm * gain * aR) / (1.0f + 0.18f * sm);
+            loudest = std::max (loudest, std::abs (left[n]));
+        }
+
+        ASSERT_GT (loudest, 1.0e-7f);
+        for (size_t n = 0; n < audio.left.size(); ++n)
+        {
+            ASSERT_NEAR (audio.left[n], left[n], 2.0e-3f * loudest) << n;
+            ASSERT_NEAR (audio.right[n], right[n], 2.0e-3f * loudest) << n;
+        }
+        EXPECT_EQ (noise, draws);
+    }
+}
 
 TEST (SparkleGlow, OffLeavesTheSignalAndTheSharedGeneratorAlone)
 {

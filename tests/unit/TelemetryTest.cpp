@@ -64,6 +64,44 @@ TEST (EnvelopeTelemetryWords, StartsIdleAndKeepsEveryFieldOfARow)
     EXPECT_EQ (s.voices[1], idle);
 }
 
+// The idle row itself, wherever it comes from: inactive, note -1 (no key,
+// not key 0), every time and level 0.
+TEST (EnvelopeTelemetryRow, TheIdleRowIsNoteMinusOneAndZeros)
+{
+    corvessa::PadVoice freeVoice;
+    freeVoice.active = false;
+    freeVoice.note = 0;
+
+    EnvelopeTelemetryWords words;
+    VoiceEnvelopeTelemetry played;
+    played.active = played.gate = true;
+    played.note = 0;
+    words.store (3, played);
+    words.store (3, corvessa::makeVoiceEnvelopeTelemetry (freeVoice));
+
+    const struct
+    {
+        const char* name;
+        VoiceEnvelopeTelemetry row;
+    } cases[] = {
+        {"a row as made", VoiceEnvelopeTelemetry{}},
+        {"a fresh store", EnvelopeTelemetryWords{}.snapshot().voices[0]},
+        {"a free voice", corvessa::makeVoiceEnvelopeTelemetry (freeVoice)},
+        {"a slot freed after key 0", words.snapshot().voices[3]},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (c.row.active || c.row.gate || c.row.releasing);
+        EXPECT_EQ (c.row.note, -1);
+        EXPECT_EQ (c.row.age, 0.0f);
+        EXPECT_EQ (c.row.releaseTime, 0.0f);
+        for (auto level : c.row.levels)
+            EXPECT_EQ (level, 0.0f);
+    }
+}
+
 TEST (EnvelopeTelemetryRow, AFreeVoiceShowsTheIdleRowWhateverItHeldBefore)
 {
     corvessa::PadVoice voice;

@@ -66,6 +66,20 @@ protected:
 
         setMode (mode);
     }
+
+    // The one route of the patch: velocity to the amp attack, of 2 s.
+    corvessa::PresetData& routeVelocityToAttack (float amount)
+    {
+        auto& patch = Access::patch (p);
+        patch.matrixSource.fill (0);
+        patch.matrixTarget.fill (0);
+        patch.matrixAmount.fill (0.0f);
+        patch.matrixSource[0] = 12; // Velocity
+        patch.matrixTarget[0] = 25; // Amp Attack
+        patch.matrixAmount[0] = amount;
+        patch.attack = 2.0f;
+        return patch;
+    }
 };
 } // namespace
 
@@ -140,7 +154,7 @@ TEST_F (VoiceAllocation, QuietTailsAreFreedBeforeChoosing)
     }
 }
 
-TEST_F (VoiceAllocation, StolenVoiceCarriesItsLastOutput)
+TEST_F (VoiceAllocation, StolenVoiceCarriesItsWholeLastOutputHeldToFullScale)
 {
     // The whole of a loud voice's last sample goes on (cut short it would
     // click); only a runaway is held to full scale.
@@ -183,14 +197,7 @@ TEST_F (VoiceAllocation, GlideStartsFromThePreviousNoteOnlyWithGlideTime)
 
 TEST_F (VoiceAllocation, NoteOnRoutesScaleTheEnvelopeTimes)
 {
-    auto& patch = Access::patch (p);
-    patch.matrixSource.fill (0);
-    patch.matrixTarget.fill (0);
-    patch.matrixAmount.fill (0.0f);
-    patch.matrixSource[0] = 12; // Velocity
-    patch.matrixTarget[0] = 25; // Amp Attack
-    patch.matrixAmount[0] = 1.0f;
-    patch.attack = 2.0f;
+    auto& patch = routeVelocityToAttack (1.0f);
 
     Access::start (p, 60, 1.0f);
     const auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
@@ -199,6 +206,25 @@ TEST_F (VoiceAllocation, NoteOnRoutesScaleTheEnvelopeTimes)
     patch.attack = 8.0f;
     Access::start (p, 61, 1.0f);
     EXPECT_FLOAT_EQ (Access::voices (p)[(size_t) voiceWithNote (p, 61)].ampParameters.attack, 12.0f);
+}
+
+// A note-on route of 0.0001 or less either way is skipped; one just beyond it
+// scales the attack by 2^(1.35 m), a velocity of 1 giving m = the amount.
+TEST_F (VoiceAllocation, NoteOnRoutesSkipANegligibleAmount)
+{
+    auto& patch = routeVelocityToAttack (0.0f);
+
+    const std::pair<float, float> cases[] = {
+        {0.0001f, 0.0f}, {-0.0001f, 0.0f}, {0.00011f, 0.00011f}, {-0.00011f, -0.00011f}};
+    int note = 40;
+    for (const auto& [amount, heard] : cases)
+    {
+        patch.matrixAmount[0] = amount;
+        Access::start (p, ++note, 1.0f);
+        const auto attack = Access::voices (p)[(size_t) voiceWithNote (p, note)].ampParameters.attack;
+        EXPECT_EQ (attack == 2.0f, heard == 0.0f) << amount;
+        EXPECT_NEAR (attack, 2.0f * std::pow (2.0f, 1.35f * heard), 2.0e-6f) << amount;
+    }
 }
 
 TEST_F (VoiceAllocation, SaverModesCapReleaseTimes)
