@@ -402,8 +402,15 @@ TEST_F (MorphLayersTest, OutputsStayFiniteAndWithinTheirBoundsEverywhere)
             }
             EXPECT_LE (peak, bound) << nameOf (layer) << " at " << s.voice.currentFrequency << " Hz, sr "
                                     << s.voice.sampleRate;
-            EXPECT_GT (peak, 0.0f) << nameOf (layer) << " silent at " << s.voice.currentFrequency << " Hz, sr "
-                                   << s.voice.sampleRate;
+            // The harmonic layer's lowest partial sits at 0.75 + 0.35 hue + 0.22 flux times the
+            // pitch: when even that reaches half the sample rate, every partial has faded out.
+            const auto lowestPartial = (0.75 + 0.35 * s.frame.hue + 0.22 * s.frame.flux) * s.voice.currentFrequency;
+            if (layer == Layer::harmonic && lowestPartial >= 0.5 * s.voice.sampleRate)
+                EXPECT_EQ (peak, 0.0f) << "harmonic above half the sample rate at " << s.voice.currentFrequency
+                                       << " Hz, sr " << s.voice.sampleRate;
+            else
+                EXPECT_GT (peak, 0.0f) << nameOf (layer) << " silent at " << s.voice.currentFrequency << " Hz, sr "
+                                       << s.voice.sampleRate;
         }
 }
 
@@ -747,6 +754,55 @@ TEST_F (MorphLayersTest, GrainsHandOverAndDrawAtEachWrapOnly)
             wrap.fluxSpread[1],
             std::clamp (0.58f * 0.6f + 0.16f * 0.6f + 0.12f * 0.6f + 0.22f * bipolar (second), 0.0f, 1.0f));
     }
+}
+
+// Sines summed at multiples of the pitch fade out as they reach half the
+// sample rate instead of folding back down: nothing is left at the place the
+// fold would put them, against the strongest partial that stays.
+TEST_F (MorphLayersTest, PartialsReachingHalfTheSampleRateFadeInsteadOfFolding)
+{
+    constexpr double sampleRate = 48000.0;
+    struct Case
+    {
+        Layer layer;
+        const char* what;
+        double pitch;
+        Change change;
+        double heard, folded; // a partial that stays; where the one past half the rate would land
+    };
+    const double note124 = 440.0 * std::exp2 (55.0 / 12.0);
+    const Case cases[] = {
+        {Layer::harmonic, "note 124, hue and flux full: the second partial", note124,
+         [] (LayerInputs& s) { s.frame.hue = s.frame.flux = 1.0f; }, 1.32 * note124, sampleRate - 2.64 * note124},
+        {Layer::glow, "the seventh partial above 3.43 kHz", 3520.0, [] (LayerInputs&) {}, 2.0 * 3520.0,
+         sampleRate - 7.0 * 3520.0},
+        {Layer::aura, "Subharmonic Veil: the saw's fourth partial", 13000.0,
+         [] (LayerInputs& s)
+         {
+             s.patch.auraCharacter = 1;
+             s.patch.auraMorph = 0.0f;
+         },
+         13000.0, sampleRate - 2.0 * 13000.0},
+    };
+
+    for (const bool reference : {false, true})
+        for (const auto& c : cases)
+        {
+            EngineMath::reference = reference;
+            auto s = uniformInputs (0.5f);
+            s.voice.currentFrequency = c.pitch;
+            s.voice.sampleRate = sampleRate;
+            s.voice.driftScaled = 0.0f;
+            s.voice.slowDrift = 0.0f;
+            c.change (s);
+            const auto signal = renderRun (c.layer, s, static_cast<int> (sampleRate));
+            EngineMath::reference = false;
+
+            const auto heard = componentAt (signal, c.heard, sampleRate);
+            ASSERT_GT (heard, 1.0e-3) << nameOf (c.layer) << ", " << c.what;
+            EXPECT_LT (componentAt (signal, c.folded, sampleRate), 1.0e-3 * heard)
+                << nameOf (c.layer) << ", " << c.what << (reference ? " (reference)" : "");
+        }
 }
 
 // One sample of `layer` from settings made beforehand (as the voice chain renders).

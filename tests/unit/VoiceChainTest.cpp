@@ -4,10 +4,14 @@
 #include "engine/VoiceChain.h"
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
+#include "engine/FastMath.h"
+#include "engine/Oscillators.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace corvessa;
 using namespace corvessa::test;
@@ -332,3 +336,48 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
         }
     }
 }
+
+namespace
+{
+double componentAt (const std::vector<float>& signal, double cyclesPerSample)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        re += signal[n] * std::cos (corvessa::twoPi * cyclesPerSample * (double) n);
+        im -= signal[n] * std::sin (corvessa::twoPi * cyclesPerSample * (double) n);
+    }
+    return std::hypot (re, im) / (double) signal.size();
+}
+
+// The shaped oscillator's saw is the soft saw of four partials: at 0.3 cycles a
+// sample its partials past half the sample rate fade out instead of folding
+// to 0.4, 0.1 and 0.2, for one copy and for several.
+TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
+{
+    setParameter (p, "waveType", 3.0f); // Saw
+    prepare (0);
+    for (const bool reference : {false, true})
+        for (const int copies : {1, 5})
+        {
+            EngineMath::reference = reference;
+            Access::effectiveUnison (p) = copies;
+            PadVoice voice;
+            for (size_t k = 0; k < voice.phaseIncrements1.size(); ++k)
+            {
+                voice.phaseIncrements1[k] = corvessa::twoPi * 0.3;
+                voice.oscPhases1[k] = 0.0;
+            }
+            std::vector<float> out (4000);
+            for (auto& v : out)
+                v = Access::shapedOscillator (p, voice, 0.6f, 0.3f, 0.5f);
+            EngineMath::reference = false;
+
+            const auto heard = componentAt (out, 0.3);
+            ASSERT_GT (heard, 0.2) << copies;
+            for (const double folded : {0.4, 0.1, 0.2})
+                EXPECT_LT (componentAt (out, folded), 1.0e-5 * heard)
+                    << folded << ", " << copies << " copies" << (reference ? ", reference" : "");
+        }
+}
+} // namespace
