@@ -574,18 +574,25 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
+    const double before = auxPosition;
     auxPosition += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
-    // At each wrap grain A takes over grain B's start and position and B gets new ones.
+    // Each grain changes its start and bank position only where its own window
+    // is silent, so a new grain never steps the output: grain B (window zero at
+    // the clock's half) takes new ones there, and at the clock's wrap (window A
+    // zero) grain A takes over the ones grain B has been playing.
+    if (before < 0.5 && auxPosition >= 0.5)
+    {
+        const float startDraw = drawVoiceNoise (noiseSeed);
+        const float positionDraw = drawVoiceNoise (noiseSeed);
+        auxRandom1 = 0.5f * startDraw + 0.5f;
+        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
+    }
     if (auxPosition >= 1.0)
     {
         auxPosition -= std::floor (auxPosition);
         auxRandom0 = auxRandom1;
         fluxSpread0 = fluxSpread1;
-        const float startDraw = drawVoiceNoise (noiseSeed);
-        const float positionDraw = drawVoiceNoise (noiseSeed);
-        auxRandom1 = 0.5f * startDraw + 0.5f;
-        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
     }
 
     const double t = auxPosition;
