@@ -339,6 +339,51 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
 
 namespace
 {
+// A saver voice stands in for the full one at a similar level whatever the
+// patch's filter: a high-pass or band-pass tuned to the full voice's overtones
+// would leave little of the saver's plain sine. One note, Full against CPU
+// Saver (the renderer's mode factor included).
+class SaverLevelRender : public VoiceChainRender
+{
+protected:
+    double levelOf (int mode, int filterMode, float cutoff)
+    {
+        setParameter (p, "filterMode", (float) filterMode);
+        setParameter (p, "cutoff", cutoff);
+        prepare (mode);
+        Access::panic (p);
+        startOne (48);
+        juce::AudioBuffer<float> buffer (2, 48000);
+        buffer.clear();
+        render (buffer);
+        return buffer.getRMSLevel (0, 24000, 24000);
+    }
+};
+
+TEST_F (SaverLevelRender, HighPassAndBandPassPatchesKeepTheirLevelInCpuSaver)
+{
+    struct Case
+    {
+        const char* name;
+        int filterMode;
+        float cutoff;
+    };
+    const Case cases[] = {{"high-pass", 2, 2400.0f}, {"band-pass", 1, 2400.0f}, {"low-pass", 0, 2400.0f}};
+    for (const auto& c : cases)
+    {
+        const auto full = levelOf (0, c.filterMode, c.cutoff);
+        const auto saver = levelOf (2, c.filterMode, c.cutoff);
+        ASSERT_GT (full, 1.0e-3) << c.name;
+        const auto dB = 20.0 * std::log10 (saver / full);
+        RecordProperty (std::string (c.name) + ": CPU Saver against Full, dB", std::to_string (dB));
+        EXPECT_GT (dB, -20.0) << c.name;
+        EXPECT_LT (dB, 6.0) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
 double componentAt (const std::vector<float>& signal, double cyclesPerSample)
 {
     double re = 0.0, im = 0.0;
