@@ -39,6 +39,12 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
     call.ladderModel = patch.filterModel == 1;
     call.slope24 = patch.filterSlope == 1;
     call.bypass = patch.filterBypass;
+    // A saver voice is one plain sine: a high-pass or band-pass tuned for the
+    // full voice's overtones would take away most of it (a high-pass patch
+    // comes out tens of dB quieter), so the savers keep only a low-pass filter
+    // (the ladder model's voice filters are always low-pass).
+    const auto notLowPass = !call.ladderModel && (patch.filterMode == 1 || patch.filterMode == 2);
+    call.saverFilterOn = !patch.filterBypass && !notLowPass;
     call.filter1Mode = juce::jlimit (0, 3, patch.filter1Mode);
     call.filter2Mode = juce::jlimit (0, 3, patch.filter2Mode);
     call.filter3Mode = juce::jlimit (0, 3, patch.filter3Mode);

@@ -21,6 +21,7 @@ struct FilterSectionCall
     bool ladderModel = false;
     bool slope24 = false;           // classic state-variable filter: a second filter in a row
     bool bypass = false;            // filters off (the drive still shapes the signal)
+    bool saverFilterOn = true;      // the savers' one filter runs: not bypassed, and low-pass
     int filter1Mode = 0;            // morph engine: 0 Off, 1 SVF, 2 Ladder, 3 Ripple
     int filter2Mode = 0;            // 0 Off, 1 LP12, 2 BP, 3 HP
     int filter3Mode = 0;            // 0 Off, 1 Clip, 2 Ladder Tone, 3 Allpass
@@ -98,12 +99,12 @@ struct SaverFilterGlide
 };
 
 // The voice's filter section in any mode. The savers run only filterA (or
-// nothing when bypassed); that short path is inline at the caller.
+// nothing when bypassed or not low-pass); that short path is inline at the caller.
 inline float processFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
                                    const SharedModulation& shared, bool updateDue) noexcept
 {
     if (call.saver)
-        return call.bypass ? x : processStateVariable (voice.filterA, x);
+        return call.saverFilterOn ? processStateVariable (voice.filterA, x) : x;
 
     return processDrivenFilterSection (voice, x, call, vm, shared, updateDue);
 }

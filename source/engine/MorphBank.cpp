@@ -39,9 +39,23 @@ float additiveShape (double q) noexcept
            0.025f * sineOf (4.0 * q);
 }
 
+float additiveShape (double q, const AdditiveKeep& keep) noexcept
+{
+    if (!keep.faded)
+        return additiveShape (q);
+    return 0.58f * keep.partial[0] * sineOf (q) + 0.12f * keep.partial[1] * sineOf (2.0 * q) +
+           (0.16f / 3.0f) * keep.partial[2] * sineOf (3.0 * q) + 0.025f * keep.partial[3] * sineOf (4.0 * q);
+}
+
 float waveByType (int index, double phase, float a, float b, float c) noexcept
 {
+    return waveByType (index, phase, a, b, c, 0.0);
+}
+
+float waveByType (int index, double phase, float a, float b, float c, double cyclesPerSample) noexcept
+{
     const float sine = sineOf (phase);
+    const auto keep = additiveKeepAt (additiveCycles (std::clamp (index, 0, 4), cyclesPerSample));
 
     switch (std::clamp (index, 0, 4))
     {
@@ -55,17 +69,17 @@ float waveByType (int index, double phase, float a, float b, float c) noexcept
             const float triangleWeight = warm < 0.0f ? 0.28f : 0.28f + 0.2f * std::min (1.0f, warm);
             const float square = softSquare (sine, (0.28 + 0.16 * static_cast<double> (b)) * pi + phase);
             return std::tanh (0.86f * ((0.62f - 0.2f * bright) * sine + triangleWeight * triangleShape (phase / twoPi) +
-                                       (0.18f + 0.36f * bright) * additiveShape (phase) + 0.18f * edge * square));
+                                       (0.18f + 0.36f * bright) * additiveShape (phase, keep) + 0.18f * edge * square));
         }
         case 1:
-            return (0.74f + 0.36f * a) * additiveShape (phase);
+            return (0.74f + 0.36f * a) * additiveShape (phase, keep);
         case 2:
             return (0.82f + 0.22f * b) * triangleShape (phase / twoPi);
         case 3:
             return (0.58f + 0.3f * c) * softSquare (sine, (0.31 + 0.15 * static_cast<double> (b)) * pi + phase);
         default:
             // The half-speed saw term makes this shape sound an octave below its phase.
-            return std::tanh (0.42f * additiveShape (0.5 * phase) + 0.52f * sine +
+            return std::tanh (0.42f * additiveShape (0.5 * phase, keep) + 0.52f * sine +
                               0.16f * triangleShape (2.0 * phase / twoPi));
     }
 }
@@ -133,10 +147,10 @@ CORVESSA_FAST_INLINE float shapeFromSinCos (const ShapedWave& w, double phase, f
         {
             const float square = w.edgeWeight != 0.0f ? w.edgeWeight * softSquareFromSinCos (s, c, w) : 0.0f;
             return fast::tanh (0.86f * (w.sineWeight * s + w.triangleWeight * triangleShape (phase / twoPi) +
-                                        w.additiveWeight * additiveFromSinCos (s, c) + square));
+                                        w.additiveWeight * additiveFromSinCos (s, c, w.additiveKeep) + square));
         }
         case 1:
-            return w.gain * additiveFromSinCos (s, c);
+            return w.gain * additiveFromSinCos (s, c, w.additiveKeep);
         case 2:
             return w.gain * triangleShape (phase / twoPi);
         case 3:
@@ -145,7 +159,7 @@ CORVESSA_FAST_INLINE float shapeFromSinCos (const ShapedWave& w, double phase, f
         {
             // Half-angle sine and cosine give both the octave-down saw and the sine.
             const float sine = 2.0f * s * c;
-            return fast::tanh (0.42f * additiveFromSinCos (s, c) + 0.52f * sine +
+            return fast::tanh (0.42f * additiveFromSinCos (s, c, w.additiveKeep) + 0.52f * sine +
                                0.16f * triangleShape (2.0 * phase / twoPi));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastMath.h"
+#include "PartialFade.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +30,29 @@ inline float triangleShape (double z) noexcept
 // 0.58 sin q + 0.12 sin 2q + (0.16/3) sin 3q + 0.025 sin 4q.
 float additiveShape (double q) noexcept;
 
+// The four partials' shares of the soft saw when q turns `cyclesPerSample`
+// cycles a sample (partialKeep of each); `faded` is false while all four are
+// whole, and the shape is then the plain one bit for bit.
+struct AdditiveKeep
+{
+    bool faded = false;
+    float partial[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+inline AdditiveKeep additiveKeepAt (double cyclesPerSample) noexcept
+{
+    AdditiveKeep keep;
+    if (partialsClearOfFade (4.0 * cyclesPerSample))
+        return keep;
+    keep.faded = true;
+    for (int k = 0; k < 4; ++k)
+        keep.partial[k] = partialKeep ((k + 1) * cyclesPerSample);
+    return keep;
+}
+
+// additiveShape with each partial scaled by its share.
+float additiveShape (double q, const AdditiveKeep& keep) noexcept;
+
 // The same shape from the sine and cosine of q (multiple-angle forms).
 inline float additiveFromSinCos (float s, float c) noexcept
 {
@@ -37,6 +61,18 @@ inline float additiveFromSinCos (float s, float c) noexcept
     const float s3 = s * (3.0f - 4.0f * s * s);
     const float s4 = 2.0f * s2 * c2;
     return 0.58f * s + 0.12f * s2 + (0.16f / 3.0f) * s3 + 0.025f * s4;
+}
+
+inline float additiveFromSinCos (float s, float c, const AdditiveKeep& keep) noexcept
+{
+    if (!keep.faded)
+        return additiveFromSinCos (s, c);
+    const float s2 = 2.0f * s * c;
+    const float c2 = 1.0f - 2.0f * s * s;
+    const float s3 = s * (3.0f - 4.0f * s * s);
+    const float s4 = 2.0f * s2 * c2;
+    return 0.58f * keep.partial[0] * s + 0.12f * keep.partial[1] * s2 + (0.16f / 3.0f) * keep.partial[2] * s3 +
+           0.025f * keep.partial[3] * s4;
 }
 
 // additiveShape from one fast sine and cosine (within a millionth of it), or
@@ -50,11 +86,27 @@ inline float additiveShapeFast (double q) noexcept
     return additiveFromSinCos (s, c);
 }
 
+// The same with each partial scaled by its share.
+inline float additiveShapeFast (double q, const AdditiveKeep& keep) noexcept
+{
+    if (!keep.faded)
+        return additiveShapeFast (q);
+    if (EngineMath::reference)
+        return additiveShape (q, keep);
+    float s, c;
+    fast::sinCos (q, s, c);
+    return additiveFromSinCos (s, c, keep);
+}
+
 // One sample of shape `index` (0 morph, 1 saw, 2 triangle, 3 square, 4 hybrid;
 // below 0 counts as 0, above 4 as 4) at `phase` radians, coloured by the three
 // shape controls a, b, c (the oscillators pass brightness, warmthTone and
 // morphFlux; the aura passes its own colour, warmth and flux values).
 float waveByType (int index, double phase, float a, float b, float c) noexcept;
+
+// The same for a phase turning `cyclesPerSample` cycles a sample: the soft
+// saw's partials that reach half the sample rate fade out (see PartialFade.h).
+float waveByType (int index, double phase, float a, float b, float c, double cyclesPerSample) noexcept;
 
 // The same shapes with the controls' share worked out once and the sines and
 // soft clipping taken by the fast forms (within a millionth of waveByType):
@@ -65,7 +117,24 @@ struct ShapedWave
     float sineWeight = 0.0f, triangleWeight = 0.0f, additiveWeight = 0.0f, edgeWeight = 0.0f;
     float gain = 1.0f;                          // saw, triangle and square
     float shiftSine = 0.0f, shiftCosine = 1.0f; // of the square's phase offset
+    AdditiveKeep additiveKeep;                  // the soft saw's partials' shares (fadeAdditivePartials)
 };
+
+// Cycles a sample of the soft saw's q for a shape read at a phase turning
+// `cyclesPerSample` (the hybrid reads it at half the phase).
+inline double additiveCycles (int index, double cyclesPerSample) noexcept
+{
+    return index >= 4 ? 0.5 * cyclesPerSample : cyclesPerSample;
+}
+
+// Fades the soft saw's partials of `w` that reach half the sample rate when it
+// is read at a phase turning `cyclesPerSample` cycles a sample (shapes without
+// the soft saw are left alone).
+inline void fadeAdditivePartials (ShapedWave& w, double cyclesPerSample) noexcept
+{
+    if (w.index == 0 || w.index == 1 || w.index == 4)
+        w.additiveKeep = additiveKeepAt (additiveCycles (w.index, cyclesPerSample));
+}
 
 ShapedWave makeShapedWave (int index, float a, float b, float c) noexcept;
 

@@ -5,6 +5,7 @@
 
 #include "MorphBank.h"
 #include "OscillatorLanes.h"
+#include "PartialFade.h"
 #include "processor/PresetData.h"
 
 #include <algorithm>
@@ -473,7 +474,8 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const float x = voice.driftScaled;
     const double base = s.harmonicPitch * voice.currentFrequency;
     const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double phase = advancePhase (layerPhase5, radiansPerSample (base, voice) * drift);
+    const double step = radiansPerSample (base, voice) * drift;
+    const double phase = advancePhase (layerPhase5, step);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
@@ -481,8 +483,22 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
         partials = 2;
     partials = std::min (partials, maxHarmonicPartials);
 
+    // The partials that reach half the sample rate fade out (the weights'
+    // total stays, so the layer only loses what would alias).
+    const double cycles = step / twoPi;
+    float fundamentalKeep = 1.0f;
+    std::array<float, maxHarmonicPartials + 1> fadedWeights;
+    const bool fading = !partialsClearOfFade (partials * cycles);
+    if (fading)
+    {
+        fundamentalKeep = partialKeep (cycles);
+        for (int i = 1; i <= partials; ++i)
+            fadedWeights[static_cast<size_t> (i)] =
+                s.harmonicWeights[static_cast<size_t> (i)] * partialKeep (i * cycles);
+    }
+
     const float motionDepth = s.harmonicMotionDepth;
-    const auto& weights = s.harmonicWeights;
+    const auto& weights = fading ? fadedWeights : s.harmonicWeights;
     float sum = 0.0f;
     if (EngineMath::reference)
     {
@@ -538,8 +554,9 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     if (blend > morphLayerThreshold)
     {
         const double shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
-        const float up = tanhOf ((0.14f * sineOf (phase + shift) + value) * 1.08f);
-        const float down = tanhOf ((0.14f * sineOf (phase - shift) + value) * 1.08f);
+        const float depth = 0.14f * fundamentalKeep;
+        const float up = tanhOf ((depth * sineOf (phase + shift) + value) * 1.08f);
+        const float down = tanhOf ((depth * sineOf (phase - shift) + value) * 1.08f);
         value += ((up + value + down) / 3.0f - value) * blend;
     }
 
@@ -557,18 +574,25 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
+    const double before = auxPosition;
     auxPosition += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
-    // At each wrap grain A takes over grain B's start and position and B gets new ones.
+    // Each grain changes its start and bank position only where its own window
+    // is silent, so a new grain never steps the output: grain B (window zero at
+    // the clock's half) takes new ones there, and at the clock's wrap (window A
+    // zero) grain A takes over the ones grain B has been playing.
+    if (before < 0.5 && auxPosition >= 0.5)
+    {
+        const float startDraw = drawVoiceNoise (noiseSeed);
+        const float positionDraw = drawVoiceNoise (noiseSeed);
+        auxRandom1 = 0.5f * startDraw + 0.5f;
+        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
+    }
     if (auxPosition >= 1.0)
     {
         auxPosition -= std::floor (auxPosition);
         auxRandom0 = auxRandom1;
         fluxSpread0 = fluxSpread1;
-        const float startDraw = drawVoiceNoise (noiseSeed);
-        const float positionDraw = drawVoiceNoise (noiseSeed);
-        auxRandom1 = 0.5f * startDraw + 0.5f;
-        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
     }
 
     const double t = auxPosition;
@@ -678,8 +702,10 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
     const double ratioB = character.ratioB + character.ratioBMorph * morph;
 
     // Both voices follow the voice's own pitch (not the glow amount).
-    step.phaseA = advancePhase (layerPhase0, radiansPerSample (ratioA * voice.currentFrequency, voice));
-    const double phaseB = advancePhase (layerPhase6, radiansPerSample (ratioB * voice.currentFrequency, voice));
+    const double stepA = radiansPerSample (ratioA * voice.currentFrequency, voice);
+    const double stepB = radiansPerSample (ratioB * voice.currentFrequency, voice);
+    step.phaseA = advancePhase (layerPhase0, stepA);
+    const double phaseB = advancePhase (layerPhase6, stepB);
 
     step.silent = false;
     step.readB = voice.variationC * pi + phaseB;
@@ -692,6 +718,11 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
     step.waveA = s.auraWaveA;
     step.waveB = s.auraWaveB;
     setShapeFirstControl (step.waveB, step.colourB);
+    // High notes lose the soft saw's partials that reach half the sample rate.
+    step.cyclesA = stepA / twoPi;
+    step.cyclesB = stepB / twoPi;
+    fadeAdditivePartials (step.waveA, step.cyclesA);
+    fadeAdditivePartials (step.waveB, step.cyclesB);
     step.level = s.auraLevel;
     step.amount = amount;
     step.follow = s.auraFollower * voice.auraFollower + 0.16f;
@@ -706,8 +737,8 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept
     float voiceA, voiceB;
     if (EngineMath::reference)
     {
-        voiceA = waveByType (step.shapeA, step.phaseA, step.colour, step.warmth, step.flux);
-        voiceB = waveByType (step.shapeB, step.readB, step.colourB, step.warmth, step.flux);
+        voiceA = waveByType (step.shapeA, step.phaseA, step.colour, step.warmth, step.flux, step.cyclesA);
+        voiceB = waveByType (step.shapeB, step.readB, step.colourB, step.warmth, step.flux, step.cyclesB);
     }
     else
     {
@@ -739,7 +770,8 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
         return step;
 
     step.silent = false;
-    step.p = static_cast<float> (advancePhase (layerPhase1, radiansPerSample (voice.currentFrequency, voice)));
+    const double increment = radiansPerSample (voice.currentFrequency, voice);
+    step.p = static_cast<float> (advancePhase (layerPhase1, increment));
     step.wanderAngle = s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4;
     step.wanderDepth = s.glowWanderDepth;
     step.drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
@@ -751,6 +783,18 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
     step.third = s.glowThird;
     step.w5 = s.glowFifth + 0.06f * step.tilt;
     step.w7 = s.glowSeventh;
+
+    // High notes lose the partials that reach half the sample rate (the
+    // seventh from about 3.4 kHz at 48 kHz).
+    const double cycles = increment / twoPi;
+    if (!partialsClearOfFade (7.0 * cycles))
+    {
+        step.w1 *= partialKeep (cycles);
+        step.w2 *= partialKeep (2.0 * cycles);
+        step.thirdKeep = partialKeep (3.0 * cycles);
+        step.w5 *= partialKeep (5.0 * cycles);
+        step.w7 *= partialKeep (7.0 * cycles);
+    }
     step.amount = amount;
     step.follow = s.glowFollower * voice.auraFollower + 0.1f;
     step.glow = frame.glow;
@@ -779,7 +823,8 @@ float readHiddenHarmonicGlow (const GlowStep& step) noexcept
 
     const float p = step.p, drift = step.drift;
     const float wander = step.wanderDepth * sineOf (step.wanderAngle);
-    const float w1 = step.w1, w2 = step.w2, w3 = step.third + 0.2f * wander, w5 = step.w5, w7 = step.w7;
+    const float w1 = step.w1, w2 = step.w2, w3 = (step.third + 0.2f * wander) * step.thirdKeep, w5 = step.w5,
+                w7 = step.w7;
     float sum;
     if (EngineMath::reference)
     {
@@ -883,7 +928,8 @@ void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, flo
     bool lanes = !EngineMath::reference && count >= minimumLaneCount;
     for (int i = 0; i < count && lanes; ++i)
         lanes = !steps[i]->silent && steps[i]->waveA.index == steps[0]->waveA.index &&
-                steps[i]->waveB.index == steps[0]->waveB.index;
+                steps[i]->waveB.index == steps[0]->waveB.index && !steps[i]->waveA.additiveKeep.faded &&
+                !steps[i]->waveB.additiveKeep.faded;
     if (lanes)
     {
         const AuraStep* all[4];
@@ -980,7 +1026,7 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
             const auto c = sub (mul (ca, k (centre.cosine)), mul (sa, k (centre.sine)));
             return add (mul (s, cosU), mul (c, sinU));
         };
-        const auto w3 = add (field (&GlowStep::third), mul (k (0.2f), wander));
+        const auto w3 = mul (add (field (&GlowStep::third), mul (k (0.2f), wander)), field (&GlowStep::thirdKeep));
         auto sum = mul (s1, field (&GlowStep::w1));
         sum = add (sum, mul (sineOfSum4 (s2f, c2f, glowCentre2, su[0], cu[0]), field (&GlowStep::w2)));
         sum = add (sum, mul (sineOfSum4 (s3f, c3f, glowCentre3, su[1], cu[1]), w3));

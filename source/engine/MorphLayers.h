@@ -285,6 +285,7 @@ struct AuraStep
     ShapedWave waveA, waveB; // the fast path's shapes, waveB with this sample's colour
     int shapeA = 0, shapeB = 0;
     float colour = 0.0f, colourB = 0.0f, warmth = 0.0f, flux = 0.0f; // the reference path's controls
+    double cyclesA = 0.0, cyclesB = 0.0; // each voice's pitch in cycles a sample (its soft saw's fade)
     float level = 0.0f, amount = 0.0f, follow = 0.0f;
 };
 
@@ -295,6 +296,7 @@ struct GlowStep
     double wanderAngle = 0.0; // where the wander's sine is read
     float wanderDepth = 0.0f, drift = 0.0f, tilt = 0.0f;
     float w1 = 0.0f, w2 = 0.0f, third = 0.0f, w5 = 0.0f, w7 = 0.0f; // the partials' weights (the third's before wander)
+    float thirdKeep = 1.0f; // the third's share below half the sample rate (the others' is in their weights)
     float amount = 0.0f, follow = 0.0f, glow = 0.0f;
 };
 

@@ -123,17 +123,25 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
 
     float sum = 0.0f;
 
+    // The copies' highest pitch in cycles a sample (the spread runs from the
+    // first copy to the last): the soft saw's partials that would reach half
+    // the sample rate there fade out in every copy.
+    const auto topCycles = std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) / corvessa::twoPi;
+
     if (!isPulse && !corvessa::EngineMath::reference)
     {
         // Every copy reads the same shape with the same controls.
-        const auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
+        auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
+        corvessa::fadeAdditivePartials (wave, topCycles);
 #if CORVESSA_OSCILLATOR_LANES
-        sum = corvessa::oscillatorLanes::sumOverCopies (
-            phases, n, [&wave] (__m128d a, __m128d b, int) { return corvessa::oscillatorLanes::shapedWave (wave, a, b); });
-#else
-        for (int i = 0; i < n; ++i)
-            sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
+        if (!wave.additiveKeep.faded)
+            sum = corvessa::oscillatorLanes::sumOverCopies (
+                phases, n,
+                [&wave] (__m128d a, __m128d b, int) { return corvessa::oscillatorLanes::shapedWave (wave, a, b); });
+        else
 #endif
+            for (int i = 0; i < n; ++i)
+                sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
         corvessa::advancePhases (phases.data(), increments.data(), n);
         return sum / std::sqrt ((float) n);
     }
@@ -173,7 +181,8 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         }
         else
         {
-            sum += corvessa::waveByType (shapeIndex < 0 ? 4 : shapeIndex, p, brightness, warmthTone, morphFlux);
+            sum +=
+                corvessa::waveByType (shapeIndex < 0 ? 4 : shapeIndex, p, brightness, warmthTone, morphFlux, topCycles);
         }
     }
 

@@ -369,14 +369,21 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
         }
 
+        // The inharmonic sines' shares below half the sample rate (all whole
+        // but at the top of the keyboard).
+        float mKeep[3] = {1.0f, 1.0f, 1.0f};
         if (needs.m)
         {
             const auto semitones =
                 chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
             const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
-            advancePhase (voice.layerPhases[8], step);
-            advancePhase (voice.layerPhases[9], (1.507 + 0.022 * walks[0]) * step);
-            advancePhase (voice.layerPhases[10], (2.273 + 0.028 * walks[2]) * step);
+            const double steps[3] = {step, (1.507 + 0.022 * walks[0]) * step, (2.273 + 0.028 * walks[2]) * step};
+            advancePhase (voice.layerPhases[8], steps[0]);
+            advancePhase (voice.layerPhases[9], steps[1]);
+            advancePhase (voice.layerPhases[10], steps[2]);
+            if (!partialsClearOfFade (std::max (steps[1], steps[2]) / twoPi))
+                for (int k = 0; k < 3; ++k)
+                    mKeep[k] = partialKeep (steps[k] / twoPi);
         }
 
         if (needs.u)
@@ -390,14 +397,16 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             const auto& phases = voice.layerPhases;
             float sines[4];
             vec::sinOf4 (phases[8], phases[9], phases[10], phases[11], sines);
-            g.m = (0.64f * sines[0] + 0.24f * sines[1] + 0.16f * sines[2]) * chain.inharmonicLevel;
+            g.m = (0.64f * mKeep[0] * sines[0] + 0.24f * mKeep[1] * sines[1] + 0.16f * mKeep[2] * sines[2]) *
+                  chain.inharmonicLevel;
             g.u = sines[3] * chain.detunedLevel;
         }
         else
         {
             if (needs.m)
-                g.m = (0.64f * sineOf (voice.layerPhases[8]) + 0.24f * sineOf (voice.layerPhases[9]) +
-                       0.16f * sineOf (voice.layerPhases[10])) *
+                g.m = (0.64f * mKeep[0] * sineOf (voice.layerPhases[8]) +
+                       0.24f * mKeep[1] * sineOf (voice.layerPhases[9]) +
+                       0.16f * mKeep[2] * sineOf (voice.layerPhases[10])) *
                       chain.inharmonicLevel;
             if (needs.u)
                 g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
@@ -455,8 +464,12 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     // Tail phases and the slow texture noise.
     if (chain.subOn)
         advancePhase (voice.layerPhases[3], f * juce::MathConstants<double>::pi / sr);
+    double shimmerStep = 0.0;
     if (chain.shimmerOn)
-        advancePhase (voice.layerPhases[2], f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * radiansPerHz);
+    {
+        shimmerStep = f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * radiansPerHz;
+        advancePhase (voice.layerPhases[2], shimmerStep);
+    }
     if (chain.textureMotionOn)
     {
         const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
@@ -503,8 +516,18 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     {
         const auto p = voice.layerPhases[2];
         const auto sine = tailBatch ? tailSines[1] : sineOf (p);
-        shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sine +
-                   0.22f * additiveShapeFast (0.503 * p + 0.9)) *
+        // At the top of the keyboard the sine and the soft saw's partials that
+        // reach half the sample rate fade out.
+        const auto cycles = shimmerStep / twoPi;
+        float sineKeep = 1.0f;
+        AdditiveKeep overtoneKeep;
+        if (!partialsClearOfFade (4.0 * 0.503 * cycles))
+        {
+            sineKeep = partialKeep (cycles);
+            overtoneKeep = additiveKeepAt (0.503 * cycles);
+        }
+        shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineKeep * sine +
+                   0.22f * additiveShapeFast (0.503 * p + 0.9, overtoneKeep)) *
                   chain.shimmerLevel;
     }
     float textureNoise = 0.0f;

@@ -69,11 +69,24 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
     if (ping.level <= 0.00001f && ping.output <= 0.00001f)
         return {};
 
-    advancePhase (ping.phase, (1.0 + 0.01 * driftScaled) * ping.increment);
+    const auto step = (1.0 + 0.01 * driftScaled) * ping.increment;
+    advancePhase (ping.phase, step);
     const auto p = ping.phase;
     const auto n = 0.06f * nextBipolar (draws);
-    const auto tone = 0.72f * std::sin ((float) p) + 0.18f * std::sin ((float) (2.013 * p + 0.7));
-    const auto overtones = additiveShapeFast (0.503 * p + 1.1);
+    // A high ping at a low sample rate loses the partials that reach half
+    // the sample rate (its second partial is 2.013 times the ping).
+    const auto cycles = step / twoPi;
+    float firstKeep = 1.0f, secondKeep = 1.0f;
+    AdditiveKeep overtoneKeep;
+    if (!partialsClearOfFade (2.013 * cycles))
+    {
+        firstKeep = partialKeep (cycles);
+        secondKeep = partialKeep (2.013 * cycles);
+        overtoneKeep = additiveKeepAt (0.503 * cycles);
+    }
+    const auto tone =
+        0.72f * firstKeep * std::sin ((float) p) + 0.18f * secondKeep * std::sin ((float) (2.013 * p + 0.7));
+    const auto overtones = additiveShapeFast (0.503 * p + 1.1, overtoneKeep);
     const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * 0.18f;
 
     ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura);

@@ -14,6 +14,10 @@ struct VoiceTestAccess
     static void panic (P& p) { p.panicPadVoices(); }
     static void updatePhaseDelta (P& p, P::PadVoice& v) { p.updateVoicePhaseDelta (v); }
     static int& effectiveUnison (P& p) { return p.effectiveUnisonCount; }
+    static float shapedOscillator (P& p, P::PadVoice& v, float brightness, float warmth, float flux)
+    {
+        return p.renderTambrelOscillator (v, false, 0.0f, 0.0f, brightness, warmth, flux, 0.0f);
+    }
 
     // The modulation state and the telemetry the editor reads.
     static auto& lfoPhases (P& p) { return p.lfoPhases; }

@@ -348,6 +348,39 @@ TEST_F (FilterSectionTest, BypassLeavesOnlyTheDriveInFullAndNothingInTheSavers)
     EXPECT_LT (gainAt5k (3), -30.0); // the saver filter at 500 Hz
 }
 
+// A saver voice is one plain sine: its one filter runs only as a low-pass (the
+// ladder model's voice filters are low-pass whatever the mode), so a high-pass
+// or band-pass patch does not take the sine away.
+TEST_F (FilterSectionTest, SaverFilterRunsOnlyAsALowPass)
+{
+    using Type = StateVariableFilter::Type;
+    struct Case
+    {
+        const char* name;
+        int model, mode;
+        Type type; // what the patch sync gives the voice filters
+        bool filtered;
+    };
+    const Case cases[] = {
+        {"SVF low-pass", 0, 0, Type::lowpass, true},
+        {"SVF band-pass", 0, 1, Type::bandpass, false},
+        {"SVF high-pass", 0, 2, Type::highpass, false},
+        {"ladder, high-pass mode", 1, 2, Type::lowpass, true},
+    };
+    for (const auto& c : cases)
+        for (const int mode : {2, 3})
+        {
+            patch.filterModel = c.model;
+            patch.filterMode = c.mode;
+            voice.filterA.setType (c.type);
+            voice.filterA.reset();
+            if (c.filtered)
+                EXPECT_LT (gainAt5k (mode), -30.0) << c.name << ", mode " << mode;
+            else
+                EXPECT_NEAR (gainAt5k (mode), 0.0, 1.0e-6) << c.name << ", mode " << mode;
+        }
+}
+
 TEST_F (FilterSectionTest, EachMorphStageFiltersWhenOn)
 {
     patch.filter1Mode = 0;

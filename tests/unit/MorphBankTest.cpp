@@ -175,3 +175,59 @@ TEST (MorphBankTest, ShapesHaveTheirValuesAtKnownPhases)
 }
 
 } // namespace
+
+namespace
+{
+double componentAt (const std::vector<float>& signal, double cyclesPerSample)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        re += signal[n] * std::cos (twoPi * cyclesPerSample * (double) n);
+        im -= signal[n] * std::sin (twoPi * cyclesPerSample * (double) n);
+    }
+    return std::hypot (re, im) / (double) signal.size();
+}
+
+// The soft saw read at 0.3 cycles a sample: its second, third and fourth
+// partials (0.6, 0.9, 1.2) would fold to 0.4, 0.1 and 0.2; they fade out
+// instead, in the library form and the fast one. At 0.1 cycles a sample (the
+// fourth partial at 0.4) the fading forms are the plain ones bit for bit.
+TEST (MorphBankTest, SoftSawPartialsPastHalfTheSampleRateFadeOut)
+{
+    const auto render = [] (double cycles, bool fast)
+    {
+        auto wave = makeShapedWave (1, 0.6f, 0.3f, 0.5f);
+        fadeAdditivePartials (wave, cycles);
+        std::vector<float> out (4000);
+        for (size_t n = 0; n < out.size(); ++n)
+        {
+            const auto phase = std::fmod (twoPi * cycles * (double) n, twoPi);
+            out[n] = fast ? readShapedWave (wave, phase) : waveByType (1, phase, 0.6f, 0.3f, 0.5f, cycles);
+        }
+        return out;
+    };
+
+    for (const bool fast : {false, true})
+    {
+        const auto high = render (0.3, fast);
+        const auto heard = componentAt (high, 0.3);
+        ASSERT_GT (heard, 0.2) << fast;
+        for (const double folded : {0.4, 0.1, 0.2})
+            EXPECT_LT (componentAt (high, folded), 1.0e-5 * heard) << folded << (fast ? " fast" : " library");
+    }
+
+    const auto plain = makeShapedWave (1, 0.6f, 0.3f, 0.5f);
+    auto clear = plain;
+    fadeAdditivePartials (clear, 0.1);
+    EXPECT_FALSE (clear.additiveKeep.faded);
+    for (int n = 0; n < 1000; ++n)
+    {
+        const auto phase = twoPi * n / 1000.0;
+        for (int index = 0; index < 5; ++index)
+            ASSERT_EQ (waveByType (index, phase, 0.6f, 0.3f, 0.5f, 0.1), waveByType (index, phase, 0.6f, 0.3f, 0.5f))
+                << index;
+        ASSERT_EQ (readShapedWave (clear, phase), readShapedWave (plain, phase));
+    }
+}
+} // namespace

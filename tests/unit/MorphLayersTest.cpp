@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -402,8 +403,15 @@ TEST_F (MorphLayersTest, OutputsStayFiniteAndWithinTheirBoundsEverywhere)
             }
             EXPECT_LE (peak, bound) << nameOf (layer) << " at " << s.voice.currentFrequency << " Hz, sr "
                                     << s.voice.sampleRate;
-            EXPECT_GT (peak, 0.0f) << nameOf (layer) << " silent at " << s.voice.currentFrequency << " Hz, sr "
-                                   << s.voice.sampleRate;
+            // The harmonic layer's lowest partial sits at 0.75 + 0.35 hue + 0.22 flux times the
+            // pitch: when even that reaches half the sample rate, every partial has faded out.
+            const auto lowestPartial = (0.75 + 0.35 * s.frame.hue + 0.22 * s.frame.flux) * s.voice.currentFrequency;
+            if (layer == Layer::harmonic && lowestPartial >= 0.5 * s.voice.sampleRate)
+                EXPECT_EQ (peak, 0.0f) << "harmonic above half the sample rate at " << s.voice.currentFrequency
+                                       << " Hz, sr " << s.voice.sampleRate;
+            else
+                EXPECT_GT (peak, 0.0f) << nameOf (layer) << " silent at " << s.voice.currentFrequency << " Hz, sr "
+                                       << s.voice.sampleRate;
         }
 }
 
@@ -776,38 +784,136 @@ TEST_F (MorphLayersTest, NoiseLayersTakeOneVoiceDrawPerSample)
     }
 }
 
-TEST_F (MorphLayersTest, GrainsHandOverAndDrawAtEachWrapOnly)
+// Each grain changes only where its own window is silent: grain B draws a new
+// start and bank position when the clock passes its half, grain A takes over
+// grain B's at the wrap; nothing changes in between.
+TEST_F (MorphLayersTest, GrainsDrawAtTheHalfAndHandOverAtTheWrap)
 {
     auto s = uniformInputs (0.6f);
+    const VoiceState initial;
 
-    VoiceState inside;
-    inside.auxPosition = 0.3;
-    const auto before = inside;
-    render (Layer::granular, s, inside);
-    EXPECT_GT (inside.auxPosition, 0.3);
-    EXPECT_EQ (inside.noiseSeed, before.noiseSeed);
-    EXPECT_EQ (inside.auxRandom, before.auxRandom);
-    EXPECT_EQ (inside.fluxSpread, before.fluxSpread);
-
-    for (const double start : {0.99999, 5.99999})
+    struct Case
     {
-        VoiceState wrap;
-        wrap.auxPosition = start;
-        const auto seed = wrap.noiseSeed;
-        render (Layer::granular, s, wrap);
+        double start;
+        bool draws, handsOver;
+    };
+    for (const auto& c :
+         {Case{0.3, false, false}, Case{0.49999, true, false}, Case{0.99999, false, true}, Case{5.99999, false, true}})
+    {
+        VoiceState v;
+        v.auxPosition = c.start;
+        render (Layer::granular, s, v);
+        EXPECT_GE (v.auxPosition, 0.0) << c.start;
+        EXPECT_LT (v.auxPosition, 1.0) << c.start;
 
-        EXPECT_GE (wrap.auxPosition, 0.0);
-        EXPECT_LT (wrap.auxPosition, 0.001);
-        EXPECT_EQ (wrap.auxRandom[0], 0.8f) << "grain A takes grain B's start";
-        EXPECT_EQ (wrap.fluxSpread[0], 0.65f) << "grain A takes grain B's bank position";
-        const auto first = xorshift (seed);
+        EXPECT_EQ (v.auxRandom[0], c.handsOver ? initial.auxRandom[1] : initial.auxRandom[0]) << c.start;
+        EXPECT_EQ (v.fluxSpread[0], c.handsOver ? initial.fluxSpread[1] : initial.fluxSpread[0]) << c.start;
+        if (!c.draws)
+        {
+            EXPECT_EQ (v.noiseSeed, initial.noiseSeed) << c.start;
+            EXPECT_EQ (v.auxRandom[1], initial.auxRandom[1]) << c.start;
+            EXPECT_EQ (v.fluxSpread[1], initial.fluxSpread[1]) << c.start;
+            continue;
+        }
+        const auto first = xorshift (initial.noiseSeed);
         const auto second = xorshift (first);
-        EXPECT_EQ (wrap.noiseSeed, second);
-        EXPECT_FLOAT_EQ (wrap.auxRandom[1], 0.5f * bipolar (first) + 0.5f);
+        EXPECT_EQ (v.noiseSeed, second);
+        EXPECT_FLOAT_EQ (v.auxRandom[1], 0.5f * bipolar (first) + 0.5f);
         EXPECT_FLOAT_EQ (
-            wrap.fluxSpread[1],
+            v.fluxSpread[1],
             std::clamp (0.58f * 0.6f + 0.16f * 0.6f + 0.12f * 0.6f + 0.22f * bipolar (second), 0.0f, 1.0f));
     }
+}
+
+// A new grain is heard as a tick when it starts under an open window. Over
+// many grain starts (fast grains, with and without the smear) the largest
+// sample-to-sample step where a grain starts is no larger than the steps the
+// grains make anywhere else.
+TEST_F (MorphLayersTest, GrainStartsLeaveNoStepInTheOutput)
+{
+    for (const bool reference : {false, true})
+        for (const float smearing : {0.0f, 1.0f})
+        {
+            EngineMath::reference = reference;
+            auto s = uniformInputs (0.6f);
+            s.frame.sway = 1.0f; // about 9 grains a second
+            s.frame.tide = 1.0f;
+            s.patch.internalMotion2 = smearing; // with the hue and mist: the smear on or off
+            s.frame.hue = s.frame.mist = smearing > 0.0f ? 0.8f : 0.0f;
+            VoiceState v;
+            float previous = render (Layer::granular, s, v);
+            double previousPosition = v.auxPosition;
+            float stepAtStarts = 0.0f, stepElsewhere = 0.0f;
+            int starts = 0;
+            for (int i = 0; i < 96000; ++i)
+            {
+                const auto value = render (Layer::granular, s, v);
+                const auto step = std::abs (value - previous);
+                const bool start = v.auxPosition < previousPosition || (previousPosition < 0.5 && v.auxPosition >= 0.5);
+                starts += start ? 1 : 0;
+                (start ? stepAtStarts : stepElsewhere) = std::max (start ? stepAtStarts : stepElsewhere, step);
+                previous = value;
+                previousPosition = v.auxPosition;
+            }
+            EngineMath::reference = false;
+            const auto name = std::string (reference ? "reference" : "fast") + (smearing > 0.0f ? ", smeared" : "");
+            RecordProperty (name + ": largest step at grain starts", std::to_string (stepAtStarts));
+            RecordProperty (name + ": largest step elsewhere", std::to_string (stepElsewhere));
+            ASSERT_GT (starts, 20);
+            ASSERT_GT (stepElsewhere, 0.0f);
+            EXPECT_LE (stepAtStarts, 1.5f * stepElsewhere)
+                << (reference ? "reference" : "fast") << ", smear " << smearing << ": step at grain starts "
+                << stepAtStarts << ", elsewhere at most " << stepElsewhere;
+        }
+}
+
+// Sines summed at multiples of the pitch fade out as they reach half the
+// sample rate instead of folding back down: nothing is left at the place the
+// fold would put them, against the strongest partial that stays.
+TEST_F (MorphLayersTest, PartialsReachingHalfTheSampleRateFadeInsteadOfFolding)
+{
+    constexpr double sampleRate = 48000.0;
+    struct Case
+    {
+        Layer layer;
+        const char* what;
+        double pitch;
+        Change change;
+        double heard, folded; // a partial that stays; where the one past half the rate would land
+    };
+    const double note124 = 440.0 * std::exp2 (55.0 / 12.0);
+    const Case cases[] = {
+        {Layer::harmonic, "note 124, hue and flux full: the second partial", note124,
+         [] (LayerInputs& s) { s.frame.hue = s.frame.flux = 1.0f; }, 1.32 * note124, sampleRate - 2.64 * note124},
+        {Layer::glow, "the seventh partial above 3.43 kHz", 3520.0, [] (LayerInputs&) {}, 2.0 * 3520.0,
+         sampleRate - 7.0 * 3520.0},
+        {Layer::aura, "Subharmonic Veil: the saw's fourth partial", 13000.0,
+         [] (LayerInputs& s)
+         {
+             s.patch.auraCharacter = 1;
+             s.patch.auraMorph = 0.0f;
+         },
+         13000.0, sampleRate - 2.0 * 13000.0},
+    };
+
+    for (const bool reference : {false, true})
+        for (const auto& c : cases)
+        {
+            EngineMath::reference = reference;
+            auto s = uniformInputs (0.5f);
+            s.voice.currentFrequency = c.pitch;
+            s.voice.sampleRate = sampleRate;
+            s.voice.driftScaled = 0.0f;
+            s.voice.slowDrift = 0.0f;
+            c.change (s);
+            const auto signal = renderRun (c.layer, s, static_cast<int> (sampleRate));
+            EngineMath::reference = false;
+
+            const auto heard = componentAt (signal, c.heard, sampleRate);
+            ASSERT_GT (heard, 1.0e-3) << nameOf (c.layer) << ", " << c.what;
+            EXPECT_LT (componentAt (signal, c.folded, sampleRate), 1.0e-3 * heard)
+                << nameOf (c.layer) << ", " << c.what << (reference ? " (reference)" : "");
+        }
 }
 
 // One sample of `layer` from settings made beforehand (as the voice chain renders).

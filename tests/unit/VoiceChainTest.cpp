@@ -4,10 +4,14 @@
 #include "engine/VoiceChain.h"
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
+#include "engine/FastMath.h"
+#include "engine/Oscillators.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace corvessa;
 using namespace corvessa::test;
@@ -332,3 +336,93 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
         }
     }
 }
+
+namespace
+{
+// A saver voice stands in for the full one at a similar level whatever the
+// patch's filter: a high-pass or band-pass tuned to the full voice's overtones
+// would leave little of the saver's plain sine. One note, Full against CPU
+// Saver (the renderer's mode factor included).
+class SaverLevelRender : public VoiceChainRender
+{
+protected:
+    double levelOf (int mode, int filterMode, float cutoff)
+    {
+        setParameter (p, "filterMode", (float) filterMode);
+        setParameter (p, "cutoff", cutoff);
+        prepare (mode);
+        Access::panic (p);
+        startOne (48);
+        juce::AudioBuffer<float> buffer (2, 48000);
+        buffer.clear();
+        render (buffer);
+        return buffer.getRMSLevel (0, 24000, 24000);
+    }
+};
+
+TEST_F (SaverLevelRender, HighPassAndBandPassPatchesKeepTheirLevelInCpuSaver)
+{
+    struct Case
+    {
+        const char* name;
+        int filterMode;
+        float cutoff;
+    };
+    const Case cases[] = {{"high-pass", 2, 2400.0f}, {"band-pass", 1, 2400.0f}, {"low-pass", 0, 2400.0f}};
+    for (const auto& c : cases)
+    {
+        const auto full = levelOf (0, c.filterMode, c.cutoff);
+        const auto saver = levelOf (2, c.filterMode, c.cutoff);
+        ASSERT_GT (full, 1.0e-3) << c.name;
+        const auto dB = 20.0 * std::log10 (saver / full);
+        RecordProperty (std::string (c.name) + ": CPU Saver against Full, dB", std::to_string (dB));
+        EXPECT_GT (dB, -20.0) << c.name;
+        EXPECT_LT (dB, 6.0) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
+double componentAt (const std::vector<float>& signal, double cyclesPerSample)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t n = 0; n < signal.size(); ++n)
+    {
+        re += signal[n] * std::cos (corvessa::twoPi * cyclesPerSample * (double) n);
+        im -= signal[n] * std::sin (corvessa::twoPi * cyclesPerSample * (double) n);
+    }
+    return std::hypot (re, im) / (double) signal.size();
+}
+
+// The shaped oscillator's saw is the soft saw of four partials: at 0.3 cycles a
+// sample its partials past half the sample rate fade out instead of folding
+// to 0.4, 0.1 and 0.2, for one copy and for several.
+TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
+{
+    setParameter (p, "waveType", 3.0f); // Saw
+    prepare (0);
+    for (const bool reference : {false, true})
+        for (const int copies : {1, 5})
+        {
+            EngineMath::reference = reference;
+            Access::effectiveUnison (p) = copies;
+            PadVoice voice;
+            for (size_t k = 0; k < voice.phaseIncrements1.size(); ++k)
+            {
+                voice.phaseIncrements1[k] = corvessa::twoPi * 0.3;
+                voice.oscPhases1[k] = 0.0;
+            }
+            std::vector<float> out (4000);
+            for (auto& v : out)
+                v = Access::shapedOscillator (p, voice, 0.6f, 0.3f, 0.5f);
+            EngineMath::reference = false;
+
+            const auto heard = componentAt (out, 0.3);
+            ASSERT_GT (heard, 0.2) << copies;
+            for (const double folded : {0.4, 0.1, 0.2})
+                EXPECT_LT (componentAt (out, folded), 1.0e-5 * heard)
+                    << folded << ", " << copies << " copies" << (reference ? ", reference" : "");
+        }
+}
+} // namespace
