@@ -2,6 +2,7 @@
 
 #include "engine/EffectMath.h"
 #include "engine/EffectState.h"
+#include "engine/EngineRate.h"
 #include "engine/MacroFrame.h"
 #include "engine/Modulation.h"
 #include "engine/ModulationEstimate.h"
@@ -322,6 +323,10 @@ private:
     //==============================================================================
     // Running patch
     double currentSampleRate = 44100.0;
+    // 48 kHz samples per sample at the current rate (1 at 48 kHz): the engine's
+    // per-sample steps are scaled by it so that they take the same time at any rate.
+    double rateRatio = corvessa::tuningSamplesPerSample (44100.0);
+    float pulseWidthStep = corvessa::stepForRate (0.0025f, rateRatio); // the pulse width's glide per copy
     PresetData currentPad;
     std::atomic<bool> patchResetPending { false };
     std::atomic<int> hostStateRestores{0};
