@@ -55,7 +55,7 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
-    // The host's bypass: silence out, the notes still played (see the definition).
+    // The host's bypass: silence out, only the note state kept (see the definition).
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -182,6 +182,15 @@ private:
 
     // Gives every voice's two filters the cutoff and resonance.
     void setVoiceFilters (float cutoff, float resonance);
+
+    //==============================================================================
+    // The audio callback's parts: one MIDI event's note bookkeeping (starting a
+    // voice only with startVoices), the return from the host's bypass, and the
+    // dying tail of a sound that was cut off (it also notes the last output).
+    void handleNoteEvent (const juce::MidiMessage& message, bool startVoices);
+    void resumeAfterBypass();
+    float getCutTailDecay() const noexcept;
+    void addCutTail (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
     // Engine entry points called by the audio callback
@@ -447,6 +456,7 @@ private:
     // What a new patch cut off: it dies away from the last output, added to the new sound.
     std::array<float, numMuteTailChannels> cutTail{};
     float fadeGain = 1.0f;
+    bool bypassed = false; // the last block was the host's bypass
     int effectiveUnisonCount = 4;
     float engineRamp = 1.0f;
 
