@@ -26,6 +26,7 @@ struct Scenario
     const char* name;
     int notes; // 0 = as many as the mode holds
     Patch patch;
+    bool bypassed = false; // the measured blocks run as the host's bypass (struck while active)
 };
 
 const Scenario scenarios[] = { { "OneNote", 1, Patch::standard },
@@ -34,7 +35,8 @@ const Scenario scenarios[] = { { "OneNote", 1, Patch::standard },
                                { "Chord8Osc", 8, Patch::oscillators },
                                { "ModeLimitOsc", 0, Patch::oscillators },
                                { "Chord8Classic", 8, Patch::classic },
-                               { "ModeLimitClassic", 0, Patch::classic } };
+                               { "ModeLimitClassic", 0, Patch::classic },
+                               { "Chord8Bypassed", 8, Patch::standard, true } };
 constexpr int numScenarios = (int) std::size (scenarios);
 const int heldLimit[] = { 16, 8, 5, 3 };
 
@@ -89,7 +91,10 @@ void renderScenario (benchmark::State& state)
     {
         for (int b = 0; b < measuredBlocks; ++b)
         {
-            processor.processBlock (buffer, empty);
+            if (scenario.bypassed)
+                processor.processBlockBypassed (buffer, empty);
+            else
+                processor.processBlock (buffer, empty);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
     }

@@ -1,6 +1,7 @@
 #include "FilterSection.h"
 
 #include "EffectMath.h"
+#include "EngineRate.h"
 #include "FastMath.h"
 #include "Filters.h"
 #include "VoicePitch.h"
@@ -14,7 +15,7 @@ namespace
 {
 using FilterType = juce::dsp::StateVariableTPTFilterType;
 
-constexpr float filterSmoothing = 0.0065f; // share of the way to the goal per update
+constexpr float filterSmoothing = 0.0065f; // share of the way to the goal per update at 48 kHz
 
 // LFO 2 and RND 2 breathe the cutoff by up to -35 % / +50 %; the brightness
 // rate deepens LFO 2's part.
@@ -55,6 +56,9 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
 
     call.updateMask = performanceMode == 0 ? (call.classic ? 0 : 1) : 3;
     call.resonanceCeiling = call.ladderModel ? 1.65f : 2.35f;
+    // The update block runs every 1 to 4 samples whatever the rate; its step is
+    // scaled so that cutoff and resonance take as long to settle at any rate.
+    call.smoothing = stepForRate (filterSmoothing, tuningSamplesPerSample (sampleRate));
     call.cutoffColour = std::exp2 (0.72f * frame.hueBipolar + 0.38f * frame.mistBipolar - 0.42f * frame.heatBipolar +
                                    0.34f * frame.engineFlux);
     call.osc2HueShift = std::exp2 (4.0 * ((double) frame.hueBase - 0.5) / 12.0);
@@ -125,9 +129,9 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     const auto targets = computeFilterTargets (voice, call, vm, shared, driftPhase);
     const auto R = call.resonanceCeiling;
 
-    voice.smoothedCutoff += (juce::jlimit (20.0f, 20000.0f, targets.cutoff) - voice.smoothedCutoff) * filterSmoothing;
+    voice.smoothedCutoff += (juce::jlimit (20.0f, 20000.0f, targets.cutoff) - voice.smoothedCutoff) * call.smoothing;
     voice.smoothedCutoff = juce::jlimit (20.0f, 20000.0f, voice.smoothedCutoff);
-    voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * filterSmoothing;
+    voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * call.smoothing;
     voice.smoothedResonance = juce::jlimit (0.01f, R, voice.smoothedResonance);
 
     deferStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);

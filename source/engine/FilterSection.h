@@ -29,6 +29,7 @@ struct FilterSectionCall
 
     int updateMask = 0;             // the update block runs on samples with (i & mask) == 0
     float resonanceCeiling = 2.35f; // 2.35 state-variable model, 1.65 ladder model
+    float smoothing = 0.0065f;      // share of the way to the cutoff and resonance goals per update
     float cutoffColour = 1.0f;      // C: hue and mist open the filter, heat closes it
     double osc2HueShift = 1.0;      // oscillator 2 moves up to two semitones either way with hue
 

@@ -1,5 +1,6 @@
 #include "Modulation.h"
 
+#include "EngineRate.h"
 #include "FastMath.h"
 #include "Noise.h"
 #include "processor/PluginProcessor.h"
@@ -118,7 +119,7 @@ void updateSourceSettings (ModulationCall& call, const PresetData& patch) noexce
             juce::jlimit (0.0f, 1.0f, call.randomDepth[k] + 0.35f * m[randomDepthTargets[k]]);
         const auto smooth = call.randomSmooth[k] + 0.55f * m[randomSmoothTargets[k]];
         call.effectiveRandomBias[k] = juce::jlimit (0.0f, 1.0f, call.randomBias[k] + 0.5f * m[randomBiasTargets[k]]);
-        call.randomGlide[k] = randomGlideStep ((int) k, rate, smooth);
+        call.randomGlide[k] = stepForRate (randomGlideStep ((int) k, rate, smooth), call.rateRatio);
     }
 
     call.lfo1Scale = juce::jlimit (0.0f, 1.0f, call.lfoDepth[0]);
@@ -149,6 +150,7 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
         call.routes.voice = saverVoiceRoutes (call.routes.voice);
     call.parameterSumMask = performanceMode <= 0 ? 7 : (performanceMode == 1 ? 15 : 31);
     call.sampleRate = sampleRate;
+    call.rateRatio = tuningSamplesPerSample (sampleRate);
 
     const float rates[] = {p.rnd1Rate, p.rnd2Rate, p.rnd3Rate};
     const float depths[] = {p.rnd1Depth, p.rnd2Depth, p.rnd3Depth};
@@ -171,14 +173,19 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
 
     call.tideShaped = shapedTide (frame.tide);
     call.swayShaped = shapedSway (frame.sway);
-    call.walkStep = 0.0014f * call.swayShaped + 0.00055f;
+    // The walks, slow drift, random sources and morph-envelope smoothing step
+    // per sample: each step is scaled to take as long at any rate as at 48 kHz.
+    const auto ratio = tuningSamplesPerSample (sampleRate);
+    call.walkStep = stepForRate (0.0014f * call.swayShaped + 0.00055f, ratio);
 
     call.slowDriftOn =
         p.slowDriftAmount > 0.0005f || anyLayerEnabled ||
         anyLiveRoute (p, [] (int source, int target)
                       { return source == matrixSource::slowOrganicDrift || target == matrixTarget::slowDriftAmount; });
-    call.slowDriftStep =
-        p.slowDriftAmount < 0.0f ? 0.00004f : 0.00032f * juce::jmin (1.0f, p.slowDriftAmount) + 0.00004f;
+    call.slowDriftStep = stepForRate (
+        p.slowDriftAmount < 0.0f ? 0.00004f : 0.00032f * juce::jmin (1.0f, p.slowDriftAmount) + 0.00004f, ratio);
+    call.morphEnvelopeRise = stepForRate (0.0036f, ratio);
+    call.morphEnvelopeFall = stepForRate (0.0018f, ratio);
     // A route still gliding out is listed though the patch's amount is 0.
     const auto reachesNoiseFilter = [] (int target)
     { return target == matrixTarget::noiseColor || target == matrixTarget::noiseFilterCutoff; };
@@ -322,7 +329,7 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
 
     const auto e = voice.envelopeLevels[2];
     voice.smoothedMorphEnvelope +=
-        (e - voice.smoothedMorphEnvelope) * (e >= voice.smoothedMorphEnvelope ? 0.0036f : 0.0018f);
+        (e - voice.smoothedMorphEnvelope) * (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
 
     for (size_t pair = 0; pair < 4; pair += 2)
     {

@@ -35,6 +35,7 @@ struct ModulationCall
     int parameterSumMask = 7;       // evaluate when (i & mask) == 0
 
     double sampleRate = 44100.0;
+    double rateRatio = 1.0; // 48 kHz samples per sample: scales the per-sample steps below
     std::array<float, 3> randomRate{}, randomDepth{}, randomSmooth{}, randomBias{};
 
     float brightnessCoefficient = 1.0f; // follower step while gated
@@ -42,6 +43,7 @@ struct ModulationCall
     float walkStep = 0.00055f;
     bool slowDriftOn = false;
     float slowDriftStep = 0.00004f;
+    float morphEnvelopeRise = 0.0036f, morphEnvelopeFall = 0.0018f; // smoothed morph envelope steps
     bool noiseFilterModulated = false; // some route reaches noise colour or noise cutoff
 
     OrganicDrift drift;

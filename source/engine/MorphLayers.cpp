@@ -1,6 +1,7 @@
 #include "MorphLayers.h"
 
 #include "BatchSine.h"
+#include "EngineRate.h"
 #include "FastMath.h"
 
 #include "MorphBank.h"
@@ -315,6 +316,14 @@ void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame
     s.slowDriftAmount = patch.slowDriftAmount;
     s.slowDriftScale = 0.012 * patch.slowDriftAmount;
 
+    // The texture, air and air-texture layers filter the voice's draws with
+    // one-poles whose steps were set at 48 kHz: scaled by the rate (these
+    // steps are small enough for the plain product) and with the draws' gain
+    // for the rate, they keep their colour and level at any rate.
+    const auto ratio = tuningSamplesPerSample (sampleRate);
+    const auto noiseStepScale = (float) ratio;
+    s.noiseGain = noiseGainForRate (ratio);
+
     s.coreAmount = coreLayerAmount (f, patch);
     s.corePitch = 0.5 + 0.4 * f.hue + 0.25 * f.mist;
     s.coreSweepRate = 0.7 + 0.45 * patch.internalMotion2;
@@ -360,15 +369,15 @@ void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame
     s.granularFollower = 0.32f + 0.22f * patch.env2Amount;
 
     s.textureAmount = textureLayerAmount (f, patch);
-    s.textureSlow = 0.0018f + 0.01f * f.mist + 0.004f * f.sway;
-    s.textureBand = 0.01f + 0.018f * f.hue + 0.008f * f.mist;
+    s.textureSlow = (0.0018f + 0.01f * f.mist + 0.004f * f.sway) * noiseStepScale;
+    s.textureBand = (0.01f + 0.018f * f.hue + 0.008f * f.mist) * noiseStepScale;
     s.textureRate = 0.18 + 0.72 * f.sway + 0.36 * patch.internalMotion2;
     s.textureLevel = std::clamp (0.74f + 0.22f * f.hue + 0.24f * f.mist - 0.1f * f.heat, 0.5f, 1.38f);
 
     s.airAmount = airLayerAmount (f, patch);
-    s.airFirst = 0.008f + 0.015f * f.mist + 0.006f * f.sway;
+    s.airFirst = (0.008f + 0.015f * f.mist + 0.006f * f.sway) * noiseStepScale;
     s.airMix = 0.55f + 0.35f * f.mist + 0.18f * f.aura;
-    s.airSecond = 0.0016f + 0.0045f * f.aura + 0.002f * f.sway;
+    s.airSecond = (0.0016f + 0.0045f * f.aura + 0.002f * f.sway) * noiseStepScale;
     s.airMotionRate = 0.33 + 0.18 * f.sway;
     s.airFollower = 0.4f + 0.3f * patch.env2Amount;
     s.airLevel = std::clamp (0.76f + 0.26f * f.mist + 0.16f * f.aura + 0.1f * f.hue, 0.6f, 1.36f);
@@ -403,8 +412,8 @@ void fillMorphLayerSettings (MorphLayerSettings& s, const MorphLayerFrame& frame
 
     s.airTextureAmount = airTextureLayerAmount (f, patch);
     s.airTextureColour = clamp01 (0.22f * f.glow + 0.08f * f.hue + 0.52f * patch.airTextureColor + 0.3f * f.mist);
-    s.airTextureFirst = 0.0018f + 0.012f * s.airTextureColour + 0.0025f * f.sway;
-    s.airTextureSecond = 0.004f + 0.01f * s.airTextureColour;
+    s.airTextureFirst = (0.0018f + 0.012f * s.airTextureColour + 0.0025f * f.sway) * noiseStepScale;
+    s.airTextureSecond = (0.004f + 0.01f * s.airTextureColour) * noiseStepScale;
     s.airTextureFollower = 0.44f + 0.26f * patch.env2Amount;
     s.airTextureLevel = 0.06f + 0.05f * s.airTextureColour;
 }
@@ -652,7 +661,7 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
         return 0.0f;
 
     // A very slow low-pass and a faster band of what it leaves behind.
-    const float noise = drawVoiceNoise (noiseSeed);
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
     auxState4 += (noise - auxState4) * s.textureSlow;
     auxState5 += (noise - auxState4 - auxState5) * s.textureBand;
 
@@ -672,7 +681,7 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed);
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
     auxState6 += (noise - auxState6) * s.airFirst;
     auxState7 += (s.airMix * auxState6 - auxState7) * s.airSecond;
 
@@ -1051,7 +1060,7 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed);
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
     auxState2 += (noise - auxState2) * s.airTextureFirst;
     auxState3 += (auxState2 - auxState3) * s.airTextureSecond;
 

@@ -63,6 +63,7 @@ struct MorphLayerSettings
     float granularFollower = 0.0f, granularRate = 0.0f; // grains a second
     double granularStep = 0.0, granularSize = 0.0, granularSmearStep = 0.0;
 
+    float noiseGain = 1.0f; // the voice's draws into the layers' noise filters, for the rate
     float textureAmount = 0.0f, textureSlow = 0.0f, textureBand = 0.0f, textureLevel = 0.0f;
     double textureRate = 0.0;
 

@@ -100,7 +100,7 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
     for (int i = 0; i < n; ++i)
     {
         if (waveType == 4)
-            voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+            voice.pulseWidth += (target - voice.pulseWidth) * pulseWidthStep;
 
         sum += corvessa::classicWaveValue (waveType, corvessa::wrapPhase (phases[(size_t) i]),
                                            juce::jlimit (0.05f, 0.95f, voice.pulseWidth));
@@ -159,7 +159,7 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
                 float widths[4] = {0.5f, 0.5f, 0.5f, 0.5f};
                 for (int k = 0; k < 4 && first + k < n; ++k)
                 {
-                    voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+                    voice.pulseWidth += (target - voice.pulseWidth) * pulseWidthStep;
                     widths[k] = voice.pulseWidth;
                 }
                 const auto w = _mm_setr_ps (widths[0], widths[1], widths[2], widths[3]);
@@ -176,7 +176,7 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
 
         if (isPulse)
         {
-            voice.pulseWidth += (target - voice.pulseWidth) * 0.0025f;
+            voice.pulseWidth += (target - voice.pulseWidth) * pulseWidthStep;
             sum += corvessa::shapedPulseValue (p, voice.pulseWidth, brightness, morphFlux);
         }
         else

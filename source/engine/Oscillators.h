@@ -102,7 +102,7 @@ inline void advancePhases (double* phases, const double* increments, int count) 
 // wave: for samples in which no engine listens to the oscillator pair.
 template <size_t copies>
 void skipOscillatorSample (std::array<double, copies>& phases, const std::array<double, copies>& increments, int count,
-                           bool glidePulseWidth, float& pulseWidth, float pulseTarget) noexcept
+                           bool glidePulseWidth, float& pulseWidth, float pulseTarget, float pulseStep) noexcept
 {
     count = juce::jlimit (0, (int) copies, count);
     if (glidePulseWidth)
@@ -110,7 +110,7 @@ void skipOscillatorSample (std::array<double, copies>& phases, const std::array<
         for (int i = 0; i < count; ++i)
         {
             // Once a step no longer moves the width, none of the rest will.
-            const auto next = pulseWidth + (pulseTarget - pulseWidth) * 0.0025f;
+            const auto next = pulseWidth + (pulseTarget - pulseWidth) * pulseStep;
             if (next == pulseWidth)
                 break;
             pulseWidth = next;
@@ -120,7 +120,8 @@ void skipOscillatorSample (std::array<double, copies>& phases, const std::array<
     advancePhases (phases.data(), increments.data(), count);
 }
 
-// The pulse width's glide over `steps` single steps towards `target`.
+// The pulse width's glide over `steps` single steps towards `target`, each step
+// as long as one at 48 kHz (the caller scales the count for its rate).
 inline float glidePulseWidthBy (float pulseWidth, float target, double steps) noexcept
 {
     return target + (pulseWidth - target) * (float) std::pow (1.0 - 0.0025, steps);

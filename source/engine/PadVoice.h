@@ -48,7 +48,7 @@ struct PadVoice
     std::int64_t restingSamples = 0;                  // samples summed so far
     double restingStep1 = 0.0, restingStep2 = 0.0;   // an unspread copy's step, radians
     double restingTurns1 = 0.0, restingTurns2 = 0.0; // summed steps, radians
-    double restingPulseSteps = 0.0;                  // pulse-width glide steps not yet taken
+    double restingPulseSteps = 0.0;                  // pulse-width glide steps not yet taken (48 kHz ones)
     float restingSpread = 0.0f;                      // cents
     int restingCopies = 0;                           // 0 = no update block has set the steps yet
 

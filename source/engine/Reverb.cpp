@@ -393,12 +393,18 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     const auto fadingOut = !fullWanted && preReverb.fullReverbRan && stereo && preReverb.lastWet > 0.001f;
     const auto full = fullWanted || fadingOut;
 
-    // Switched off (or dropped by a mode): the next time it sounds it starts from silence.
-    if (!substitute && !full && preReverb.fullReverbRan)
+    // Switched off, dropped by a mode or left for Ultra Saver's substitute (once
+    // its wet part has faded): the next time it sounds it starts from silence
+    // rather than from the tail it held when it stopped. The substitute shares
+    // the pre-stage's low-pass states and sounds on from them.
+    if (!full && preReverb.fullReverbRan)
     {
+        const auto substituteState = preReverb.lowPass;
         corvessa::clearPreReverbState (preReverb);
         reverb.reset();
         preReverb.startsFromSilence = true;
+        if (substitute)
+            preReverb.lowPass = substituteState;
     }
     preReverb.fullReverbRan = full;
 

@@ -2,6 +2,7 @@
 
 #include "EffectMath.h"
 #include "EffectVectorMath.h"
+#include "EngineRate.h"
 #include "FastMath.h"
 #include "FilterSection.h"
 #include "ModulationSources.h"
@@ -123,6 +124,13 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.fallCoefficient = (float) juce::jlimit (0.0008, 1.0, 1.0 / (sr * 0.0065));
     c.layerSmoothing = frame.classic ? 1.0f : (float) juce::jlimit (0.00025, 1.0, 1.0 / (0.01 * sr));
     c.onsetStep = (float) juce::jlimit (0.0002, 1.0, 1.0 / (0.0035 * sr));
+
+    const auto ratio = tuningSamplesPerSample (sampleRate);
+    c.dcPole = decayForRate (0.995f, ratio);
+    c.stealCarryDecay = decayForRate (0.97f, ratio);
+    c.saverLayerDecay = decayForRate (0.96f, ratio);
+    c.slowNoiseKeep = decayForRate (0.9965f, ratio);
+    c.slowNoiseStep = stepForRate (0.0035f, ratio) * noiseGainForRate (ratio);
     return c;
 }
 
@@ -173,9 +181,9 @@ float layerCompressionFactor (float layers, float tails, float dive, float drive
     return juce::jlimit (0.48f, 1.0f, 1.0f / (1.0f + loudness));
 }
 
-float blockVoiceDc (PadVoice& voice, float x) noexcept
+float blockVoiceDc (PadVoice& voice, float x, float pole) noexcept
 {
-    const auto y = 0.995f * voice.lastOutput + x - voice.dcInput;
+    const auto y = pole * voice.lastOutput + x - voice.dcInput;
     voice.dcInput = x;
     voice.lastOutput = y;
     return y;
@@ -299,20 +307,22 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             // stand still while no engine mode reads them at all.
             if (!oscillatorsRun && voice.restingCopies != 0)
             {
-                // As the copies would have moved, summed for an unspread copy.
+                // As the copies would have moved, summed for an unspread copy;
+                // the width's glide is counted in steps as long as at 48 kHz.
                 const auto n = (double) juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
+                const auto pulseSteps = n * rateRatio;
                 ++voice.restingSamples;
                 if (mix < 0.995f)
                 {
                     voice.restingTurns1 += voice.restingStep1;
                     if (currentPad.waveType == 4)
-                        voice.restingPulseSteps += n;
+                        voice.restingPulseSteps += pulseSteps;
                 }
                 if (mix > 0.005f)
                 {
                     voice.restingTurns2 += voice.restingStep2;
                     if (currentPad.osc2WaveType == 4)
-                        voice.restingPulseSteps += n;
+                        voice.restingPulseSteps += pulseSteps;
                 }
             }
             else
@@ -322,10 +332,10 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
                 const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
                 if (mix < 0.995f)
                     skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth,
-                                          target);
+                                          target, pulseWidthStep);
                 if (mix > 0.005f)
                     skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth,
-                                          target);
+                                          target, pulseWidthStep);
             }
         }
         else if (frame.classic)
@@ -478,7 +488,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         advanceSlowMotionAngle (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
     }
     if (chain.textureNoiseOn || chain.airTextureOn)
-        voice.auxState[0] = 0.9965f * voice.auxState[0] + 0.0035f * nextBipolar (voice.noiseSeed);
+        voice.auxState[0] = chain.slowNoiseKeep * voice.auxState[0] + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
 
     parts.x = x;
     parts.ampEnvelope = ampEnvelope;
@@ -501,7 +511,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
     if (chain.saver)
     {
-        voice.smoothedLayerSum *= 0.96f;
+        voice.smoothedLayerSum *= chain.saverLayerDecay;
         return;
     }
 
@@ -660,10 +670,10 @@ CORVESSA_FAST_INLINE float finishVoice (PadVoice& voice, const VoiceChainCall& c
     if (std::abs (voice.stealCarry) > 0.000001f)
     {
         out += voice.stealCarry;
-        voice.stealCarry *= 0.97f;
+        voice.stealCarry *= chain.stealCarryDecay;
     }
 
-    const auto y = blockVoiceDc (voice, out) * voiceSideGain;
+    const auto y = blockVoiceDc (voice, out, chain.dcPole) * voiceSideGain;
 
     if (!voice.ampEnvelope.isActive() && !voice.filterEnvelope.isActive() && std::abs (voice.level) < 0.0005f)
     {

@@ -60,6 +60,13 @@ struct VoiceChainCall
     float attackCoefficient = 1.0f, fallCoefficient = 1.0f;    // level follower towards the amplitude goal
     float layerSmoothing = 1.0f; // the morph engine smooths the layer sum over about 10 ms
     float onsetStep = 1.0f;      // the onset ramp rises over 3.5 ms
+
+    // Per-sample factors set at 48 kHz, scaled for the rate (EngineRate.h).
+    float dcPole = 0.995f;           // the output's DC blocker
+    float stealCarryDecay = 0.97f;   // what a stolen voice left dies away by this per sample
+    float saverLayerDecay = 0.96f;   // the layer sum dies away by this per sample in the savers
+    float slowNoiseKeep = 0.9965f;   // the slow texture noise: a one-pole on the voice's draws
+    float slowNoiseStep = 0.0035f;   // (its step carries the draws' gain for the rate)
 };
 
 VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
@@ -214,8 +221,8 @@ bool isVoiceDoneEarly (const PadVoice& voice, float ampEnvelope, const VoiceChai
 // halves of the sum (the morph layers, then the tails and hidden layers).
 float layerCompressionFactor (float layers, float tails, float dive, float driveAmount) noexcept;
 
-// DC blocker at the voice output (a pole at 0.995): returns the filtered sample.
-float blockVoiceDc (PadVoice& voice, float x) noexcept;
+// DC blocker at the voice output (a pole at 0.995 at 48 kHz): returns the filtered sample.
+float blockVoiceDc (PadVoice& voice, float x, float pole) noexcept;
 
 // The voice's level in each output side: equal in both, so a voice sits in the
 // centre; 0.707 x 1.15.

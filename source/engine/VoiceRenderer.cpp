@@ -1,6 +1,7 @@
 #include "VoiceRenderer.h"
 
 #include "EffectMath.h"
+#include "EngineRate.h"
 #include "MorphBank.h"
 #include "Noise.h"
 #include "Oscillators.h"
@@ -18,8 +19,25 @@ int unisonCopiesForMode (int performanceMode, int patchUnison) noexcept
 }
 
 //==============================================================================
-StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
-                              bool saver, bool sounding, float driftScaled) noexcept
+SparklePingSteps makeSparklePingSteps (const MacroFrame& frame, double sampleRate) noexcept
+{
+    const auto ratio = tuningSamplesPerSample (sampleRate);
+    const auto s = frame.sparkle;
+
+    SparklePingSteps steps;
+    steps.fade = decayForRate (0.9f, ratio);
+    steps.rise = stepForRate (0.035f, ratio);
+    // More sparkle and more aura let a ping ring longer.
+    steps.peakKeep = decayForRate (juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f + 0.003f * frame.aura), ratio);
+    steps.levelKeep = decayForRate (juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura), ratio);
+    steps.tone = stepForRate (0.18f, ratio);
+    steps.leak = decayForRate (0.998f, ratio);
+    return steps;
+}
+
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame,
+                              const SparklePingSteps& steps, double sampleRate, bool saver, bool sounding,
+                              float driftScaled) noexcept
 {
     const auto sr = sampleRate;
     const auto s = frame.sparkle;
@@ -29,7 +47,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
     if (saver || !sounding)
     {
         ping.level = 0.0f;
-        ping.output *= 0.9f;
+        ping.output *= steps.fade;
         ping.countdown = juce::jmax (ping.countdown, (int) (0.1 * sr));
         return {};
     }
@@ -63,8 +81,8 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
         }
     }
 
-    ping.level += (ping.peak - ping.level) * 0.035f;
-    ping.peak *= juce::jlimit (0.987f, 0.9996f, 0.002f * s + 0.994f + 0.003f * frame.aura);
+    ping.level += (ping.peak - ping.level) * steps.rise;
+    ping.peak *= steps.peakKeep;
 
     if (ping.level <= 0.00001f && ping.output <= 0.00001f)
         return {};
@@ -87,15 +105,16 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
     const auto tone =
         0.72f * firstKeep * std::sin ((float) p) + 0.18f * secondKeep * std::sin ((float) (2.013 * p + 0.7));
     const auto overtones = additiveShapeFast (0.503 * p + 1.1, overtoneKeep);
-    const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * 0.18f;
+    const auto y = ping.output + ((0.1f * overtones + tone + n) * ping.level * 0.42f - ping.output) * steps.tone;
 
-    ping.level *= juce::jlimit (0.986f, 0.9995f, 0.002f * s + 0.992f + 0.003f * frame.aura);
-    ping.output = 0.998f * y;
+    ping.level *= steps.levelKeep;
+    ping.output = steps.leak * y;
     return {y * std::sqrt ((1.0f - ping.pan) * 0.5f), y * std::sqrt ((1.0f + ping.pan) * 0.5f)};
 }
 
 //==============================================================================
-MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip) noexcept
+MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip,
+                                             double rateRatio) noexcept
 {
     constexpr float modeFactors[4] = {1.0f, 1.0f, 0.22f, 0.16f};
 
@@ -104,7 +123,8 @@ MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int perfor
     m.stereoLevel = frame.classic ? (1.13f + 0.035f * frame.engineDive + 0.025f * frame.engineAura) * drive
                                   : (1.13f + 0.035f * frame.diveBipolar + 0.025f * frame.aura) * drive;
     m.modeFactor = modeFactors[juce::jlimit (0, 3, performanceMode)];
-    m.slewLimit = frame.classic ? 0.22f : 0.14f;
+    // A limit per sample: scaled by the rate it allows the same slope in time.
+    m.slewLimit = (frame.classic ? 0.22f : 0.14f) * (float) rateRatio;
     m.slew = performanceMode <= 1;
     m.softClip = softClip;
     return m;
@@ -216,8 +236,12 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
         glidedDriveAmount = driveTarget;
     auto driveGliding = glidedDriveAmount != driveTarget;
 
-    auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+    auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled, rateRatio);
     const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
+    // The engine's ramp and the patch gain's smoothing, per sample as at 48 kHz.
+    const auto rampStep = stepForRate (0.003f, rateRatio);
+    const auto patchGainStep = stepForRate (0.0015f, rateRatio);
+    const auto pingSteps = makeSparklePingSteps (frame, currentSampleRate);
 
     // Taking the write pointers also marks the buffer as holding sound.
     auto* const* channels = buffer.getArrayOfWritePointers();
@@ -248,7 +272,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        engineRamp += (1.0f - engineRamp) * 0.003f;
+        engineRamp += (1.0f - engineRamp) * rampStep;
 
         if (saverFilterGlide.gliding)
         {
@@ -287,7 +311,7 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
             call.frame.driveAmount = glidedDriveAmount;
             call.modulation.unmodulated.drive = glidedDriveAmount;
             call.modulation.lastVoice.drive = glidedDriveAmount;
-            master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled);
+            master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled, rateRatio);
             driveGliding = glidedDriveAmount != driveTarget;
         }
 
@@ -320,10 +344,10 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
                     sum += renderVoiceSample (*running[v], call, shared, i, sounding);
         }
 
-        const auto ping = stepSparklePing (sparklePings, pingState, frame, currentSampleRate, call.saver, sounding,
+        const auto ping = stepSparklePing (sparklePings, pingState, frame, pingSteps, currentSampleRate, call.saver, sounding,
                                            shared.driftScaled);
 
-        smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * 0.0015f;
+        smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * patchGainStep;
         const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;
         const auto out = processMasterSample ({sum + ping.left, sum + ping.right}, gain, master, slewState, &switchFade,
                                               switchFadeStep);

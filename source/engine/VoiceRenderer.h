@@ -56,12 +56,27 @@ struct StereoSample
     float left = 0.0f, right = 0.0f;
 };
 
+// The pings' per-sample steps and decays for one call: set at 48 kHz (the
+// decays from the frame's sparkle and aura) and scaled for the rate.
+struct SparklePingSteps
+{
+    float fade = 0.9f;       // a ringing ping dies away by this while nothing sounds
+    float rise = 0.035f;     // the level's step towards the peak
+    float peakKeep = 0.994f; // the peak's decay
+    float levelKeep = 0.992f; // the level's decay while the ping rings
+    float tone = 0.18f;      // the one-pole that rounds the ping's tone
+    float leak = 0.998f;     // the output's leak
+};
+
+SparklePingSteps makeSparklePingSteps (const MacroFrame& frame, double sampleRate) noexcept;
+
 // One sample of the pings, their amount and colour from the call's frame
 // (sparkle, sway, tide, mist, span, aura). The savers never ping. sounding:
 // some voice is audible in this sample; driftScaled bends the ping's pitch with
 // the organic drift. Draws come from `draws` (the shared ping generator).
-StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame, double sampleRate,
-                              bool saver, bool sounding, float driftScaled) noexcept;
+StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const MacroFrame& frame,
+                              const SparklePingSteps& steps, double sampleRate, bool saver, bool sounding,
+                              float driftScaled) noexcept;
 
 //==============================================================================
 // Master stage: gain, soft clip, a guard against anything not finite, and a
@@ -70,12 +85,14 @@ struct MasterStageSettings
 {
     float stereoLevel = 1.13f; // engine loudness trim from dive, aura and drive
     float modeFactor = 1.0f;   // the savers are quieter: 0.22 CPU Saver, 0.16 Ultra Saver
-    float slewLimit = 0.14f;   // largest step per sample: 0.22 classic engine, 0.14 morph engine
+    float slewLimit = 0.14f;   // largest step per sample at 48 kHz: 0.22 classic engine, 0.14 morph engine
     bool slew = true;          // Full and Optimal
     bool softClip = true;
 };
 
-MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip) noexcept;
+// rateRatio: 48 kHz samples per sample; the slew limit keeps its slope in time.
+MasterStageSettings makeMasterStageSettings (const MacroFrame& frame, int performanceMode, bool softClip,
+                                             double rateRatio) noexcept;
 
 // Gentle saturation whose ceiling sits just below 0.9804.
 inline float softClipSample (float x) noexcept

@@ -29,6 +29,9 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto n = buffer.getNumSamples();
     const auto ch = buffer.getNumChannels();
 
+    if (bypassed)
+        resumeAfterBypass();
+
     syncParametersToCurrentPad();
 
     if (patchResetPending.exchange (false))
@@ -90,57 +93,8 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
         renderUpTo (juce::jlimit (0, n, metadata.samplePosition));
-
-        if (message.isNoteOn())
-        {
-            const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
-            const auto count = heldNoteCounts[(size_t) key];
-            heldNoteCounts[(size_t) key] = juce::jmin (count, maxRepeatsPerKey - 1) + 1;
-            sustainedNotes[(size_t) key] = false;
-
-            if (count == 0)
-                startPadVoice (key, message.getFloatVelocity());
-        }
-        else if (message.isNoteOff())
-        {
-            const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
-            const auto count = juce::jmax (heldNoteCounts[(size_t) key], 1) - 1;
-            heldNoteCounts[(size_t) key] = count;
-
-            if (count == 0)
-            {
-                if (sustainPedalDown)
-                    sustainedNotes[(size_t) key] = true;
-                else
-                    releasePadVoice (key);
-            }
-        }
-        else if (message.isController() && message.getControllerNumber() == 64)
-        {
-            const auto wasDown = sustainPedalDown;
-            sustainPedalDown = message.getControllerValue() >= 64;
-
-            if (wasDown && ! sustainPedalDown)
-            {
-                for (int key = 0; key < numMidiKeys; ++key)
-                    if (sustainedNotes[(size_t) key] && heldNoteCounts[(size_t) key] == 0)
-                        releasePadVoice (key);
-
-                sustainedNotes.fill (false);
-            }
-        }
-        else if (message.isAllNotesOff() || message.isAllSoundOff())
-        {
-            heldNoteCounts.fill (0);
-            lastNoteFrequency = 0.0;
-            sustainedNotes.fill (false);
-            sustainPedalDown = false;
-
-            for (auto& voice : voices)
-                voice.release();
-        }
+        handleNoteEvent (metadata.getMessage(), true);
     }
 
     renderUpTo (n);
@@ -157,8 +111,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         lastOutputGain = target;
     }
 
-    // A sound cut off by a switch or a new patch dies away with this time constant.
-    const auto tailDecay = (float) std::exp (-1.0 / (0.0015 * currentSampleRate));
+    const auto tailDecay = getCutTailDecay();
 
     if (n > 0 && ch > 0)
     {
@@ -202,27 +155,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     // The sound a new patch cut off dies away from where it stood.
-    if (n > 0 && ch > 0)
-    {
-        for (int c = 0; c < juce::jmin (ch, (int) numMuteTailChannels); ++c)
-        {
-            auto tail = cutTail[(size_t) c];
-            if (std::abs (tail) < 1.0e-7f)
-                continue;
-
-            auto* data = buffer.getWritePointer (c);
-            for (int i = 0; i < n; ++i)
-            {
-                data[i] += tail;
-                tail *= tailDecay;
-            }
-            cutTail[(size_t) c] = std::abs (tail) < 1.0e-7f ? 0.0f : tail;
-        }
-    }
-
-    if (n > 0)
-        for (int c = 0; c < juce::jmin (ch, (int) numMuteTailChannels); ++c)
-            lastOutputSamples[(size_t) c] = buffer.getSample (c, n - 1);
+    addCutTail (buffer);
 
     publishEnvelopeTelemetry();
 
@@ -242,14 +175,137 @@ CorvessaAudioProcessor::VoiceSwitches CorvessaAudioProcessor::voiceSwitchesOf (c
             patch.filter2Mode, patch.filter3Mode, patch.unisonVoices,         getPerformanceMode()};
 }
 
-// With the host's bypass on the output is silence, but the notes go on being
-// played as in any other block: a note-off, a pedal release or an all-notes-off
-// that arrived only while bypassed would otherwise be lost, and its key would
-// stay held for good (pressing it again only counts it twice).
+void CorvessaAudioProcessor::handleNoteEvent (const juce::MidiMessage& message, bool startVoices)
+{
+    if (message.isNoteOn())
+    {
+        const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
+        const auto count = heldNoteCounts[(size_t) key];
+        heldNoteCounts[(size_t) key] = juce::jmin (count, maxRepeatsPerKey - 1) + 1;
+        sustainedNotes[(size_t) key] = false;
+
+        if (count == 0 && startVoices)
+            startPadVoice (key, message.getFloatVelocity());
+    }
+    else if (message.isNoteOff())
+    {
+        const auto key = juce::jlimit (0, numMidiKeys - 1, message.getNoteNumber());
+        const auto count = juce::jmax (heldNoteCounts[(size_t) key], 1) - 1;
+        heldNoteCounts[(size_t) key] = count;
+
+        if (count == 0)
+        {
+            if (sustainPedalDown)
+                sustainedNotes[(size_t) key] = true;
+            else
+                releasePadVoice (key);
+        }
+    }
+    else if (message.isController() && message.getControllerNumber() == 64)
+    {
+        const auto wasDown = sustainPedalDown;
+        sustainPedalDown = message.getControllerValue() >= 64;
+
+        if (wasDown && ! sustainPedalDown)
+        {
+            for (int key = 0; key < numMidiKeys; ++key)
+                if (sustainedNotes[(size_t) key] && heldNoteCounts[(size_t) key] == 0)
+                    releasePadVoice (key);
+
+            sustainedNotes.fill (false);
+        }
+    }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        heldNoteCounts.fill (0);
+        lastNoteFrequency = 0.0;
+        sustainedNotes.fill (false);
+        sustainPedalDown = false;
+
+        for (auto& voice : voices)
+            voice.release();
+    }
+}
+
+float CorvessaAudioProcessor::getCutTailDecay() const noexcept
+{
+    // A sound cut off by a switch, a new patch or the bypass dies away with this time constant.
+    return (float) std::exp (-1.0 / (0.0015 * currentSampleRate));
+}
+
+void CorvessaAudioProcessor::addCutTail (juce::AudioBuffer<float>& buffer)
+{
+    const auto n = buffer.getNumSamples();
+    const auto ch = juce::jmin (buffer.getNumChannels(), (int) numMuteTailChannels);
+    if (n <= 0)
+        return;
+
+    const auto tailDecay = getCutTailDecay();
+    for (int c = 0; c < ch; ++c)
+    {
+        auto tail = cutTail[(size_t) c];
+        if (std::abs (tail) < 1.0e-7f)
+            continue;
+
+        auto* data = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+        {
+            data[i] += tail;
+            tail *= tailDecay;
+        }
+        cutTail[(size_t) c] = std::abs (tail) < 1.0e-7f ? 0.0f : tail;
+    }
+
+    for (int c = 0; c < ch; ++c)
+        lastOutputSamples[(size_t) c] = buffer.getSample (c, n - 1);
+}
+
+// With the host's bypass on, nothing is rendered and the output is silence.
+// Only the note state follows the MIDI, so that a note-off, a pedal release or
+// an all-notes-off that arrives while bypassed is not lost (its key would stay
+// held for good); a note struck meanwhile starts no voice, so it does not sound
+// once the bypass ends. What sounded when the bypass began dies away within a
+// few milliseconds from the last output sample instead of stopping dead.
 void CorvessaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processBlock (buffer, midi);
+    juce::ScopedNoDenormals noDenormals;
+
+    if (! bypassed)
+    {
+        bypassed = true;
+        cutTail = lastOutputSamples;
+    }
+
+    for (const auto metadata : midi)
+        handleNoteEvent (metadata.getMessage(), false);
+
     buffer.clear();
-    lastOutputSamples.fill (0.0f);
+    addCutTail (buffer);
+
+    publishEnvelopeTelemetry();
+    midi.clear();
+}
+
+// Back from the bypass the engine picks up as a player would expect of a mute:
+// the notes still held (by key or pedal) sound on where they stopped, faded in
+// over the 40 ms fade-in from silence; a note released before or during the
+// bypass would have died away meanwhile and is dropped, and so are the effect
+// tails (delay, reverb, wideners) that hold the sound from before the bypass.
+void CorvessaAudioProcessor::resumeAfterBypass()
+{
+    bypassed = false;
+
+    for (auto& voice : voices)
+        if (voice.active && ! voice.gate)
+            voice.reset();
+
+    resetEffectState();
+    sparklePings = {};
+    slewState.fill (0.0f);
+    switchFade = {};
+    muteCountdown = 0;
+    muteTail.fill (0.0f);
     cutTail.fill (0.0f);
+    lastOutputSamples.fill (0.0f);
+    fadeGain = 0.0f;
 }

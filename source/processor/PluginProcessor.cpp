@@ -93,6 +93,8 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     const auto numChannels = juce::jmax (getTotalNumOutputChannels(), 1);
 
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    rateRatio = corvessa::tuningSamplesPerSample (currentSampleRate);
+    pulseWidthStep = corvessa::stepForRate (0.0025f, rateRatio);
 
     syncParametersToCurrentPad();
 

@@ -2,6 +2,7 @@
 
 #include "engine/EffectMath.h"
 #include "engine/EffectState.h"
+#include "engine/EngineRate.h"
 #include "engine/MacroFrame.h"
 #include "engine/Modulation.h"
 #include "engine/ModulationEstimate.h"
@@ -54,7 +55,7 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
-    // The host's bypass: silence out, the notes still played (see the definition).
+    // The host's bypass: silence out, only the note state kept (see the definition).
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
@@ -181,6 +182,15 @@ private:
 
     // Gives every voice's two filters the cutoff and resonance.
     void setVoiceFilters (float cutoff, float resonance);
+
+    //==============================================================================
+    // The audio callback's parts: one MIDI event's note bookkeeping (starting a
+    // voice only with startVoices), the return from the host's bypass, and the
+    // dying tail of a sound that was cut off (it also notes the last output).
+    void handleNoteEvent (const juce::MidiMessage& message, bool startVoices);
+    void resumeAfterBypass();
+    float getCutTailDecay() const noexcept;
+    void addCutTail (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
     // Engine entry points called by the audio callback
@@ -322,6 +332,10 @@ private:
     //==============================================================================
     // Running patch
     double currentSampleRate = 44100.0;
+    // 48 kHz samples per sample at the current rate (1 at 48 kHz): the engine's
+    // per-sample steps are scaled by it so that they take the same time at any rate.
+    double rateRatio = corvessa::tuningSamplesPerSample (44100.0);
+    float pulseWidthStep = corvessa::stepForRate (0.0025f, rateRatio); // the pulse width's glide per copy
     PresetData currentPad;
     std::atomic<bool> patchResetPending { false };
     std::atomic<int> hostStateRestores{0};
@@ -442,6 +456,7 @@ private:
     // What a new patch cut off: it dies away from the last output, added to the new sound.
     std::array<float, numMuteTailChannels> cutTail{};
     float fadeGain = 1.0f;
+    bool bypassed = false; // the last block was the host's bypass
     int effectiveUnisonCount = 4;
     float engineRamp = 1.0f;
 

@@ -39,4 +39,17 @@ struct VoiceTestAccess
         p.randomSourceStates = {seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u};
         p.pinkState.fill (0.0f);
     }
+
+    // The same, with the random sources also back at rest (their values and
+    // targets 0), so that runs at different sample rates draw alike.
+    static void restGenerators (P& p, juce::uint32 seed)
+    {
+        seedGenerators (p, seed);
+        p.randomSourceValues.fill (0.0f);
+        p.randomSourceTargets.fill (0.0f);
+    }
+
+    static float randomSourceValue (const P& p, size_t k) { return p.randomSourceValues[k]; }
+    static float randomSourceTarget (const P& p, size_t k) { return p.randomSourceTargets[k]; }
+    static float patchGain (const P& p) { return p.smoothedPatchGain; }
 };

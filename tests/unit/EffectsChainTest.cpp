@@ -275,6 +275,7 @@ TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitched
         int blocksOff; // its wet part fades out over about 0.1 s, then it is cleared
         bool resetEffects;
         bool tailExpected;
+        bool ultraSaver = false; // the blocks away run in Ultra Saver (its substitute) instead of off
     };
 
     const auto fadedOut = (int) (0.2 * defaultRate) / preparedBlock + 1;
@@ -282,6 +283,7 @@ TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitched
         {"left on: the tail rings on", 0, false, true},
         {"off until faded out clears it", fadedOut, false, false},
         {"the panic's reset clears it", 0, true, false},
+        {"a while in Ultra Saver clears it", fadedOut, false, false, true},
     };
 
     for (const auto& c : cases)
@@ -291,14 +293,15 @@ TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitched
 
         if (c.blocksOff > 0)
         {
-            setParameter (*processor, "reverb", 0.0f);
+            const auto* away = c.ultraSaver ? "performanceMode" : "reverb";
+            setParameter (*processor, away, c.ultraSaver ? 3.0f : 0.0f);
             juce::AudioBuffer<float> block (2, preparedBlock);
             for (int b = 0; b < c.blocksOff; ++b)
             {
                 block.clear();
                 Access::runChain (*processor, block);
             }
-            setParameter (*processor, "reverb", 1.0f);
+            setParameter (*processor, away, c.ultraSaver ? 0.0f : 1.0f);
         }
 
         if (c.resetEffects)

@@ -102,7 +102,7 @@ TEST (Oscillators, SkippedSamplesAdvanceEveryCopyLikeTheWrap)
             {
                 auto phases = c.starts;
                 float width = startWidth;
-                skipOscillatorSample (phases, c.steps, count, true, width, 0.9f);
+                skipOscillatorSample (phases, c.steps, count, true, width, 0.9f, 0.0025f);
 
                 float expectedWidth = startWidth;
                 for (size_t i = 0; i < phases.size(); ++i)
