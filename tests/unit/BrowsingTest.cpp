@@ -10,33 +10,8 @@
 #include <string>
 #include <vector>
 
-template <typename> struct PresetLibraryTestAccess;
-
 namespace
 {
-struct BrowsingTests;
-}
-
-template <> struct PresetLibraryTestAccess<BrowsingTests>
-{
-    using P = CorvessaAudioProcessor;
-
-    static void setLists (P& p, std::vector<P::PresetData> factory, std::vector<P::PresetData> user,
-                          const juce::StringArray& favourites)
-    {
-        p.factoryPresets = std::move (factory);
-        p.userPresets = std::move (user);
-        p.userPresetFiles.assign (p.userPresets.size(), juce::File());
-        p.favourites = favourites;
-    }
-
-    static void setFavourites (P& p, const juce::StringArray& favourites) { p.favourites = favourites; }
-    static int currentIndex (const P& p) { return p.currentPresetIndex; }
-};
-
-namespace
-{
-using Access = PresetLibraryTestAccess<BrowsingTests>;
 using corvessa::PresetData;
 
 PresetData makePreset (const char* name, const char* category, float cutoff)
@@ -66,16 +41,30 @@ protected:
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
         processor = std::make_unique<CorvessaAudioProcessor>();
-        Access::setLists (*processor,
-                          {makePreset ("Amber Morph Pad", "Pads", 1000.0f), // 0
-                           makePreset ("Solar Motion", "Motion", 1100.0f),  // 1
-                           makePreset ("Glass", "User", 1200.0f),           // 2
-                           makePreset ("Night", "Pads", 1300.0f)},          // 3
-                          {makePreset ("Night", "User", 2000.0f),           // 4
-                           makePreset ("Amber Morph Pad", "User", 2100.0f), // 5
-                           makePreset ("Dust", "Drones", 2200.0f),          // 6
-                           makePreset ("Dust", "Drones", 2300.0f)},         // 7
-                          {"F:Solar Motion", "U:Night"});
+        auto& library = processor->getPresetLibrary();
+        library = corvessa::PresetLibrary ({makePreset ("Amber Morph Pad", "Pads", 1000.0f), // 0
+                                            makePreset ("Solar Motion", "Motion", 1100.0f),  // 1
+                                            makePreset ("Glass", "User", 1200.0f),           // 2
+                                            makePreset ("Night", "Pads", 1300.0f)});         // 3
+
+        const PresetData user[] = {makePreset ("Night", "User", 2000.0f),           // 4
+                                   makePreset ("Amber Morph Pad", "User", 2100.0f), // 5
+                                   makePreset ("Dust", "Drones", 2200.0f),          // 6
+                                   makePreset ("Dust", "Drones", 2300.0f)};         // 7
+        int fileNumber = 0;
+        for (const auto& patch : user)
+            library.storeUserPreset (patch, home.getChildFile ("user" + juce::String (fileNumber++) + ".kvpreset"));
+
+        setFavourites ({"F:Solar Motion", "U:Night"});
+    }
+
+    // Favourites as a favourites file holds them, read back by the library.
+    void setFavourites (const juce::StringArray& favourites)
+    {
+        auto& library = processor->getPresetLibrary();
+        ASSERT_TRUE (library.getFavouritesFile().replaceWithText (favourites.joinIntoString ("\r\n")));
+        library.loadFavouritesFromDisk();
+        ASSERT_EQ (library.getFavourites(), favourites);
     }
 
     ~Browsing() override
@@ -210,7 +199,7 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
         const auto index = processor->getPresetListEntryIndex (c.filter, c.entry);
         ASSERT_EQ (index, c.index) << c.filter << " entry " << c.entry;
         processor->loadFactoryPreset (index);
-        EXPECT_EQ (Access::currentIndex (*processor), c.index);
+        EXPECT_EQ (processor->getCurrentPresetIndex(), c.index);
         EXPECT_EQ (processor->isCurrentPresetFactory(), c.isFactory);
         EXPECT_NEAR (installedCutoff(), c.cutoff, 0.5f) << c.filter << " entry " << c.entry;
     }
@@ -218,7 +207,7 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
     // Under "Favourites" a preset passes only as a favourite of its own kind:
     // the user preset marked there is the one listed and found, not the
     // unmarked factory preset of the same name.
-    Access::setFavourites (*processor, {"U:Amber Morph Pad"});
+    setFavourites ({"U:Amber Morph Pad"});
     EXPECT_EQ (joined (processor->getFactoryPresetNames ("Favourites")), "Amber Morph Pad");
     EXPECT_EQ (processor->getPresetListEntryIndex ("Favourites", 0), 5);
     EXPECT_EQ (processor->findFactoryPresetIndex ("Favourites", "Amber Morph Pad"), 5);
@@ -231,13 +220,13 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
 TEST_F (Browsing, LoadByIndexAndOutOfRangeQueries)
 {
     processor->loadFactoryPreset (1);
-    EXPECT_EQ (Access::currentIndex (*processor), 1);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 1);
     EXPECT_TRUE (processor->isCurrentPresetFactory());
     EXPECT_EQ (processor->getCurrentPresetName(), "Solar Motion");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "Motion");
 
     processor->loadFactoryPreset (4);
-    EXPECT_EQ (Access::currentIndex (*processor), 4);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 4);
     EXPECT_FALSE (processor->isCurrentPresetFactory());
     EXPECT_EQ (processor->getCurrentPresetName(), "Night");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "User");
@@ -245,7 +234,7 @@ TEST_F (Browsing, LoadByIndexAndOutOfRangeQueries)
     for (const int outside : {-1, 8, 5000})
     {
         processor->loadFactoryPreset (outside);
-        EXPECT_EQ (Access::currentIndex (*processor), 4) << outside;
+        EXPECT_EQ (processor->getCurrentPresetIndex(), 4) << outside;
         EXPECT_NEAR (installedCutoff(), 2000.0f, 0.5f) << outside;
 
         // The default patch, without the noise limit applied.

@@ -1,5 +1,6 @@
 #include "processor/NoiseLimit.h"
 #include "processor/PluginProcessor.h"
+#include "support/PatchTestAccess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Reaches the processor's running-patch members.
-struct PatchTestAccess
-{
-    using P = CorvessaAudioProcessor;
-    static const P::PresetData& runningPatch (const P& p) { return p.currentPad; }
-    static int presetIndex (const P& p) { return p.currentPresetIndex; }
-    static bool presetIsFactory (const P& p) { return p.currentPresetIsFactory; }
-    static juce::int64 pendingSeed (const P& p) { return p.pendingSeed; }
-    static bool resetPending (const P& p) { return p.patchResetPending.load(); }
-    static void sync (P& p) { p.syncParametersToCurrentPad(); }
-};
 
 namespace
 {
