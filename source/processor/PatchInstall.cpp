@@ -89,15 +89,16 @@ void CorvessaAudioProcessor::applyPresetData (const PresetData& preset)
     currentPresetCategory = patch.category;
 
     // The output level, the classic switch and the performance mode have no
-    // field and stay as they are; the legacy LFO 2 switch is never installed.
+    // field and stay as they are; the legacy LFO 2 switch is not in the
+    // install order and is never installed.
     const auto& fields = corvessa::getPresetFields();
 
-    for (size_t i = 0; i < fields.size(); ++i)
+    for (const auto i : corvessa::getPresetFieldInstallOrder())
     {
-        const auto& field = fields[i];
-        auto* parameter = patchParameterBindings[i].parameter;
+        const auto& field = fields[(size_t) i];
+        auto* parameter = patchParameterBindings[(size_t) i].parameter;
 
-        if (parameter == nullptr || field.rule == corvessa::PresetFieldRule::legacyAlwaysOn)
+        if (parameter == nullptr)
             continue;
 
         if (field.kind == corvessa::PresetFieldKind::boolean)
