@@ -28,10 +28,10 @@ juce::String joined (const juce::StringArray& names) { return names.joinIntoStri
 // A small library with the awkward cases: a factory preset in category "User",
 // user presets named like factory presets, and two user presets of one name.
 // Each preset has its own cutoff, so an installed patch shows which one it was.
-class Browsing : public ::testing::Test
+class BrowsingLibrary : public ::testing::Test
 {
 protected:
-    Browsing()
+    BrowsingLibrary()
     {
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
@@ -40,8 +40,6 @@ protected:
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-        processor = std::make_unique<CorvessaAudioProcessor>();
-        auto& library = processor->getPresetLibrary();
         library = corvessa::PresetLibrary ({makePreset ("Amber Morph Pad", "Pads", 1000.0f), // 0
                                             makePreset ("Solar Motion", "Motion", 1100.0f),  // 1
                                             makePreset ("Glass", "User", 1200.0f),           // 2
@@ -55,39 +53,58 @@ protected:
         for (const auto& patch : user)
             library.storeUserPreset (patch, home.getChildFile ("user" + juce::String (fileNumber++) + ".kvpreset"));
 
-        setFavourites ({"F:Solar Motion", "U:Night"});
+        writeFavourites ({"F:Solar Motion", "U:Night"}, library);
     }
 
-    // Favourites as a favourites file holds them, read back by the library.
-    void setFavourites (const juce::StringArray& favourites)
+    ~BrowsingLibrary() override
     {
-        auto& library = processor->getPresetLibrary();
-        ASSERT_TRUE (library.getFavouritesFile().replaceWithText (favourites.joinIntoString ("\r\n")));
-        library.loadFavouritesFromDisk();
-        ASSERT_EQ (library.getFavourites(), favourites);
-    }
-
-    ~Browsing() override
-    {
-        processor.reset();
         home.deleteRecursively();
         setenv ("HOME", savedHome.c_str(), 1);
     }
 
-    std::vector<int> listedIndices (const juce::String& filter) const
+    // Favourites as a favourites file holds them, read back by a library.
+    static void writeFavourites (const juce::StringArray& favourites, corvessa::PresetLibrary& target)
+    {
+        ASSERT_TRUE (target.getFavouritesFile().replaceWithText (favourites.joinIntoString ("\r\n")));
+        target.loadFavouritesFromDisk();
+        ASSERT_EQ (target.getFavourites(), favourites);
+    }
+
+    // Every entry of a filter's list resolved to its combined index.
+    static std::vector<int> listedIndices (const corvessa::PresetLibrary& lists, const juce::String& filter)
     {
         std::vector<int> indices;
-        const auto count = processor->getFactoryPresetNames (filter).size();
+        const auto count = lists.getPresetNames (filter).size();
         for (int entry = 0; entry < count; ++entry)
-            indices.push_back (processor->getPresetListEntryIndex (filter, entry));
+            indices.push_back (lists.getPresetListEntryIndex (filter, entry));
         return indices;
+    }
+
+    std::string savedHome;
+    juce::File home;
+    corvessa::PresetLibrary library;
+};
+
+// The same library in a processor, which installs what it loads.
+class Browsing : public BrowsingLibrary
+{
+protected:
+    Browsing()
+    {
+        processor = std::make_unique<CorvessaAudioProcessor>();
+        processor->getPresetLibrary() = library;
+    }
+
+    ~Browsing() override { processor.reset(); }
+
+    void setFavourites (const juce::StringArray& favourites)
+    {
+        writeFavourites (favourites, processor->getPresetLibrary());
     }
 
     float installedCutoff() const { return processor->getFloatParameter ("cutoff", -1.0f); }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    std::string savedHome;
-    juce::File home;
     std::unique_ptr<CorvessaAudioProcessor> processor;
 };
 } // namespace
@@ -124,13 +141,13 @@ TEST (BrowsingFilter, WhichPresetsAFilterLists)
             << (c.isFavourite ? " favourite" : "");
 }
 
-TEST_F (Browsing, CategoriesAreTheFixedThreeThenEachNewCategoryOnce)
+TEST_F (BrowsingLibrary, CategoriesAreTheFixedThreeThenEachNewCategoryOnce)
 {
-    EXPECT_EQ (processor->getBuiltInFactoryPresetCount(), 4);
-    EXPECT_EQ (joined (processor->getFactoryCategories()), "All Presets | Favourites | User | Pads | Motion | Drones");
+    EXPECT_EQ (library.getFactoryPresetCount(), 4);
+    EXPECT_EQ (joined (library.getCategories()), "All Presets | Favourites | User | Pads | Motion | Drones");
 }
 
-TEST_F (Browsing, NameListsPutFavouritesFirstAndResolveEveryEntry)
+TEST_F (BrowsingLibrary, NameListsPutFavouritesFirstAndResolveEveryEntry)
 {
     const struct
     {
@@ -153,26 +170,26 @@ TEST_F (Browsing, NameListsPutFavouritesFirstAndResolveEveryEntry)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (joined (processor->getFactoryPresetNames (c.filter)), c.names) << c.filter;
-        EXPECT_EQ (listedIndices (c.filter), c.indices) << c.filter;
-        EXPECT_EQ (processor->getPresetListEntryIndex (c.filter, -1), -1) << c.filter;
-        EXPECT_EQ (processor->getPresetListEntryIndex (c.filter, (int) c.indices.size()), -1) << c.filter;
+        EXPECT_EQ (joined (library.getPresetNames (c.filter)), c.names) << c.filter;
+        EXPECT_EQ (listedIndices (library, c.filter), c.indices) << c.filter;
+        EXPECT_EQ (library.getPresetListEntryIndex (c.filter, -1), -1) << c.filter;
+        EXPECT_EQ (library.getPresetListEntryIndex (c.filter, (int) c.indices.size()), -1) << c.filter;
 
         // Where a name occurs once in a list, the look-up by name agrees.
-        const auto names = processor->getFactoryPresetNames (c.filter);
+        const auto names = library.getPresetNames (c.filter);
         for (int entry = 0; entry < names.size(); ++entry)
         {
             if (names.indexOf (names[entry], false, entry + 1) < 0 && names.indexOf (names[entry]) == entry)
             {
-                EXPECT_EQ (processor->findFactoryPresetIndex (c.filter, names[entry]), c.indices[(size_t) entry])
+                EXPECT_EQ (library.findPresetIndex (c.filter, names[entry]), c.indices[(size_t) entry])
                     << c.filter << ": " << names[entry];
             }
         }
     }
 
-    EXPECT_EQ (processor->findFactoryPresetIndex ("Pads", "Solar Motion"), -1);
-    EXPECT_EQ (processor->findFactoryPresetIndex ("All Presets", "Nobody"), -1);
-    EXPECT_EQ (processor->findFactoryPresetIndex ("User", "Dust"), 6);
+    EXPECT_EQ (library.findPresetIndex ("Pads", "Solar Motion"), -1);
+    EXPECT_EQ (library.findPresetIndex ("All Presets", "Nobody"), -1);
+    EXPECT_EQ (library.findPresetIndex ("User", "Dust"), 6);
 }
 
 TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
@@ -213,7 +230,7 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
     EXPECT_EQ (processor->findFactoryPresetIndex ("Favourites", "Amber Morph Pad"), 5);
 
     // Nothing is hidden: the full list names every preset exactly once.
-    const auto all = listedIndices ("All Presets");
+    const auto all = listedIndices (processor->getPresetLibrary(), "All Presets");
     EXPECT_EQ (std::set<int> (all.begin(), all.end()), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
