@@ -3,7 +3,6 @@
 #include "GeneratorMath.h"
 #include "LoudnessPolish.h"
 #include "engine/Reverb.h"
-#include "processor/PluginProcessor.h"
 
 namespace corvessa
 {
@@ -297,16 +296,3 @@ PresetData evolvePreset (const PresetData& current, bool classicMode, juce::Rand
 }
 
 } // namespace corvessa
-
-//==============================================================================
-CorvessaAudioProcessor::PresetData CorvessaAudioProcessor::evolveCurrentPadPreset()
-{
-    auto current = captureCurrentPresetData();
-
-    // The classic switch is a global setting, not part of the patch.
-    const bool classic = tambrelModeParameter != nullptr && tambrelModeParameter->load() >= 0.5f;
-
-    auto patch = corvessa::evolvePreset (current, classic, juce::Random::getSystemRandom(), generatedNameCounter);
-    ++generatedNameCounter;
-    return patch;
-}

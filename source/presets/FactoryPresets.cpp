@@ -2,7 +2,6 @@
 
 #include "GeneratorMath.h"
 #include "LoudnessPolish.h"
-#include "processor/PluginProcessor.h"
 
 namespace corvessa
 {
@@ -306,13 +305,3 @@ std::vector<PresetData> generateFactoryPresets()
 }
 
 } // namespace corvessa
-
-//==============================================================================
-// The factory list is a cache: it is built on first use and never changes.
-void CorvessaAudioProcessor::ensureFactoryPresetsBuilt() const
-{
-    if (!factoryPresets.empty())
-        return;
-
-    factoryPresets = corvessa::generateFactoryPresets();
-}

@@ -1,7 +1,6 @@
 #include "Favourites.h"
 
 #include "PresetFolder.h"
-#include "processor/PluginProcessor.h"
 
 namespace corvessa
 {
@@ -70,60 +69,3 @@ bool writeFavouritesFile (const juce::File& file, const juce::StringArray& favou
 }
 
 } // namespace corvessa
-
-//==============================================================================
-juce::File CorvessaAudioProcessor::getPresetFavouritesFile() const
-{
-    return getUserPresetDirectory().getChildFile (corvessa::favouritesFileName);
-}
-
-void CorvessaAudioProcessor::loadPresetFavouritesFromDisk()
-{
-    favourites.clear();
-    corvessa::readFavouritesFile (getPresetFavouritesFile(), favourites);
-}
-
-bool CorvessaAudioProcessor::savePresetFavouritesToDisk() const
-{
-    // A failed write keeps the old file whole; the list in memory keeps the change.
-    return corvessa::writeFavouritesFile (getPresetFavouritesFile(), favourites);
-}
-
-juce::String CorvessaAudioProcessor::makePresetFavouriteId (const juce::String& name, bool isFactory) const
-{
-    return corvessa::makeFavouriteId (name, isFactory);
-}
-
-bool CorvessaAudioProcessor::isPresetFavourite (const juce::String& name, bool isFactory) const
-{
-    return favourites.contains (corvessa::makeFavouriteId (name, isFactory));
-}
-
-bool CorvessaAudioProcessor::isCurrentPresetFavourite() const
-{
-    return isPresetFavourite (getCurrentPresetName(), isCurrentPresetFactory());
-}
-
-bool CorvessaAudioProcessor::toggleCurrentPresetFavourite()
-{
-    const auto id = corvessa::makeFavouriteId (getCurrentPresetName(), isCurrentPresetFactory());
-    const auto file = getPresetFavouritesFile();
-
-    // Another instance (a second plug-in in the same project) may have changed
-    // the file since this one read it: toggle what the file holds now, so that
-    // rewriting it keeps the other's change. After a failed write the list in
-    // memory is the newer one and is toggled as it stands (re-reading the file
-    // would drop the change that could not be written).
-    auto stored = corvessa::FavouritesFileRead::read;
-    if (!favouritesUnwritten)
-        stored = corvessa::readFavouritesFile (file, favourites);
-
-    const auto added = corvessa::toggleFavouriteId (favourites, id);
-
-    // A file that exists but cannot be read is never overwritten by a list
-    // that may not hold its entries.
-    if (stored != corvessa::FavouritesFileRead::unreadable)
-        favouritesUnwritten = !savePresetFavouritesToDisk();
-
-    return added;
-}

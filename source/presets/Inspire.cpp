@@ -3,7 +3,6 @@
 #include "FactoryPresets.h"
 #include "GeneratorMath.h"
 #include "LoudnessPolish.h"
-#include "processor/PluginProcessor.h"
 
 namespace corvessa
 {
@@ -349,11 +348,3 @@ PresetData createInspiredPreset (juce::int64 seed, const juce::String& categoryB
 }
 
 } // namespace corvessa
-
-//==============================================================================
-CorvessaAudioProcessor::PresetData CorvessaAudioProcessor::createRandomPadPreset (const juce::String& category)
-{
-    auto patch = corvessa::createInspiredPreset (corvessa::makeInspireSeed(), category, generatedNameCounter);
-    ++generatedNameCounter;
-    return patch;
-}

@@ -175,8 +175,7 @@ void CorvessaAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     panicPadVoices();
 
-    const auto combinedCount = [this] { return factoryPresets.size() + userPresets.size(); };
-    const auto isListIndex = [&] (int i) { return i >= 0 && (size_t) i < combinedCount(); };
+    const auto isListIndex = [this] (int i) { return presetLibrary.isPresetIndex (i); };
 
     if (patchChild.isValid())
     {
@@ -227,7 +226,7 @@ void CorvessaAudioProcessor::setStateInformation (const void* data, int sizeInBy
     ensureFactoryPresetsBuilt();
     const bool valid = isListIndex (index);
     currentPresetIndex = valid ? index : -1;
-    currentPresetIsFactory = valid && factoryFlag && (size_t) index < factoryPresets.size();
+    currentPresetIsFactory = valid && factoryFlag && index < presetLibrary.getFactoryPresetCount();
 
     currentPresetName = currentPad.name;
     currentPresetCategory = currentPad.category;

@@ -2,7 +2,6 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -15,66 +14,6 @@ void setParameterFromRealValue (juce::RangedAudioParameter& parameter, float val
     const auto& range = parameter.getNormalisableRange();
     const auto real = std::isfinite (value) ? value : range.convertFrom0to1 (parameter.getDefaultValue());
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (range.snapToLegalValue (real)));
-}
-
-// The order in which an installation sets the parameters, and so the order in
-// which a host hears of them: the macros and effect amounts a user sees first,
-// then the voice, the first two LFOs with the routes after them, the hidden
-// layers and engines, and the switches last.
-// clang-format off
-constexpr const char* installedBeforeRoutes[] = {
-    "halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth", "morphMode",
-    "chorusAmount", "ensembleAmount", "ensembleRate", "ensembleDepth", "ensembleSpread", "ensembleMix",
-    "dimensionAmount", "dimensionRate", "dimensionDepth", "dimensionSpread", "dimensionTone", "dimensionMix",
-    "reverbAmount", "sparkleAmount", "glowAmount", "sparkleColor", "sparkleMotion", "sparkleMix", "glowWarmth",
-    "glowBloom", "glowMix", "waveType", "osc2WaveType", "osc1Coarse", "osc2Coarse", "pulseWidth", "pwmEnabled",
-    "osc1Fine", "osc2Fine", "oscMix", "gain", "whiteNoiseMix", "pinkNoiseMix", "noiseColor", "noiseFilterCutoff",
-    "unisonVoices", "unisonSpread", "unisonPhaseWidth", "unisonRandomPhaseEnabled", "glideTime", "attack", "decay",
-    "sustain", "release", "velocityToAmp", "velocityToFilter", "cutoff", "resonance", "filterEnvAmount",
-    "filterDrive", "filterKeyTrack", "filterMode", "filterModel", "filterSlope", "delayType", "delayTime",
-    "delayFeedback", "delayMix", "chorusRate", "chorusDepth", "chorusMix", "reverbType", "reverbSize", "reverbDamp",
-    "reverbMix", "lfo1Rate", "lfo1Depth", "lfo1Phase", "lfo1Smooth", "lfo1Bend", "lfo1Bias", "lfo1Shape",
-    "lfo1Target", "lfo2Rate", "lfo2Depth", "lfo2Phase", "lfo2Smooth", "lfo2Bend", "lfo2Bias", "lfo2Shape",
-    "lfo2Target",
-};
-
-constexpr const char* installedAfterRoutes[] = {
-    "lfo3Rate", "lfo3Depth", "lfo3Phase", "lfo3Smooth", "lfo3Bend", "lfo3Bias", "lfo3Shape", "env2Attack",
-    "env2Decay", "env2Sustain", "env2Release", "env3Attack", "env3Decay", "env3Sustain", "env3Release", "env2Amount",
-    "env2Rate", "env3Amount", "env3Rate", "auraCharacter", "auraAmount", "auraMorph", "auraRate",
-    "harmonicGlowAmount", "harmonicTilt", "airTextureAmount", "airTextureColor", "internalMotion1",
-    "internalMotion2", "internalMotion3", "slowDriftAmount", "voiceVariation", "engine1Mode", "engine2Mode",
-    "engine3Mode", "engine1Mix", "engine2Mix", "engine3Mix", "rnd1Rate", "rnd2Rate", "rnd3Rate", "rnd1Depth",
-    "rnd2Depth", "rnd3Depth", "rnd1Smooth", "rnd2Smooth", "rnd3Smooth", "rnd1Bias", "rnd2Bias", "rnd3Bias",
-    "filter1Mode", "filter2Mode", "filter3Mode", "infinite", "breathe", "chorus", "ensemble", "dimension",
-    "reverb", "sparkleGlowEnabled", "delayEnabled", "filterBypass", "softClipEnabled",
-};
-// clang-format on
-
-// The field table's indices of the installed fields, in installation order; the
-// routes go each as source, target and amount.
-const std::vector<size_t>& getInstallOrder()
-{
-    static const std::vector<size_t> order = []
-    {
-        const auto& fields = corvessa::getPresetFields();
-        std::vector<size_t> result;
-        const auto add = [&] (const juce::String& key)
-        {
-            if (const auto* field = corvessa::findPresetField (key))
-                result.push_back ((size_t) (field - fields.data()));
-        };
-
-        for (const auto* key : installedBeforeRoutes)
-            add (key);
-        for (int route = 1; route <= corvessa::numMatrixRoutes; ++route)
-            for (const auto* part : {"Source", "Target", "Amount"})
-                add ("matrix" + juce::String (route) + part);
-        for (const auto* key : installedAfterRoutes)
-            add (key);
-        return result;
-    }();
-    return order;
 }
 } // namespace
 
@@ -150,15 +89,16 @@ void CorvessaAudioProcessor::applyPresetData (const PresetData& preset)
     currentPresetCategory = patch.category;
 
     // The output level, the classic switch and the performance mode have no
-    // field and stay as they are; the legacy LFO 2 switch is never installed.
+    // field and stay as they are; the legacy LFO 2 switch is not in the
+    // install order and is never installed.
     const auto& fields = corvessa::getPresetFields();
 
-    for (const auto i : getInstallOrder())
+    for (const auto i : corvessa::getPresetFieldInstallOrder())
     {
-        const auto& field = fields[i];
-        auto* parameter = patchParameterBindings[i].parameter;
+        const auto& field = fields[(size_t) i];
+        auto* parameter = patchParameterBindings[(size_t) i].parameter;
 
-        if (parameter == nullptr || field.rule == corvessa::PresetFieldRule::legacyAlwaysOn)
+        if (parameter == nullptr)
             continue;
 
         if (field.kind == corvessa::PresetFieldKind::boolean)

@@ -24,6 +24,9 @@ CorvessaAudioProcessor::CorvessaAudioProcessor()
     reloadUserPresetsFromDisk();
     ensureFactoryPresetsBuilt();
 
+    const auto& factoryPresets = presetLibrary.getFactoryPresets();
+    const auto& userPresets = presetLibrary.getUserPresets();
+
     if (! factoryPresets.empty() || ! userPresets.empty())
     {
         applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());

@@ -10,6 +10,7 @@
 #include "engine/PadVoice.h"
 #include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
+#include "presets/PresetLibrary.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
@@ -278,24 +279,9 @@ private:
     friend struct PatchTestAccess;
 
     //==============================================================================
-    // Preset library internals
-
-    // The file each user preset was read from or saved to, parallel to
-    // userPresets: saving or loading a file replaces that file's entry only.
-    std::vector<juce::File> userPresetFiles;
-    int storeUserPreset (const PresetData& patch, const juce::File& file);
-
     // Installs a list entry and records it as the current preset, all under the
     // callback lock, so a host saving its state never sees a half-made change.
     void installPresetListEntry (const PresetData& patch, int index, bool isFactory);
-
-    // The factory list, built first if need be; every browsing query reads it so.
-    const std::vector<PresetData>& getFactoryPresetList() const;
-    std::vector<int> listPresetIndices (const juce::String& filter) const;
-
-    // Unit tests build small preset lists through this, one Tag per test file.
-    template <typename Tag>
-    friend struct PresetLibraryTestAccess;
 
     //==============================================================================
     // Preset library entry points used at construction
@@ -311,6 +297,12 @@ public:
     PresetData createRandomPadPreset (const juce::String& category);
     PresetData evolveCurrentPadPreset();
 
+    // The library behind the preset operations above (message thread). The
+    // host's state restore reads its user list under the callback lock: a
+    // caller that changes the list holds that lock, as the operations above do.
+    corvessa::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
+    const corvessa::PresetLibrary& getPresetLibrary() const noexcept { return presetLibrary; }
+
 private:
     //==============================================================================
     // Cached parameter pointers, resolved once at construction.
@@ -322,8 +314,7 @@ private:
     corvessa::MacroParameterPointers macroParameters = corvessa::MacroParameterPointers::resolve (apvts);
 
     //==============================================================================
-    // Preset identity and lists
-    int generatedNameCounter = 1;
+    // The current preset: the preset bar's idea of what is playing
     int currentPresetIndex = -1;
     bool currentPresetIsFactory = true;
     juce::String currentPresetName { "Ethereal Horizons" };
@@ -341,11 +332,9 @@ private:
     std::atomic<int> hostStateRestores{0};
     juce::int64 pendingSeed = 1;
 
-    mutable std::vector<PresetData> factoryPresets; // filled once by ensureFactoryPresetsBuilt
-    // Changed on the message thread under the callback lock (a host restore reads it from its own thread).
-    std::vector<PresetData> userPresets;
-    juce::StringArray favourites;
-    bool favouritesUnwritten = false; // the last toggle could not be written: memory is ahead of the file
+    // Factory list, user presets and favourites. The user list changes on the
+    // message thread under the callback lock (a host restore reads it from its own thread).
+    corvessa::PresetLibrary presetLibrary;
 
     //==============================================================================
     // Voices and note state

@@ -23,23 +23,21 @@ constexpr PresetField seedField (const char* key, juce::int64 PresetData::*membe
     return f;
 }
 
-constexpr PresetField realField (const char* key, float PresetData::*member)
+constexpr PresetField parameterField (const char* key, float PresetData::*member, PresetFieldRule rule)
 {
-    PresetField f{key, PresetFieldKind::real, PresetFieldRule::plain};
+    PresetField f{key, PresetFieldKind::real, rule};
     f.real = member;
     return f;
 }
 
-constexpr PresetField integerField (const char* key, int PresetData::*member,
-                                    PresetFieldRule rule = PresetFieldRule::plain)
+constexpr PresetField parameterField (const char* key, int PresetData::*member, PresetFieldRule rule)
 {
     PresetField f{key, PresetFieldKind::integer, rule};
     f.integer = member;
     return f;
 }
 
-constexpr PresetField booleanField (const char* key, bool PresetData::*member,
-                                    PresetFieldRule rule = PresetFieldRule::plain)
+constexpr PresetField parameterField (const char* key, bool PresetData::*member, PresetFieldRule rule)
 {
     PresetField f{key, PresetFieldKind::boolean, rule};
     f.boolean = member;
@@ -63,197 +61,81 @@ constexpr PresetField routeAmountField (const char* key, int route)
     return f;
 }
 
-// The key is the member's own name, so a key and its field cannot drift apart.
-#define CORVESSA_TEXT(m) textField (#m, &PresetData::m)
-#define CORVESSA_REAL(m) realField (#m, &PresetData::m)
-#define CORVESSA_INT(m) integerField (#m, &PresetData::m)
-#define CORVESSA_BOOL(m) booleanField (#m, &PresetData::m)
-#define CORVESSA_ROUTE(n)                                                                                              \
-    routeIntegerField ("matrix" #n "Source", &PresetData::matrixSource, n - 1),                                        \
-        routeIntegerField ("matrix" #n "Target", &PresetData::matrixTarget, n - 1),                                    \
-        routeAmountField ("matrix" #n "Amount", n - 1)
+// The field table in XML order, each entry put at its declared position; the
+// key is the member's own name, so a key and its field cannot drift apart.
+constexpr std::array<PresetField, numPresetFields> makePresetFields()
+{
+    std::array<PresetField, numPresetFields> fields{};
 
-constexpr std::array<PresetField, numPresetFields> presetFields{{
-    CORVESSA_TEXT (name),
-    CORVESSA_TEXT (category),
-    CORVESSA_REAL (halvane),
-    CORVESSA_REAL (drift),
-    CORVESSA_REAL (tone),
-    CORVESSA_REAL (motion),
-    CORVESSA_REAL (depth),
-    CORVESSA_REAL (width),
-    CORVESSA_REAL (space),
-    CORVESSA_REAL (air),
-    CORVESSA_REAL (warmth),
-    CORVESSA_INT (morphMode),
-    CORVESSA_BOOL (infinite),
-    CORVESSA_BOOL (breathe),
-    CORVESSA_BOOL (chorus),
-    CORVESSA_BOOL (ensemble),
-    CORVESSA_BOOL (dimension),
-    CORVESSA_BOOL (reverb),
-    CORVESSA_BOOL (sparkleGlowEnabled),
-    CORVESSA_REAL (chorusAmount),
-    CORVESSA_REAL (ensembleAmount),
-    CORVESSA_REAL (ensembleRate),
-    CORVESSA_REAL (ensembleDepth),
-    CORVESSA_REAL (ensembleSpread),
-    CORVESSA_REAL (ensembleMix),
-    CORVESSA_REAL (dimensionAmount),
-    CORVESSA_REAL (dimensionRate),
-    CORVESSA_REAL (dimensionDepth),
-    CORVESSA_REAL (dimensionSpread),
-    CORVESSA_REAL (dimensionTone),
-    CORVESSA_REAL (dimensionMix),
-    CORVESSA_REAL (reverbAmount),
-    CORVESSA_REAL (sparkleAmount),
-    CORVESSA_REAL (glowAmount),
-    CORVESSA_REAL (sparkleColor),
-    CORVESSA_REAL (sparkleMotion),
-    CORVESSA_REAL (sparkleMix),
-    CORVESSA_REAL (glowWarmth),
-    CORVESSA_REAL (glowBloom),
-    CORVESSA_REAL (glowMix),
-    seedField ("seed", &PresetData::seed),
-    CORVESSA_INT (waveType),
-    CORVESSA_INT (osc2WaveType),
-    CORVESSA_INT (osc1Coarse),
-    CORVESSA_INT (osc2Coarse),
-    CORVESSA_REAL (pulseWidth),
-    CORVESSA_BOOL (pwmEnabled),
-    CORVESSA_REAL (osc1Fine),
-    CORVESSA_REAL (osc2Fine),
-    CORVESSA_REAL (oscMix),
-    CORVESSA_REAL (gain),
-    CORVESSA_BOOL (softClipEnabled),
-    CORVESSA_REAL (attack),
-    CORVESSA_REAL (decay),
-    CORVESSA_REAL (sustain),
-    CORVESSA_REAL (release),
-    CORVESSA_REAL (velocityToAmp),
-    CORVESSA_REAL (velocityToFilter),
-    CORVESSA_REAL (cutoff),
-    CORVESSA_REAL (resonance),
-    CORVESSA_REAL (filterEnvAmount),
-    CORVESSA_REAL (filterDrive),
-    CORVESSA_REAL (filterKeyTrack),
-    CORVESSA_BOOL (filterBypass),
-    CORVESSA_INT (filterMode),
-    CORVESSA_INT (filterModel),
-    CORVESSA_INT (filterSlope),
-    CORVESSA_REAL (glideTime),
-    CORVESSA_REAL (whiteNoiseMix),
-    CORVESSA_REAL (pinkNoiseMix),
-    CORVESSA_REAL (noiseColor),
-    CORVESSA_REAL (noiseFilterCutoff),
-    CORVESSA_INT (unisonVoices),
-    CORVESSA_REAL (unisonSpread),
-    CORVESSA_REAL (unisonPhaseWidth),
-    CORVESSA_BOOL (unisonRandomPhaseEnabled),
-    CORVESSA_REAL (chorusRate),
-    CORVESSA_REAL (chorusDepth),
-    CORVESSA_REAL (chorusMix),
-    CORVESSA_BOOL (delayEnabled),
-    CORVESSA_INT (delayType),
-    CORVESSA_REAL (delayTime),
-    CORVESSA_REAL (delayFeedback),
-    CORVESSA_REAL (delayMix),
-    CORVESSA_INT (reverbType),
-    CORVESSA_REAL (reverbSize),
-    CORVESSA_REAL (reverbDamp),
-    CORVESSA_REAL (reverbMix),
-    CORVESSA_REAL (lfo1Rate),
-    CORVESSA_REAL (lfo1Depth),
-    CORVESSA_REAL (lfo1Phase),
-    CORVESSA_REAL (lfo1Smooth),
-    CORVESSA_REAL (lfo1Bend),
-    CORVESSA_REAL (lfo1Bias),
-    integerField ("lfo1Target", &PresetData::lfo1Target, PresetFieldRule::legacyZero),
-    booleanField ("lfo2Enabled", &PresetData::lfo2Enabled, PresetFieldRule::legacyAlwaysOn),
-    CORVESSA_REAL (lfo2Rate),
-    CORVESSA_REAL (lfo2Depth),
-    CORVESSA_REAL (lfo2Phase),
-    CORVESSA_REAL (lfo2Smooth),
-    CORVESSA_REAL (lfo2Bend),
-    CORVESSA_REAL (lfo2Bias),
-    integerField ("lfo2Target", &PresetData::lfo2Target, PresetFieldRule::legacyZero),
-    CORVESSA_ROUTE (1),
-    CORVESSA_ROUTE (2),
-    CORVESSA_ROUTE (3),
-    CORVESSA_ROUTE (4),
-    CORVESSA_ROUTE (5),
-    CORVESSA_ROUTE (6),
-    CORVESSA_ROUTE (7),
-    CORVESSA_ROUTE (8),
-    CORVESSA_ROUTE (9),
-    CORVESSA_ROUTE (10),
-    CORVESSA_ROUTE (11),
-    CORVESSA_ROUTE (12),
-    CORVESSA_INT (auraCharacter),
-    CORVESSA_REAL (auraAmount),
-    CORVESSA_REAL (auraMorph),
-    CORVESSA_REAL (auraRate),
-    CORVESSA_REAL (harmonicGlowAmount),
-    CORVESSA_REAL (harmonicTilt),
-    CORVESSA_REAL (airTextureAmount),
-    CORVESSA_REAL (airTextureColor),
-    CORVESSA_REAL (env2Amount),
-    CORVESSA_REAL (env2Rate),
-    CORVESSA_REAL (env3Amount),
-    CORVESSA_REAL (env3Rate),
-    CORVESSA_REAL (env2Attack),
-    CORVESSA_REAL (env2Decay),
-    CORVESSA_REAL (env2Sustain),
-    CORVESSA_REAL (env2Release),
-    CORVESSA_REAL (env3Attack),
-    CORVESSA_REAL (env3Decay),
-    CORVESSA_REAL (env3Sustain),
-    CORVESSA_REAL (env3Release),
-    CORVESSA_REAL (internalMotion1),
-    CORVESSA_REAL (internalMotion2),
-    CORVESSA_REAL (internalMotion3),
-    CORVESSA_REAL (slowDriftAmount),
-    CORVESSA_REAL (voiceVariation),
-    CORVESSA_INT (lfo1Shape),
-    CORVESSA_INT (lfo2Shape),
-    CORVESSA_REAL (lfo3Rate),
-    CORVESSA_REAL (lfo3Depth),
-    CORVESSA_REAL (lfo3Phase),
-    CORVESSA_REAL (lfo3Smooth),
-    CORVESSA_REAL (lfo3Bend),
-    CORVESSA_REAL (lfo3Bias),
-    CORVESSA_INT (lfo3Shape),
-    CORVESSA_INT (engine1Mode),
-    CORVESSA_INT (engine2Mode),
-    CORVESSA_INT (engine3Mode),
-    CORVESSA_REAL (engine1Mix),
-    CORVESSA_REAL (engine2Mix),
-    CORVESSA_REAL (engine3Mix),
-    CORVESSA_REAL (rnd1Rate),
-    CORVESSA_REAL (rnd2Rate),
-    CORVESSA_REAL (rnd3Rate),
-    CORVESSA_REAL (rnd1Depth),
-    CORVESSA_REAL (rnd2Depth),
-    CORVESSA_REAL (rnd3Depth),
-    CORVESSA_REAL (rnd1Smooth),
-    CORVESSA_REAL (rnd2Smooth),
-    CORVESSA_REAL (rnd3Smooth),
-    CORVESSA_REAL (rnd1Bias),
-    CORVESSA_REAL (rnd2Bias),
-    CORVESSA_REAL (rnd3Bias),
-    CORVESSA_INT (filter1Mode),
-    CORVESSA_INT (filter2Mode),
-    CORVESSA_INT (filter3Mode),
-}};
+#define CORVESSA_TEXT(member, defaultValue, xml) fields[xml - 1] = textField (#member, &PresetData::member);
+#define CORVESSA_SEED(member, defaultValue, xml) fields[xml - 1] = seedField (#member, &PresetData::member);
+#define CORVESSA_FIELD(type, member, defaultValue, xml, install, parameter, rule, ...)                                 \
+    fields[xml - 1] = parameterField (#member, &PresetData::member, PresetFieldRule::rule);
+#define CORVESSA_ROUTES(...)
+#define CORVESSA_ROUTE(n)                                                                                              \
+    fields[firstRouteXmlPosition + 3 * (n - 1) - 1] =                                                                  \
+        routeIntegerField ("matrix" #n "Source", &PresetData::matrixSource, n - 1);                                    \
+    fields[firstRouteXmlPosition + 3 * (n - 1)] =                                                                      \
+        routeIntegerField ("matrix" #n "Target", &PresetData::matrixTarget, n - 1);                                    \
+    fields[firstRouteXmlPosition + 3 * (n - 1) + 1] = routeAmountField ("matrix" #n "Amount", n - 1);
+
+    CORVESSA_PATCH_FIELDS (CORVESSA_TEXT, CORVESSA_SEED, CORVESSA_FIELD, CORVESSA_ROUTES)
+    CORVESSA_MATRIX_ROUTES (CORVESSA_ROUTE)
 
 #undef CORVESSA_TEXT
-#undef CORVESSA_REAL
-#undef CORVESSA_INT
-#undef CORVESSA_BOOL
+#undef CORVESSA_SEED
+#undef CORVESSA_FIELD
+#undef CORVESSA_ROUTES
 #undef CORVESSA_ROUTE
+
+    return fields;
+}
+
+constexpr auto presetFields = makePresetFields();
+
+static_assert (isEveryPositionFilled (presetFields, [] (const PresetField& field) { return field.key != nullptr; }),
+               "every XML position holds exactly one field");
+
+// Indices into the field table in the order installing a patch sets its parameters.
+constexpr std::array<int, numInstalledPresetFields> makeInstallOrder()
+{
+    std::array<int, numInstalledPresetFields> order{};
+
+    for (auto& index : order)
+        index = -1;
+
+    // Positions count from 1; 0 is a field that is never installed.
+    const auto place = [&order] (int install, int xml)
+    {
+        if (install > 0)
+            order[(size_t) (install - 1)] = xml - 1;
+    };
+
+#define CORVESSA_IGNORE(...)
+#define CORVESSA_FIELD(type, member, defaultValue, xml, install, ...) place (install, xml);
+#define CORVESSA_ROUTE(n)                                                                                              \
+    for (int part = 0; part < 3; ++part)                                                                               \
+        place (firstRouteInstallPosition + 3 * (n - 1) + part, firstRouteXmlPosition + 3 * (n - 1) + part);
+
+    CORVESSA_PATCH_FIELDS (CORVESSA_IGNORE, CORVESSA_IGNORE, CORVESSA_FIELD, CORVESSA_IGNORE)
+    CORVESSA_MATRIX_ROUTES (CORVESSA_ROUTE)
+
+#undef CORVESSA_IGNORE
+#undef CORVESSA_FIELD
+#undef CORVESSA_ROUTE
+
+    return order;
+}
+
+constexpr auto installOrder = makeInstallOrder();
+
+static_assert (isEveryPositionFilled (installOrder, [] (int index) { return index >= 0; }),
+               "every install position names exactly one field");
 } // namespace
 
 const std::array<PresetField, numPresetFields>& getPresetFields() { return presetFields; }
+
+const std::array<int, numInstalledPresetFields>& getPresetFieldInstallOrder() { return installOrder; }
 
 const PresetField* findPresetField (juce::StringRef key) noexcept
 {

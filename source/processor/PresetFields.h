@@ -13,9 +13,9 @@ namespace corvessa
 //==============================================================================
 // The patch record as one table: every field with its key (the parameter
 // identifier and XML attribute name), its kind and where it lives in the
-// record. The table is in the XML attribute order; writing, reading,
-// installing, capturing and the per-block parameter copy all walk it, so a
-// field cannot be forgotten by one of them.
+// record, made from the declarations of ParameterList.h. The table is in the
+// XML attribute order; writing, reading, installing, capturing and the
+// per-block parameter copy all walk it, so a field cannot be forgotten by one of them.
 
 enum class PresetFieldKind
 {
@@ -73,7 +73,13 @@ struct PresetField
 // name, category, seed and the 191 parameter fields.
 constexpr int numPresetFields = 194;
 
+// The parameter fields that installing a patch sets: all but the legacy LFO 2 switch.
+constexpr int numInstalledPresetFields = 190;
+
 const std::array<PresetField, numPresetFields>& getPresetFields();
+
+// Indices into getPresetFields() in the order installing a patch sets the parameters.
+const std::array<int, numInstalledPresetFields>& getPresetFieldInstallOrder();
 
 // The field of a key (parameter identifier or XML attribute name), or nullptr.
 const PresetField* findPresetField (juce::StringRef key) noexcept;

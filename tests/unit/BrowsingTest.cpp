@@ -10,33 +10,8 @@
 #include <string>
 #include <vector>
 
-template <typename> struct PresetLibraryTestAccess;
-
 namespace
 {
-struct BrowsingTests;
-}
-
-template <> struct PresetLibraryTestAccess<BrowsingTests>
-{
-    using P = CorvessaAudioProcessor;
-
-    static void setLists (P& p, std::vector<P::PresetData> factory, std::vector<P::PresetData> user,
-                          const juce::StringArray& favourites)
-    {
-        p.factoryPresets = std::move (factory);
-        p.userPresets = std::move (user);
-        p.userPresetFiles.assign (p.userPresets.size(), juce::File());
-        p.favourites = favourites;
-    }
-
-    static void setFavourites (P& p, const juce::StringArray& favourites) { p.favourites = favourites; }
-    static int currentIndex (const P& p) { return p.currentPresetIndex; }
-};
-
-namespace
-{
-using Access = PresetLibraryTestAccess<BrowsingTests>;
 using corvessa::PresetData;
 
 PresetData makePreset (const char* name, const char* category, float cutoff)
@@ -53,10 +28,10 @@ juce::String joined (const juce::StringArray& names) { return names.joinIntoStri
 // A small library with the awkward cases: a factory preset in category "User",
 // user presets named like factory presets, and two user presets of one name.
 // Each preset has its own cutoff, so an installed patch shows which one it was.
-class Browsing : public ::testing::Test
+class BrowsingLibrary : public ::testing::Test
 {
 protected:
-    Browsing()
+    BrowsingLibrary()
     {
         if (const char* previous = std::getenv ("HOME"))
             savedHome = previous;
@@ -65,40 +40,71 @@ protected:
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-        processor = std::make_unique<CorvessaAudioProcessor>();
-        Access::setLists (*processor,
-                          {makePreset ("Amber Morph Pad", "Pads", 1000.0f), // 0
-                           makePreset ("Solar Motion", "Motion", 1100.0f),  // 1
-                           makePreset ("Glass", "User", 1200.0f),           // 2
-                           makePreset ("Night", "Pads", 1300.0f)},          // 3
-                          {makePreset ("Night", "User", 2000.0f),           // 4
-                           makePreset ("Amber Morph Pad", "User", 2100.0f), // 5
-                           makePreset ("Dust", "Drones", 2200.0f),          // 6
-                           makePreset ("Dust", "Drones", 2300.0f)},         // 7
-                          {"F:Solar Motion", "U:Night"});
+        library = corvessa::PresetLibrary ({makePreset ("Amber Morph Pad", "Pads", 1000.0f), // 0
+                                            makePreset ("Solar Motion", "Motion", 1100.0f),  // 1
+                                            makePreset ("Glass", "User", 1200.0f),           // 2
+                                            makePreset ("Night", "Pads", 1300.0f)});         // 3
+
+        const PresetData user[] = {makePreset ("Night", "User", 2000.0f),           // 4
+                                   makePreset ("Amber Morph Pad", "User", 2100.0f), // 5
+                                   makePreset ("Dust", "Drones", 2200.0f),          // 6
+                                   makePreset ("Dust", "Drones", 2300.0f)};         // 7
+        int fileNumber = 0;
+        for (const auto& patch : user)
+            library.storeUserPreset (patch, home.getChildFile ("user" + juce::String (fileNumber++) + ".kvpreset"));
+
+        writeFavourites ({"F:Solar Motion", "U:Night"}, library);
     }
 
-    ~Browsing() override
+    ~BrowsingLibrary() override
     {
-        processor.reset();
         home.deleteRecursively();
         setenv ("HOME", savedHome.c_str(), 1);
     }
 
-    std::vector<int> listedIndices (const juce::String& filter) const
+    // Favourites as a favourites file holds them, read back by a library.
+    static void writeFavourites (const juce::StringArray& favourites, corvessa::PresetLibrary& target)
+    {
+        ASSERT_TRUE (target.getFavouritesFile().replaceWithText (favourites.joinIntoString ("\r\n")));
+        target.loadFavouritesFromDisk();
+        ASSERT_EQ (target.getFavourites(), favourites);
+    }
+
+    // Every entry of a filter's list resolved to its combined index.
+    static std::vector<int> listedIndices (const corvessa::PresetLibrary& lists, const juce::String& filter)
     {
         std::vector<int> indices;
-        const auto count = processor->getFactoryPresetNames (filter).size();
+        const auto count = lists.getPresetNames (filter).size();
         for (int entry = 0; entry < count; ++entry)
-            indices.push_back (processor->getPresetListEntryIndex (filter, entry));
+            indices.push_back (lists.getPresetListEntryIndex (filter, entry));
         return indices;
+    }
+
+    std::string savedHome;
+    juce::File home;
+    corvessa::PresetLibrary library;
+};
+
+// The same library in a processor, which installs what it loads.
+class Browsing : public BrowsingLibrary
+{
+protected:
+    Browsing()
+    {
+        processor = std::make_unique<CorvessaAudioProcessor>();
+        processor->getPresetLibrary() = library;
+    }
+
+    ~Browsing() override { processor.reset(); }
+
+    void setFavourites (const juce::StringArray& favourites)
+    {
+        writeFavourites (favourites, processor->getPresetLibrary());
     }
 
     float installedCutoff() const { return processor->getFloatParameter ("cutoff", -1.0f); }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    std::string savedHome;
-    juce::File home;
     std::unique_ptr<CorvessaAudioProcessor> processor;
 };
 } // namespace
@@ -135,13 +141,13 @@ TEST (BrowsingFilter, WhichPresetsAFilterLists)
             << (c.isFavourite ? " favourite" : "");
 }
 
-TEST_F (Browsing, CategoriesAreTheFixedThreeThenEachNewCategoryOnce)
+TEST_F (BrowsingLibrary, CategoriesAreTheFixedThreeThenEachNewCategoryOnce)
 {
-    EXPECT_EQ (processor->getBuiltInFactoryPresetCount(), 4);
-    EXPECT_EQ (joined (processor->getFactoryCategories()), "All Presets | Favourites | User | Pads | Motion | Drones");
+    EXPECT_EQ (library.getFactoryPresetCount(), 4);
+    EXPECT_EQ (joined (library.getCategories()), "All Presets | Favourites | User | Pads | Motion | Drones");
 }
 
-TEST_F (Browsing, NameListsPutFavouritesFirstAndResolveEveryEntry)
+TEST_F (BrowsingLibrary, NameListsPutFavouritesFirstAndResolveEveryEntry)
 {
     const struct
     {
@@ -164,26 +170,26 @@ TEST_F (Browsing, NameListsPutFavouritesFirstAndResolveEveryEntry)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (joined (processor->getFactoryPresetNames (c.filter)), c.names) << c.filter;
-        EXPECT_EQ (listedIndices (c.filter), c.indices) << c.filter;
-        EXPECT_EQ (processor->getPresetListEntryIndex (c.filter, -1), -1) << c.filter;
-        EXPECT_EQ (processor->getPresetListEntryIndex (c.filter, (int) c.indices.size()), -1) << c.filter;
+        EXPECT_EQ (joined (library.getPresetNames (c.filter)), c.names) << c.filter;
+        EXPECT_EQ (listedIndices (library, c.filter), c.indices) << c.filter;
+        EXPECT_EQ (library.getPresetListEntryIndex (c.filter, -1), -1) << c.filter;
+        EXPECT_EQ (library.getPresetListEntryIndex (c.filter, (int) c.indices.size()), -1) << c.filter;
 
         // Where a name occurs once in a list, the look-up by name agrees.
-        const auto names = processor->getFactoryPresetNames (c.filter);
+        const auto names = library.getPresetNames (c.filter);
         for (int entry = 0; entry < names.size(); ++entry)
         {
             if (names.indexOf (names[entry], false, entry + 1) < 0 && names.indexOf (names[entry]) == entry)
             {
-                EXPECT_EQ (processor->findFactoryPresetIndex (c.filter, names[entry]), c.indices[(size_t) entry])
+                EXPECT_EQ (library.findPresetIndex (c.filter, names[entry]), c.indices[(size_t) entry])
                     << c.filter << ": " << names[entry];
             }
         }
     }
 
-    EXPECT_EQ (processor->findFactoryPresetIndex ("Pads", "Solar Motion"), -1);
-    EXPECT_EQ (processor->findFactoryPresetIndex ("All Presets", "Nobody"), -1);
-    EXPECT_EQ (processor->findFactoryPresetIndex ("User", "Dust"), 6);
+    EXPECT_EQ (library.findPresetIndex ("Pads", "Solar Motion"), -1);
+    EXPECT_EQ (library.findPresetIndex ("All Presets", "Nobody"), -1);
+    EXPECT_EQ (library.findPresetIndex ("User", "Dust"), 6);
 }
 
 TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
@@ -210,7 +216,7 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
         const auto index = processor->getPresetListEntryIndex (c.filter, c.entry);
         ASSERT_EQ (index, c.index) << c.filter << " entry " << c.entry;
         processor->loadFactoryPreset (index);
-        EXPECT_EQ (Access::currentIndex (*processor), c.index);
+        EXPECT_EQ (processor->getCurrentPresetIndex(), c.index);
         EXPECT_EQ (processor->isCurrentPresetFactory(), c.isFactory);
         EXPECT_NEAR (installedCutoff(), c.cutoff, 0.5f) << c.filter << " entry " << c.entry;
     }
@@ -218,26 +224,26 @@ TEST_F (Browsing, EveryEntryOfARepeatedNameLoadsItsOwnPreset)
     // Under "Favourites" a preset passes only as a favourite of its own kind:
     // the user preset marked there is the one listed and found, not the
     // unmarked factory preset of the same name.
-    Access::setFavourites (*processor, {"U:Amber Morph Pad"});
+    setFavourites ({"U:Amber Morph Pad"});
     EXPECT_EQ (joined (processor->getFactoryPresetNames ("Favourites")), "Amber Morph Pad");
     EXPECT_EQ (processor->getPresetListEntryIndex ("Favourites", 0), 5);
     EXPECT_EQ (processor->findFactoryPresetIndex ("Favourites", "Amber Morph Pad"), 5);
 
     // Nothing is hidden: the full list names every preset exactly once.
-    const auto all = listedIndices ("All Presets");
+    const auto all = listedIndices (processor->getPresetLibrary(), "All Presets");
     EXPECT_EQ (std::set<int> (all.begin(), all.end()), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F (Browsing, LoadByIndexAndOutOfRangeQueries)
 {
     processor->loadFactoryPreset (1);
-    EXPECT_EQ (Access::currentIndex (*processor), 1);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 1);
     EXPECT_TRUE (processor->isCurrentPresetFactory());
     EXPECT_EQ (processor->getCurrentPresetName(), "Solar Motion");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "Motion");
 
     processor->loadFactoryPreset (4);
-    EXPECT_EQ (Access::currentIndex (*processor), 4);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), 4);
     EXPECT_FALSE (processor->isCurrentPresetFactory());
     EXPECT_EQ (processor->getCurrentPresetName(), "Night");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "User");
@@ -245,7 +251,7 @@ TEST_F (Browsing, LoadByIndexAndOutOfRangeQueries)
     for (const int outside : {-1, 8, 5000})
     {
         processor->loadFactoryPreset (outside);
-        EXPECT_EQ (Access::currentIndex (*processor), 4) << outside;
+        EXPECT_EQ (processor->getCurrentPresetIndex(), 4) << outside;
         EXPECT_NEAR (installedCutoff(), 2000.0f, 0.5f) << outside;
 
         // The default patch, without the noise limit applied.

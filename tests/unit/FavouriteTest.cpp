@@ -12,23 +12,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-template <typename> struct PresetLibraryTestAccess;
-
 namespace
 {
-struct FavouriteTests;
-}
-
-template <> struct PresetLibraryTestAccess<FavouriteTests>
-{
-    using P = CorvessaAudioProcessor;
-    static void setFactoryPresets (P& p, std::vector<P::PresetData> presets) { p.factoryPresets = std::move (presets); }
-    static const juce::StringArray& favourites (const P& p) { return p.favourites; }
-};
-
-namespace
-{
-using Access = PresetLibraryTestAccess<FavouriteTests>;
 using corvessa::PresetData;
 
 PresetData makePreset (const char* name, const char* category)
@@ -71,7 +56,10 @@ protected:
     static std::unique_ptr<CorvessaAudioProcessor> makeProcessor()
     {
         auto p = std::make_unique<CorvessaAudioProcessor>();
-        Access::setFactoryPresets (*p, {makePreset ("Amber Morph Pad", "Pads"), makePreset ("Solar Motion", "Motion")});
+        auto& library = p->getPresetLibrary();
+        library =
+            corvessa::PresetLibrary ({makePreset ("Amber Morph Pad", "Pads"), makePreset ("Solar Motion", "Motion")});
+        library.loadFavouritesFromDisk();
         return p;
     }
 
@@ -130,7 +118,7 @@ TEST_F (FavouritesFile, ReadingSplitsTrimsAndDropsBlankLines)
 TEST_F (FavouritesFile, StartsEmptyWithoutMakingTheFile)
 {
     auto processor = makeProcessor();
-    EXPECT_TRUE (Access::favourites (*processor).isEmpty());
+    EXPECT_TRUE (processor->getPresetLibrary().getFavourites().isEmpty());
     EXPECT_TRUE (file.getParentDirectory().isDirectory());
     EXPECT_FALSE (file.exists());
 }

@@ -2,6 +2,7 @@
 #include "processor/MatrixTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFields.h"
+#include "support/PatchTestAccess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,24 @@
 
 // Reaches the current-preset description, the preset lists and the hand-over
 // to the audio thread.
-struct HostStateTestAccess
+struct HostStateTestAccess : PatchTestAccess
 {
     using P = CorvessaAudioProcessor;
-    static const P::PresetData& runningPatch (const P& p) { return p.currentPad; }
-    static int presetIndex (const P& p) { return p.currentPresetIndex; }
-    static bool presetIsFactory (const P& p) { return p.currentPresetIsFactory; }
     static juce::String presetName (const P& p) { return p.currentPresetName; }
     static juce::String presetCategory (const P& p) { return p.currentPresetCategory; }
-    static juce::int64 pendingSeed (const P& p) { return p.pendingSeed; }
-    static bool resetPending (const P& p) { return p.patchResetPending.load(); }
     static void clearResetPending (P& p) { p.patchResetPending.store (false); }
     static int heldNoteCount (const P& p, int key) { return p.heldNoteCounts[(size_t) key]; }
-    static const std::vector<P::PresetData>& factoryList (P& p) { return p.factoryPresets; }
+    static const std::vector<P::PresetData>& factoryList (P& p) { return p.getPresetLibrary().getFactoryPresets(); }
     static void addUserPreset (P& p, const P::PresetData& patch, const juce::File& file)
     {
-        p.storeUserPreset (patch, file);
+        p.getPresetLibrary().storeUserPreset (patch, file);
     }
-    static size_t userPresetCount (const P& p) { return p.userPresets.size(); }
+    static size_t userPresetCount (const P& p) { return p.getPresetLibrary().getUserPresets().size(); }
 
     // What loading entry `index` of the combined list does.
     static void loadListEntry (P& p, int index)
     {
-        p.installPresetListEntry (p.getPresetData (index), index, (size_t) index < p.factoryPresets.size());
+        p.installPresetListEntry (p.getPresetData (index), index, index < p.getBuiltInFactoryPresetCount());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "processor/NoiseLimit.h"
 #include "processor/PluginProcessor.h"
+#include "support/PatchTestAccess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Reaches the processor's running-patch members.
-struct PatchTestAccess
-{
-    using P = CorvessaAudioProcessor;
-    static const P::PresetData& runningPatch (const P& p) { return p.currentPad; }
-    static int presetIndex (const P& p) { return p.currentPresetIndex; }
-    static bool presetIsFactory (const P& p) { return p.currentPresetIsFactory; }
-    static juce::int64 pendingSeed (const P& p) { return p.pendingSeed; }
-    static bool resetPending (const P& p) { return p.patchResetPending.load(); }
-    static void sync (P& p) { p.syncParametersToCurrentPad(); }
-};
 
 namespace
 {
@@ -179,6 +168,37 @@ TEST_F (PatchInstall, SetsEveryPatchParameterWithHostNotification)
     EXPECT_EQ (notified, 190);
     EXPECT_EQ (untouched,
                (std::vector<std::string>{"output", "lfo2Enabled", "tambrelMode", "cpuSaver", "performanceMode"}));
+
+    // In the installation's own order, which is neither the host's nor the XML order.
+    juce::StringArray installed;
+    for (const auto index : recorder.order)
+        installed.add (dynamic_cast<juce::RangedAudioParameter*> (parameters[index])->paramID);
+    const juce::String expectedOrder =
+        "halvane drift tone motion depth width space air warmth morphMode chorusAmount ensembleAmount "
+        "ensembleRate ensembleDepth ensembleSpread ensembleMix dimensionAmount dimensionRate dimensionDepth "
+        "dimensionSpread dimensionTone dimensionMix reverbAmount sparkleAmount glowAmount sparkleColor "
+        "sparkleMotion sparkleMix glowWarmth glowBloom glowMix waveType osc2WaveType osc1Coarse osc2Coarse "
+        "pulseWidth pwmEnabled osc1Fine osc2Fine oscMix gain whiteNoiseMix pinkNoiseMix noiseColor "
+        "noiseFilterCutoff unisonVoices unisonSpread unisonPhaseWidth unisonRandomPhaseEnabled glideTime "
+        "attack decay sustain release velocityToAmp velocityToFilter cutoff resonance filterEnvAmount "
+        "filterDrive filterKeyTrack filterMode filterModel filterSlope delayType delayTime delayFeedback "
+        "delayMix chorusRate chorusDepth chorusMix reverbType reverbSize reverbDamp reverbMix lfo1Rate "
+        "lfo1Depth lfo1Phase lfo1Smooth lfo1Bend lfo1Bias lfo1Shape lfo1Target lfo2Rate lfo2Depth lfo2Phase "
+        "lfo2Smooth lfo2Bend lfo2Bias lfo2Shape lfo2Target matrix1Source matrix1Target matrix1Amount "
+        "matrix2Source matrix2Target matrix2Amount matrix3Source matrix3Target matrix3Amount matrix4Source "
+        "matrix4Target matrix4Amount matrix5Source matrix5Target matrix5Amount matrix6Source matrix6Target "
+        "matrix6Amount matrix7Source matrix7Target matrix7Amount matrix8Source matrix8Target matrix8Amount "
+        "matrix9Source matrix9Target matrix9Amount matrix10Source matrix10Target matrix10Amount "
+        "matrix11Source matrix11Target matrix11Amount matrix12Source matrix12Target matrix12Amount lfo3Rate "
+        "lfo3Depth lfo3Phase lfo3Smooth lfo3Bend lfo3Bias lfo3Shape env2Attack env2Decay env2Sustain "
+        "env2Release env3Attack env3Decay env3Sustain env3Release env2Amount env2Rate env3Amount env3Rate "
+        "auraCharacter auraAmount auraMorph auraRate harmonicGlowAmount harmonicTilt airTextureAmount "
+        "airTextureColor internalMotion1 internalMotion2 internalMotion3 slowDriftAmount voiceVariation "
+        "engine1Mode engine2Mode engine3Mode engine1Mix engine2Mix engine3Mix rnd1Rate rnd2Rate rnd3Rate "
+        "rnd1Depth rnd2Depth rnd3Depth rnd1Smooth rnd2Smooth rnd3Smooth rnd1Bias rnd2Bias rnd3Bias "
+        "filter1Mode filter2Mode filter3Mode infinite breathe chorus ensemble dimension reverb "
+        "sparkleGlowEnabled delayEnabled filterBypass softClipEnabled";
+    EXPECT_EQ (installed.joinIntoString (" "), expectedOrder);
 
     EXPECT_FLOAT_EQ (parameter ("output"), 0.5f);
     EXPECT_EQ (parameter ("tambrelMode"), 1.0f);

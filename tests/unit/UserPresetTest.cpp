@@ -1,5 +1,6 @@
 #include "presets/PresetFolder.h"
 #include "processor/PluginProcessor.h"
+#include "support/PatchTestAccess.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-template <typename> struct PresetLibraryTestAccess;
-
 namespace
 {
-struct UserPresetTests;
-}
-
-template <> struct PresetLibraryTestAccess<UserPresetTests>
-{
-    using P = CorvessaAudioProcessor;
-    static const std::vector<P::PresetData>& userPresets (const P& p) { return p.userPresets; }
-    static int currentIndex (const P& p) { return p.currentPresetIndex; }
-    static bool currentIsFactory (const P& p) { return p.currentPresetIsFactory; }
-    static bool resetPending (const P& p) { return p.patchResetPending.load(); }
-    static void rescan (P& p) { p.reloadUserPresetsFromDisk(); }
-};
-
-namespace
-{
-using Access = PresetLibraryTestAccess<UserPresetTests>;
 using corvessa::PresetData;
 
 // Each test runs with HOME in a fresh temporary folder, so the user folder is
@@ -213,12 +196,12 @@ TEST_F (UserPresetFiles, SavedFileLoadsBackWithEveryField)
 
     // A new instance finds it in the folder, and installing it gives the same sound.
     auto reader = makeProcessor();
-    ASSERT_EQ (Access::userPresets (*reader).size(), 1u);
-    EXPECT_EQ (corvessa::presetToXmlText (Access::userPresets (*reader).front()), expectedText);
+    ASSERT_EQ (reader->getPresetLibrary().getUserPresets().size(), 1u);
+    EXPECT_EQ (corvessa::presetToXmlText (reader->getPresetLibrary().getUserPresets().front()), expectedText);
 
     ASSERT_TRUE (reader->loadUserPresetFromFile (file));
     EXPECT_EQ (corvessa::presetToXmlText (reader->captureCurrentPresetData()), expectedText);
-    EXPECT_EQ (Access::userPresets (*reader).size(), 1u);
+    EXPECT_EQ (reader->getPresetLibrary().getUserPresets().size(), 1u);
 }
 
 TEST (UserPresetFileNames, SaveTargetKeepsOrGetsThePresetExtension)
@@ -249,7 +232,7 @@ TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
 {
     auto processor = makeProcessor();
     const auto factoryCount = processor->getBuiltInFactoryPresetCount();
-    const auto startUserCount = (int) Access::userPresets (*processor).size();
+    const auto startUserCount = (int) processor->getPresetLibrary().getUserPresets().size();
 
     // An empty name and category give the fallbacks; the saved preset becomes
     // the current user entry and is installed again.
@@ -257,24 +240,24 @@ TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
     EXPECT_EQ (processor->getCurrentPresetName(), "User Drift");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "User");
     EXPECT_FALSE (processor->isCurrentPresetFactory());
-    EXPECT_TRUE (Access::resetPending (*processor));
+    EXPECT_TRUE (PatchTestAccess::resetPending (*processor));
     const auto firstIndex = factoryCount + startUserCount;
-    EXPECT_EQ (Access::currentIndex (*processor), firstIndex);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), firstIndex);
     EXPECT_EQ (processor->getPresetData (firstIndex).name, "User Drift");
 
     // Saving to the same file again replaces that entry in place.
     processor->setFloatParameter ("cutoff", 777.0f);
     ASSERT_TRUE (processor->saveCurrentPresetToFile (folder.getChildFile ("First.kvpreset"), {}, {}));
-    EXPECT_EQ ((int) Access::userPresets (*processor).size(), startUserCount + 1);
-    EXPECT_EQ (Access::currentIndex (*processor), firstIndex);
+    EXPECT_EQ ((int) processor->getPresetLibrary().getUserPresets().size(), startUserCount + 1);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), firstIndex);
     EXPECT_EQ (processor->getPresetData (firstIndex).cutoff, processor->getFloatParameter ("cutoff", 0.0f));
 
     // Another file with the same name is another preset: both stay listed, as
     // both will be at the next start.
     const auto firstPatch = processor->getPresetData (firstIndex);
     ASSERT_TRUE (processor->saveCurrentPresetToFile (folder.getChildFile ("Second.kvpreset"), "User Drift", "Pads"));
-    EXPECT_EQ ((int) Access::userPresets (*processor).size(), startUserCount + 2);
-    EXPECT_EQ (Access::currentIndex (*processor), firstIndex + 1);
+    EXPECT_EQ ((int) processor->getPresetLibrary().getUserPresets().size(), startUserCount + 2);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), firstIndex + 1);
     EXPECT_EQ (corvessa::presetToXmlText (processor->getPresetData (firstIndex)),
                corvessa::presetToXmlText (firstPatch));
     EXPECT_EQ (processor->getPresetData (firstIndex + 1).category, "Pads");
@@ -306,8 +289,8 @@ TEST_F (UserPresetFiles, FailedSaveChangesNothing)
     ASSERT_TRUE (processor->saveCurrentPresetToFile (folder.getChildFile ("Keep.kvpreset"), "Keep", "Pads"));
     const auto keep = folder.getChildFile ("Keep.kvpreset");
     const auto keptBytes = fileBytes (keep);
-    const auto userCount = Access::userPresets (*processor).size();
-    const auto index = Access::currentIndex (*processor);
+    const auto userCount = processor->getPresetLibrary().getUserPresets().size();
+    const auto index = processor->getCurrentPresetIndex();
     folder.getChildFile ("A Folder.kvpreset").createDirectory();
 
     processor->setFloatParameter ("cutoff", 321.0f);
@@ -335,8 +318,8 @@ TEST_F (UserPresetFiles, FailedSaveChangesNothing)
         }
 
         EXPECT_FALSE (saved) << c.what;
-        EXPECT_EQ (Access::userPresets (*processor).size(), userCount) << c.what;
-        EXPECT_EQ (Access::currentIndex (*processor), index) << c.what;
+        EXPECT_EQ (processor->getPresetLibrary().getUserPresets().size(), userCount) << c.what;
+        EXPECT_EQ (processor->getCurrentPresetIndex(), index) << c.what;
         EXPECT_EQ (processor->getCurrentPresetName(), "Keep") << c.what;
         EXPECT_EQ (processor->getCurrentPresetCategory(), "Pads") << c.what;
         EXPECT_EQ (fileBytes (keep), keptBytes) << c.what;
@@ -390,13 +373,13 @@ TEST_F (UserPresetFiles, FolderScanListsGoodFilesAndSkipsTheRest)
 
     auto processor = makeProcessor();
     const auto nameBefore = processor->getCurrentPresetName();
-    Access::rescan (*processor);
+    processor->getPresetLibrary().reloadUserPresetsFromDisk();
 
-    auto names = namesOf (Access::userPresets (*processor));
+    auto names = namesOf (processor->getPresetLibrary().getUserPresets());
     names.sort (false);
     EXPECT_EQ (names.joinIntoString (" | "), "At Limit | Good One | Nameless | Shout");
 
-    for (const auto& p : Access::userPresets (*processor))
+    for (const auto& p : processor->getPresetLibrary().getUserPresets())
         EXPECT_EQ (p.category, p.name == "Nameless" ? "User" : p.name == "Shout" ? "Leads" : "Pads") << p.name;
 
     // Scanning installs nothing.
@@ -440,7 +423,7 @@ TEST_F (UserPresetFiles, LoadingFilesFromAnywhere)
     {
         const auto file = elsewhere.getChildFile (c.fileName);
         file.replaceWithText (c.text);
-        const auto countBefore = Access::userPresets (*processor).size();
+        const auto countBefore = processor->getPresetLibrary().getUserPresets().size();
         const auto nameBefore = processor->getCurrentPresetName();
 
         EXPECT_EQ (processor->loadUserPresetFromFile (file), c.loads) << c.fileName;
@@ -450,13 +433,13 @@ TEST_F (UserPresetFiles, LoadingFilesFromAnywhere)
             EXPECT_EQ (processor->getCurrentPresetName(), c.name) << c.fileName;
             EXPECT_EQ (processor->getCurrentPresetCategory(), c.category) << c.fileName;
             EXPECT_FALSE (processor->isCurrentPresetFactory());
-            EXPECT_EQ (Access::currentIndex (*processor), factoryCount + (int) countBefore) << c.fileName;
-            EXPECT_EQ (Access::userPresets (*processor).size(), countBefore + 1) << c.fileName;
+            EXPECT_EQ (processor->getCurrentPresetIndex(), factoryCount + (int) countBefore) << c.fileName;
+            EXPECT_EQ (processor->getPresetLibrary().getUserPresets().size(), countBefore + 1) << c.fileName;
         }
         else
         {
             EXPECT_EQ (processor->getCurrentPresetName(), nameBefore) << c.fileName;
-            EXPECT_EQ (Access::userPresets (*processor).size(), countBefore) << c.fileName;
+            EXPECT_EQ (processor->getPresetLibrary().getUserPresets().size(), countBefore) << c.fileName;
         }
     }
 
@@ -466,15 +449,15 @@ TEST_F (UserPresetFiles, LoadingFilesFromAnywhere)
 
     // Loading a file again replaces its own entry; a different file holding an
     // existing name is added beside it and hides nothing.
-    const auto countBefore = Access::userPresets (*processor).size();
+    const auto countBefore = processor->getPresetLibrary().getUserPresets().size();
     ASSERT_TRUE (processor->loadUserPresetFromFile (elsewhere.getChildFile ("Dusk.kvpreset")));
-    EXPECT_EQ (Access::userPresets (*processor).size(), countBefore);
-    EXPECT_EQ (Access::currentIndex (*processor), factoryCount);
+    EXPECT_EQ (processor->getPresetLibrary().getUserPresets().size(), countBefore);
+    EXPECT_EQ (processor->getCurrentPresetIndex(), factoryCount);
 
     elsewhere.getChildFile ("Dusk Copy.kvpreset")
         .replaceWithText ("<CORVESSA_PRESET name=\"Dusk\" category=\"Leads\"/>");
     ASSERT_TRUE (processor->loadUserPresetFromFile (elsewhere.getChildFile ("Dusk Copy.kvpreset")));
-    EXPECT_EQ (Access::userPresets (*processor).size(), countBefore + 1);
+    EXPECT_EQ (processor->getPresetLibrary().getUserPresets().size(), countBefore + 1);
     EXPECT_EQ (processor->getPresetData (factoryCount).category, "Pads");
     EXPECT_EQ (processor->getPresetData (factoryCount + (int) countBefore).category, "Leads");
 }
