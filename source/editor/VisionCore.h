@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedDrawing.h"
 #include "editor/PointerGesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,17 +41,25 @@ public:
     void updateModeLabel();
     void updateValueFromMouse (juce::Point<float> position);
 
+    // What a tick repaints: the halo's square, where everything that moves lies.
+    juce::Rectangle<int> getAnimatedArea() const;
+
     // Centre and core radius from the component's size.
     juce::Point<float> getDialCentre() const noexcept;
     float getCoreRadius() const noexcept;
 
 private:
+    // The mode marks, their names and the needle: the part of the drawing
+    // that changes only with the selected mode.
+    void paintModeMarks (juce::Graphics& g) const;
+
     CorvessaAudioProcessor& processor;
     float animationPhase = 0.0f;
     juce::Slider slider;
     juce::Label captionLabel;
     juce::Label modeLabel;
     PointerGesture gesture; // while a pointer presses the dial
+    CachedDrawing modeMarks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };
