@@ -134,8 +134,8 @@ TEST (EditorCpu, PrintsOneRowPerPage)
 
     for (const auto& page : host::getEditorPageNames())
     {
-        const auto row = run.output.fromFirstOccurrenceOf ("\n" + page + " ", false, false).upToFirstOccurrenceOf (
-            "\n", false, false);
+        const auto row = run.output.fromFirstOccurrenceOf ("\n" + page + " ", false, false)
+                             .upToFirstOccurrenceOf ("\n", false, false);
         auto figures = juce::StringArray::fromTokens (row, " ", "");
         figures.removeEmptyStrings();
         EXPECT_EQ (figures.size(), 3) << page << "\n" << run.output;
