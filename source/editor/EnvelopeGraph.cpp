@@ -291,7 +291,22 @@ void EnvelopeGraph::paintHandles (juce::Graphics& g, const GraphGeometry& geomet
 
 void EnvelopeGraph::paintVoices (juce::Graphics& g, const GraphGeometry& geometry) const
 {
-    const auto voices = readEnvelopeGraphVoices (processor);
+    for (const auto& dot : getVoiceDots (geometry))
+    {
+        const auto voiceColour = envelopeVoiceColour (dot.note, dot.index);
+        const float s = dot.strength;
+
+        fillDisc (g, dot.point, 20.0f, voiceColour.withAlpha (0.12f * s));
+        fillDisc (g, dot.point, 11.0f, voiceColour.withAlpha (0.3f * s));
+        fillDisc (g, dot.point, 6.0f, voiceColour.withAlpha (0.98f * s));
+        g.setColour (juce::Colours::white.withAlpha (0.76f * s));
+        g.drawEllipse (squareAround (dot.point, 2.6f), 0.9f);
+    }
+}
+
+std::vector<EnvelopeGraph::VoiceDot> EnvelopeGraph::getVoiceDots (const GraphGeometry& geometry) const
+{
+    std::vector<VoiceDot> dots;
 
     for (size_t i = 0; i < voices.size(); ++i)
     {
@@ -301,16 +316,37 @@ void EnvelopeGraph::paintVoices (juce::Graphics& g, const GraphGeometry& geometr
             continue;
 
         const float level = source >= amp && source <= morph ? voice.levels[(size_t) source] : 0.0f;
-        const auto point =
-            envelopeVoicePosition (geometry, voice.releasing, voice.age, voice.releaseTime, voice.note, (int) i);
-        const auto voiceColour = envelopeVoiceColour (voice.note, (int) i);
-        const float s = envelopeVoiceStrength (level);
+        dots.push_back (
+            {(int) i,
+             envelopeVoicePosition (geometry, voice.releasing, voice.age, voice.releaseTime, voice.note, (int) i),
+             envelopeVoiceStrength (level), voice.note});
+    }
 
-        fillDisc (g, point, 20.0f, voiceColour.withAlpha (0.12f * s));
-        fillDisc (g, point, 11.0f, voiceColour.withAlpha (0.3f * s));
-        fillDisc (g, point, 6.0f, voiceColour.withAlpha (0.98f * s));
-        g.setColour (juce::Colours::white.withAlpha (0.76f * s));
-        g.drawEllipse (squareAround (point, 2.6f), 0.9f);
+    return dots;
+}
+
+bool EnvelopeGraph::Picture::operator== (const Picture& other) const noexcept
+{
+    return bounds == other.bounds && attack == other.attack && decay == other.decay && sustain == other.sustain &&
+           release == other.release && dots == other.dots;
+}
+
+EnvelopeGraph::Picture EnvelopeGraph::getPicture() const
+{
+    const auto geometry = createGeometry();
+    return {geometry.bounds,      geometry.attackTime,  geometry.decayTime,
+            geometry.sustainLevel, geometry.releaseTime, getVoiceDots (geometry)};
+}
+
+void EnvelopeGraph::refreshVoices()
+{
+    voices = readEnvelopeGraphVoices (processor);
+    auto picture = getPicture();
+
+    if (!requestedPicture.has_value() || *requestedPicture != picture)
+    {
+        requestedPicture = std::move (picture);
+        repaint();
     }
 }
 

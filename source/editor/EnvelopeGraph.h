@@ -1,9 +1,13 @@
 #pragma once
 
 #include "editor/EnvelopeGraphMaths.h"
+#include "editor/EnvelopeGraphTelemetry.h"
 #include "editor/PointerGesture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
 
 class CorvessaAudioProcessor;
 
@@ -55,11 +59,44 @@ public:
     // The parameter's raw value, or `fallback` when the tree has no such parameter.
     float getParameterValue (const char* parameterId, float fallback) const;
 
+    // Takes the voices' envelope telemetry, which the dots show from then on,
+    // and repaints when the picture changed since the last repaint it asked
+    // for: a dot moved, faded, came or went, or the curve took new values.
+    void refreshVoices();
+
     DragTarget getHoverTarget() const noexcept { return hoverTarget; }
     DragTarget getDragTarget() const noexcept { return dragTarget; }
     const juce::String& getTitle() const noexcept { return title; }
 
 private:
+    // One sounding voice's dot as it is drawn.
+    struct VoiceDot
+    {
+        int index = 0;
+        juce::Point<float> point;
+        float strength = 0.0f;
+        int note = 0;
+
+        bool operator== (const VoiceDot& other) const noexcept
+        {
+            return index == other.index && point == other.point && strength == other.strength && note == other.note;
+        }
+    };
+
+    // Everything the telemetry and the parameters change in the picture.
+    struct Picture
+    {
+        juce::Rectangle<float> bounds;
+        float attack = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
+        std::vector<VoiceDot> dots;
+
+        bool operator== (const Picture& other) const noexcept;
+        bool operator!= (const Picture& other) const noexcept { return !(*this == other); }
+    };
+
+    std::vector<VoiceDot> getVoiceDots (const GraphGeometry& geometry) const;
+    Picture getPicture() const;
+
     void updateCursorForTarget (DragTarget target);
     void updateDraggedParameter (juce::Point<float> position);
     void paintHandles (juce::Graphics& g, const GraphGeometry& geometry) const;
@@ -79,6 +116,8 @@ private:
     PointerGesture gesture; // held while draggedParameter is set
     GraphGeometry dragStartGeometry;
     juce::Point<float> dragStartPosition;
+    EnvelopeGraphVoices voices{}; // as of the last refreshVoices
+    std::optional<Picture> requestedPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeGraph)
 };

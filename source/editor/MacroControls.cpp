@@ -14,6 +14,11 @@ MacroOrb::MacroOrb (const juce::String& orbName, juce::Colour accentColour) : na
     slider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (slider);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+
+    // The morph-mode dial beside the orb repaints its overlap 30 times a
+    // second; the orb's picture is kept and drawn again only when the orb
+    // itself repaints (its value or modulation moved).
+    setBufferedToImage (true);
 }
 
 MacroOrb::~MacroOrb() = default;

@@ -49,6 +49,8 @@ void PageKnob::refreshValueText()
     repaint();
 }
 
+void PageKnob::enablementChanged() { repaint(); }
+
 void PageKnob::setCompactLayout (bool compact)
 {
     compactLayout = compact;

@@ -36,6 +36,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The knob draws its arcs and pointer fainter while disabled.
+    void enablementChanged() override;
+
     juce::Slider& getSlider() noexcept { return slider; }
     const juce::Slider& getSlider() const noexcept { return slider; }
 

@@ -42,6 +42,8 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
       envPage (owner), lfoPage (owner), fxPage (owner), matrixPage (owner), presetsPage (owner),
       smallKnobs (makeSmallKnobs (std::make_index_sequence<numSmallMacroKnobs>{})), presetBar (owner)
 {
+    // The background fills every pixel, so nothing behind the editor is painted.
+    setOpaque (true);
     setSize (editorDesignWidth, editorDesignHeight);
     setResizable (true, true);
     setResizeLimits (editorMinimumWidth, editorMinimumHeight, editorMaximumWidth, editorMaximumHeight);
@@ -297,6 +299,7 @@ juce::AffineTransform CorvessaAudioProcessorEditor::getMainGuiTransform() const
 //==============================================================================
 void CorvessaAudioProcessorEditor::resized()
 {
+    background.invalidate();
     const auto design = getGuiTransform();
     const auto main = getMainGuiTransform();
 
@@ -350,6 +353,10 @@ void CorvessaAudioProcessorEditor::resized()
 //==============================================================================
 void CorvessaAudioProcessorEditor::setActivePage (Page page)
 {
+    // The main page's backdrop belongs to the editor's own background.
+    if ((page == Page::main) != (activePage == Page::main))
+        background.invalidate();
+
     activePage = page;
 
     for (int i = 0; i < numPages; ++i)
@@ -467,6 +474,18 @@ void CorvessaAudioProcessorEditor::installGeneratedPatch (const corvessa::Preset
 //==============================================================================
 void CorvessaAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    background.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
+
+    if (activePage == Page::main)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (getMainGuiTransform());
+        paintOutputKnob (g);
+    }
+}
+
+void CorvessaAudioProcessorEditor::paintBackground (juce::Graphics& g)
+{
     const auto bounds = getLocalBounds().toFloat();
 
     g.fillAll (juce::Colour (4, 10, 16));
@@ -542,8 +561,6 @@ void CorvessaAudioProcessorEditor::paintMainPage (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha (0.46f));
     g.drawFittedText ("CATEGORY", {268, y1, 108, 11}, juce::Justification::centredLeft, 1);
     g.drawFittedText ("PRESET", {386, y1, 200, 11}, juce::Justification::centredLeft, 1);
-
-    paintOutputKnob (g);
 }
 
 void CorvessaAudioProcessorEditor::paintOutputKnob (juce::Graphics& g)

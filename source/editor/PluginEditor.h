@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/AboutOverlay.h"
+#include "editor/CachedDrawing.h"
 #include "editor/MacroControls.h"
 #include "editor/MainPage.h"
 #include "editor/PageKnob.h"
@@ -107,6 +108,7 @@ private:
 
     // The buttons and boxes that wear a module-wide look-and-feel.
     std::vector<juce::Component*> getStyledWidgets();
+    void paintBackground (juce::Graphics& g);
     void paintMainPage (juce::Graphics& g);
     void paintOutputKnob (juce::Graphics& g);
 
@@ -163,6 +165,10 @@ private:
 
     // The save or load dialog in flight, if any.
     std::shared_ptr<juce::FileChooser> fileChooser;
+
+    // Everything the editor paints but the output knob: drawn again only on a
+    // resize or when the main page comes or goes.
+    corvessa::CachedDrawing background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvessaAudioProcessorEditor)
 };

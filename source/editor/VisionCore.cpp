@@ -54,12 +54,18 @@ VisionCore::VisionCore (CorvessaAudioProcessor& owner) : processor (owner)
     slider.onValueChange = [this]
     {
         updateModeLabel();
+        modeMarks.invalidate();
         repaint();
     };
 
     addAndMakeVisible (slider);
     addAndMakeVisible (captionLabel);
     addAndMakeVisible (modeLabel);
+
+    // The labels lie over the swirl, which repaints under them on every tick:
+    // their text is kept as pictures, drawn again only when it changes.
+    captionLabel.setBufferedToImage (true);
+    modeLabel.setBufferedToImage (true);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 
     updateModeLabel();
@@ -142,7 +148,16 @@ void VisionCore::timerCallback()
         return;
 
     animationPhase = advanceVisionPhase (animationPhase);
-    repaint();
+    repaint (getAnimatedArea());
+}
+
+juce::Rectangle<int> VisionCore::getAnimatedArea() const
+{
+    // Everything that moves lies within the halo, 16 units outside the core.
+    return squareAround (getDialCentre(), getCoreRadius() + 16.0f)
+        .getSmallestIntegerContainer()
+        .expanded (1)
+        .getIntersection (getLocalBounds());
 }
 
 void VisionCore::paint (juce::Graphics& g)
@@ -216,6 +231,15 @@ void VisionCore::paint (juce::Graphics& g)
     g.drawEllipse (squareAround (c, r - 16.0f), 1.0f);
     g.setColour (mix (4.4f + 0.94f * p, 0.24f, 0.8f + 0.67f * p).withAlpha (0.44f));
     g.drawEllipse (squareAround (c, r - 2.0f), 2.0f);
+
+    // The marks, names and needle hold still while the core swirls under them.
+    modeMarks.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintModeMarks (target); });
+}
+
+void VisionCore::paintModeMarks (juce::Graphics& g) const
+{
+    const auto c = getDialCentre();
+    const float r = ((float) juce::jmin (getWidth(), getHeight()) - 24.0f) / 2.0f;
 
     // Mode marks with their names outside them.
     const int selected = getSelectedMode();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedDrawing.h"
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
@@ -46,12 +47,18 @@ public:
     // follow the pointer and stop at the first and last mode.
     void updateValueFromMouse (juce::Point<float> position);
 
+    // What a tick repaints: the halo's square, where everything that moves lies.
+    juce::Rectangle<int> getAnimatedArea() const;
+
     // Centre and core radius from the component's size.
     juce::Point<float> getDialCentre() const noexcept;
     float getCoreRadius() const noexcept;
 
 private:
     void selectModeAt (std::optional<double> scalePosition);
+    // The mode marks, their names and the needle: the part of the drawing
+    // that changes only with the selected mode.
+    void paintModeMarks (juce::Graphics& g) const;
 
     CorvessaAudioProcessor& processor;
     float animationPhase = 0.0f;
@@ -60,6 +67,7 @@ private:
     juce::Label modeLabel;
     PointerGesture gesture; // while a pointer presses the dial
     PointedDrag pointing;
+    CachedDrawing modeMarks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

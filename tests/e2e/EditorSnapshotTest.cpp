@@ -121,5 +121,32 @@ TEST (EditorSnapshots, RejectsABadSize)
     }
 }
 
+// The editor's CPU share per page: a benchmark, so only that it runs and
+// prints a row for every page is checked, never a figure.
+TEST (EditorCpu, PrintsOneRowPerPage)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display: run the tests under xvfb-run";
+
+    const auto run = runHostTool ({"editor-cpu", builtModule().getFullPathName(), "--seconds", "0.2"});
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("editor 1180x772")) << run.output;
+
+    for (const auto& page : host::getEditorPageNames())
+    {
+        const auto row = run.output.fromFirstOccurrenceOf ("\n" + page + " ", false, false)
+                             .upToFirstOccurrenceOf ("\n", false, false);
+        auto figures = juce::StringArray::fromTokens (row, " ", "");
+        figures.removeEmptyStrings();
+        EXPECT_EQ (figures.size(), 3) << page << "\n" << run.output;
+
+        for (const auto& figure : figures)
+            EXPECT_TRUE (figure.containsOnly ("0123456789.")) << page << ": " << figure;
+    }
+
+    const auto wrong = runHostTool ({"editor-cpu", builtModule().getFullPathName(), "--pages", "mixer"});
+    EXPECT_EQ (wrong.exitCode, 2) << wrong.output;
+}
+
 } // namespace
 } // namespace corvessa::e2e

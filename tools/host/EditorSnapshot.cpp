@@ -1,5 +1,6 @@
 #include "EditorSnapshot.h"
 
+#include "EditorWindow.h"
 #include "X11Display.h"
 
 #include <algorithm>
@@ -20,13 +21,6 @@ juce::Point<int> designToWindow (juce::Point<int> windowSize, juce::Point<float>
     const float top = (float) windowSize.y / 2.0f - designHeight * s / 2.0f;
     return {juce::roundToInt (left + design.x * s), juce::roundToInt (top + design.y * s)};
 }
-
-// Runs the message loop: the module's painting and timers run on it too.
-void runMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
-// A neutral spot for the pointer between pictures (above the tab strip), so
-// that no control is pictured with its hover highlight.
-juce::Point<int> restingPointer() { return {1, 1}; }
 
 bool isUniform (const std::vector<std::uint32_t>& pixels)
 {
@@ -58,75 +52,6 @@ bool writePng (const std::vector<std::uint32_t>& pixels, int width, int height, 
     return true;
 }
 
-class SnapshotWindow
-{
-public:
-    SnapshotWindow (juce::AudioProcessorEditor& editorToShow, x11::Connection& x) : editor (editorToShow), display (x)
-    {
-        editor.addToDesktop (0);
-        editor.setTopLeftPosition (0, 0);
-        display.keepContents (nativeWindow());
-        editor.setVisible (true);
-        runMessages (600);
-    }
-
-    ~SnapshotWindow()
-    {
-        if (editor.isOnDesktop())
-            editor.removeFromDesktop();
-    }
-
-    juce::Point<int> resize (juce::Point<int> size)
-    {
-        editor.setSize (size.x, size.y);
-        runMessages (400);
-        return {editor.getWidth(), editor.getHeight()};
-    }
-
-    void click (juce::Point<int> position)
-    {
-        const auto window = nativeWindow();
-        display.click (window, position.x, position.y);
-        display.moveMouse (window, restingPointer().x, restingPointer().y);
-        display.sync();
-        runMessages (400);
-    }
-
-    bool capture (std::vector<std::uint32_t>& pixels)
-    {
-        display.sync();
-        runMessages (100);
-        return display.capture (nativeWindow(), editor.getWidth(), editor.getHeight(), pixels);
-    }
-
-    // After a click that shows another page: the module paints on its own
-    // timers, which a busy machine can hold back past the click's wait, so
-    // this waits (up to a few seconds) until the window differs from
-    // `before`, then a little longer for the page to finish painting.
-    void waitForChangeFrom (const std::vector<std::uint32_t>& before)
-    {
-        std::vector<std::uint32_t> now;
-
-        for (int attempt = 0; attempt < 50; ++attempt)
-        {
-            if (!capture (now) || now != before)
-                break;
-        }
-
-        runMessages (300);
-    }
-
-private:
-    unsigned long nativeWindow() const
-    {
-        auto* peer = editor.getPeer();
-        return peer != nullptr ? (unsigned long) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle())
-                               : 0ul;
-    }
-
-    juce::AudioProcessorEditor& editor;
-    x11::Connection& display;
-};
 } // namespace
 
 const juce::StringArray& getEditorPageNames()
@@ -150,32 +75,10 @@ juce::Point<int> getEditorAboutButtonCentre (juce::Point<int> windowSize)
 bool snapshotEditor (HostSession& session, const EditorSnapshotSettings& settings,
                      std::vector<EditorSnapshot>& snapshots, juce::String& error)
 {
-    if (!session.isLoaded())
-    {
-        error = "no module loaded";
-        return false;
-    }
-
     x11::Connection display;
 
-    if (!display.isOpen())
-    {
-        error = "cannot open the X display (is DISPLAY set? run under xvfb-run -a)";
+    if (!prepareDisplay (session, display, settings.sizes, error))
         return false;
-    }
-
-    x11::ignoreErrors();
-
-    for (const auto size : settings.sizes)
-    {
-        if (size.x > display.getScreenWidth() || size.y > display.getScreenHeight())
-        {
-            error = "a " + juce::String (size.x) + "x" + juce::String (size.y) + " window does not fit the " +
-                    juce::String (display.getScreenWidth()) + "x" + juce::String (display.getScreenHeight()) +
-                    " X screen (give the server a larger one, e.g. xvfb-run -a -s \"-screen 0 2560x1600x24\")";
-            return false;
-        }
-    }
 
     if (!settings.outputFolder.createDirectory())
     {
@@ -194,7 +97,7 @@ bool snapshotEditor (HostSession& session, const EditorSnapshotSettings& setting
     bool ok = true;
 
     {
-        SnapshotWindow window (*editor, display);
+        EditorWindow window (*editor, display);
         std::vector<std::uint32_t> pixels;
 
         auto picture = [&] (const juce::String& page, juce::Point<int> size)

@@ -1,6 +1,7 @@
 // corvessa-host: loads a VST3 module as a host does and inspects it, renders
 // it to a WAV file, saves and loads its state, or pictures its editor.
 
+#include "EditorCpu.h"
 #include "EditorSnapshot.h"
 #include "HostSession.h"
 #include "WavAndMidi.h"
@@ -46,6 +47,11 @@ const char* const usageText = "usage: corvessa-host <command> <module.vst3> [opt
                               "      opens the editor in a window on the X display (run under xvfb-run -a),\n"
                               "      switches through its pages and writes one PNG per page at the default\n"
                               "      size 1180x772 and at WxH (default 885x579), plus the About panel\n"
+                              "  editor-cpu <vst3> [--seconds s] [--size WxH] [--notes 48,55,60] [--pages main,fx]\n"
+                              "      opens the editor in a window on the X display with a chord sounding,\n"
+                              "      shows every page (or those named) for s seconds (default 4) at WxH\n"
+                              "      (default 1180x772) and prints each page's share of a core, the audio\n"
+                              "      thread left out\n"
                               "\n"
                               "exit status: 0 success, 1 the module, a file or the render failed, 2 bad arguments\n";
 
@@ -68,7 +74,7 @@ bool parseCommandLine (const juce::StringArray& args, CommandLine& result, juce:
 {
     static const juce::StringArray valueOptions{"--midi",   "--notes",   "--velocity", "--note-start", "--note-length",
                                                 "--length", "--rate",    "--block",    "--channels",   "--state-in",
-                                                "--out",    "--out-dir", "--size"};
+                                                "--out",    "--out-dir", "--size",     "--seconds",    "--pages"};
     result.command = args[0];
 
     for (int i = 1; i < args.size(); ++i)
@@ -461,6 +467,16 @@ bool parseSize (const juce::String& text, juce::Point<int>& size)
     return size.x >= 100 && size.y >= 100 && size.x <= 8000 && size.y <= 8000;
 }
 
+// Text renders the same on every machine when the module sees only the DejaVu
+// fonts (its default sans-serif is then DejaVu Sans).
+void useDejaVuFonts()
+{
+    const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu");
+
+    if (dejaVu.isDirectory())
+        setenv ("JUCE_FONT_PATH", dejaVu.getFullPathName().toRawUTF8(), 1);
+}
+
 int runSnapshot (const CommandLine& cl)
 {
     juce::String error;
@@ -487,12 +503,7 @@ int runSnapshot (const CommandLine& cl)
     if (otherSize != defaultSize)
         settings.sizes.push_back (otherSize);
 
-    // Text renders the same on every machine when the module sees only the
-    // DejaVu fonts (its default sans-serif is then DejaVu Sans).
-    const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu");
-
-    if (dejaVu.isDirectory())
-        setenv ("JUCE_FONT_PATH", dejaVu.getFullPathName().toRawUTF8(), 1);
+    useDejaVuFonts();
 
     HostSession session;
 
@@ -518,6 +529,64 @@ int runSnapshot (const CommandLine& cl)
     if (blank > 0)
         return fail (exitFailure, juce::String (blank) + " picture(s) show a blank window");
 
+    return exitOk;
+}
+int runEditorCpu (const CommandLine& cl)
+{
+    juce::String error;
+    EditorCpuSettings settings;
+
+    if (cl.positional.size() != 1)
+        return fail (exitUsage, "editor-cpu wants exactly one module path");
+
+    if (!checkOnlyOptions (cl, {"--seconds", "--size", "--notes", "--pages"}, false, false, error) ||
+        !numberOption (cl, "--seconds", 0.1, 600.0, settings.secondsPerPage, error))
+        return fail (exitUsage, error);
+
+    if (cl.options.count ("--size") != 0 && !parseSize (cl.options.at ("--size"), settings.size))
+        return fail (exitUsage, "--size wants WIDTHxHEIGHT, each 100..8000, not " + cl.options.at ("--size").quoted());
+
+    if (cl.options.count ("--notes") != 0 && !parseKeyList (cl.options.at ("--notes"), settings.keys))
+        return fail (exitUsage,
+                     "--notes wants MIDI keys 0..127 separated by commas, not " + cl.options.at ("--notes").quoted());
+
+    if (cl.options.count ("--pages") != 0)
+    {
+        settings.pages = juce::StringArray::fromTokens (cl.options.at ("--pages"), ",", "");
+        settings.pages.trim();
+
+        for (const auto& page : settings.pages)
+            if (!getEditorPageNames().contains (page))
+                return fail (exitUsage, "--pages wants page names from " + getEditorPageNames().joinIntoString (",") +
+                                            ", not " + page.quoted());
+    }
+
+    useDejaVuFonts();
+
+    HostSession session;
+
+    if (!loadModule (session, cl.positional[0], error))
+        return fail (exitFailure, error);
+
+    std::vector<EditorCpuRow> rows;
+    juce::Point<int> size;
+
+    if (!measureEditorCpu (session, settings, rows, size, error))
+        return fail (exitFailure, error);
+
+    const auto percent = [] (double share) { return juce::String (100.0 * share, 1).paddedLeft (' ', 7); };
+
+    std::cout << "editor " << size.x << "x" << size.y << ", chord of " << settings.keys.size() << " notes, "
+              << juce::String (settings.secondsPerPage, 1) << " s per page; % of one core\n"
+              << "editor: the message thread (painting, timers, events); others: the process's other\n"
+              << "threads but the audio thread (the framework's timer threads, host and module)\n"
+              << "page     editor others  audio\n";
+
+    for (const auto& row : rows)
+        std::cout << row.page.paddedRight (' ', 8) << percent (row.messageThread)
+                  << percent (row.editor - row.messageThread) << percent (row.audio) << "\n";
+
+    std::cout << std::flush;
     return exitOk;
 }
 } // namespace
@@ -559,6 +628,8 @@ int main (int argc, char* argv[])
         return runLoadState (cl);
     if (cl.command == "snapshot")
         return runSnapshot (cl);
+    if (cl.command == "editor-cpu")
+        return runEditorCpu (cl);
 
     std::cerr << "corvessa-host: unknown command " << cl.command.quoted() << "\n\n" << usageText;
     return exitUsage;

@@ -184,8 +184,12 @@ void EnginePage::updateModeDependentVisibility()
         if (isMorphPathOnlyKnob (i))
             knobs[i]->setEnabled (!classic);
 
+    // The engine modules dim in classic mode.
     if (classic != wasClassic)
+    {
+        invalidateStillLayer();
         repaint();
+    }
 }
 
 void EnginePage::cyclePerformanceMode()
@@ -209,6 +213,11 @@ void EnginePage::timerCallback()
 
 //==============================================================================
 void EnginePage::paint (juce::Graphics& g)
+{
+    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
+}
+
+void EnginePage::paintModules (juce::Graphics& g)
 {
     paintPageBackground (g, getLocalBounds());
 

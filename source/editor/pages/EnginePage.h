@@ -20,6 +20,9 @@ public:
     ~EnginePage() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The modules, captions and notices behind the controls.
+    void paintModules (juce::Graphics& g);
     void resized() override;
     void timerCallback() override;
 

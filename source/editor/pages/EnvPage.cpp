@@ -138,12 +138,18 @@ void EnvPage::timerCallback()
     for (int k = 0; k < numKnobs; ++k)
         updateModulationIndicator (knobs[(size_t) k], knobSpecs[(size_t) k].parameterId);
 
+    // The graphs repaint when their voices' dots or their curves changed.
     if (isShowing())
         for (auto* graph : graphs)
-            graph->repaint();
+            graph->refreshVoices();
 }
 
 void EnvPage::paint (juce::Graphics& g)
+{
+    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
+}
+
+void EnvPage::paintModules (juce::Graphics& g)
 {
     paintPageBackground (g, getLocalBounds());
 

@@ -24,6 +24,9 @@ public:
 
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
+
+    // The module panels behind the graphs and knobs.
+    void paintModules (juce::Graphics& g);
     void resized() override;
 
     // Graphs 0 amp, 1 filter, 2 morph; knobs in the page's table order.

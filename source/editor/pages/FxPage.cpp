@@ -59,12 +59,13 @@ void FxPage::updatePerformanceModeRestrictions()
     const int mode = processor.getPerformanceMode();
 
     // Blocked controls keep their values and attachments; only input stops.
+    // Enabling and fading repaint a control when they change it, so a tick
+    // in a steady mode repaints nothing.
     const auto restrict = [mode] (juce::Component& control, FxRestriction restriction)
     {
         const auto state = getFxControlState (restriction, mode);
         control.setEnabled (state.enabled);
         control.setAlpha (state.alpha);
-        control.repaint();
     };
 
     const auto& knobSpecs = getFxKnobSpecs();
@@ -118,6 +119,11 @@ void FxPage::drawModule (juce::Graphics& g, juce::Rectangle<int> area, const juc
 }
 
 void FxPage::paint (juce::Graphics& g)
+{
+    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
+}
+
+void FxPage::paintModules (juce::Graphics& g)
 {
     paintPageBackground (g, getLocalBounds());
 

@@ -21,6 +21,9 @@ public:
     ~FxPage() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The module panels behind the controls.
+    void paintModules (juce::Graphics& g);
     void resized() override;
     void timerCallback() override;
 

@@ -117,6 +117,7 @@ LfoPage::LfoPage (CorvessaAudioProcessor& owner)
     for (int n = 0; n < numLfos; ++n)
         attachments.attach (shapeBoxes[(size_t) n], shapeParameterIds[n]);
 
+    livePhases = readLfoPhases (processor);
     startTimerHz (30);
 }
 
@@ -132,11 +133,93 @@ void LfoPage::timerCallback()
     for (int k = 0; k < numKnobs; ++k)
         updateModulationIndicator (knobs[(size_t) k], knobSpecs[(size_t) k].parameterId);
 
-    repaint();
+    // A preview repaints when its marker moved or its knobs reshaped it; the
+    // rest of the page holds still.
+    livePhases = readLfoPhases (processor);
+
+    for (int n = 0; n < numLfos; ++n)
+    {
+        const auto state = getPreviewState (n);
+        auto& requested = requestedPreviews[(size_t) n];
+
+        if (requested.has_value() && isSameShape (*requested, state))
+        {
+            // Only the marker moved: its old and new places.
+            if (requested->marker != state.marker)
+            {
+                repaint (getMarkerRepaintArea (requested->marker));
+                repaint (getMarkerRepaintArea (state.marker));
+            }
+        }
+        else
+        {
+            repaint (getPreviewRepaintArea (n));
+        }
+
+        requested = state;
+    }
+}
+
+bool LfoPage::isSameShape (const PreviewState& a, const PreviewState& b) noexcept
+{
+    return a.shaping.shape == b.shaping.shape && a.shaping.phase == b.shaping.phase &&
+           a.shaping.smooth == b.shaping.smooth && a.shaping.bend == b.shaping.bend &&
+           a.shaping.bias == b.shaping.bias && a.depth == b.depth;
+}
+
+LfoPage::PreviewState LfoPage::getPreviewState (int n) const
+{
+    const auto knobValue = [&] (int knob)
+    { return (float) knobs[(size_t) (n * knobsPerLfo + knob)].getSlider().getValue(); };
+
+    PreviewState state;
+    state.shaping = {shapeBoxes[(size_t) n].getSelectedItemIndex(), knobValue (lfoPhase), knobValue (lfoSmooth),
+                     knobValue (lfoBend), knobValue (lfoBias)};
+    state.depth = knobValue (lfoDepth);
+    state.marker = lfoPreviewMarker (makeLfoPreviewLayout (displayAreas[(size_t) n]), state.shaping, state.depth,
+                                     livePhases[(size_t) n]);
+    return state;
+}
+
+juce::Rectangle<int> LfoPage::getPreviewRepaintArea (int n) const
+{
+    // The panel's shadow hangs 2 units below it.
+    const auto& area = displayAreas[(size_t) n];
+    return area.isEmpty() ? area : area.expanded (1, 3);
 }
 
 //==============================================================================
 void LfoPage::paint (juce::Graphics& g)
+{
+    // The previews lie on no caption or module title, so they can come last.
+    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
+
+    for (int n = 0; n < numLfos; ++n)
+    {
+        const auto state = getPreviewState (n);
+        const auto& area = displayAreas[(size_t) n];
+        auto& panel = previewPanels[(size_t) n];
+
+        // The panel with its curve and caption changes only with the knobs.
+        if (!panel.shaping.has_value() || !isSameShape (*panel.shaping, state))
+        {
+            panel.picture.invalidate();
+            panel.shaping = state;
+        }
+
+        panel.picture.draw (g, getPreviewRepaintArea (n),
+                            [&] (juce::Graphics& target)
+                            {
+                                drawWaveformPanel (target, area, state.shaping.shape, state.shaping.phase,
+                                                   state.shaping.smooth, state.shaping.bend, state.shaping.bias,
+                                                   state.depth, "LFO " + juce::String (n + 1), lfoColours[n]);
+                            });
+
+        drawLiveMarker (g, area, state.shaping, state.depth, livePhases[(size_t) n], lfoColours[n]);
+    }
+}
+
+void LfoPage::paintModules (juce::Graphics& g)
 {
     paintPageBackground (g, getLocalBounds());
 
@@ -147,19 +230,6 @@ void LfoPage::paint (juce::Graphics& g)
 
     for (const auto& box : shapeBoxes)
         drawComboLabel (g, box, "Shape");
-
-    const auto livePhases = readLfoPhases (processor);
-
-    for (int n = 0; n < numLfos; ++n)
-    {
-        const auto knobValue = [&] (int knob)
-        { return (float) knobs[(size_t) (n * knobsPerLfo + knob)].getSlider().getValue(); };
-
-        drawWaveformDisplay (g, displayAreas[(size_t) n], shapeBoxes[(size_t) n].getSelectedItemIndex(),
-                             knobValue (lfoPhase), knobValue (lfoSmooth), knobValue (lfoBend), knobValue (lfoBias),
-                             knobValue (lfoDepth), livePhases[(size_t) n], "LFO " + juce::String (n + 1),
-                             lfoColours[n]);
-    }
 
     for (const auto& area : curveShapingAreas)
         drawTargetLabel (g, area);
@@ -204,6 +274,13 @@ void LfoPage::drawWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area,
                                    float bend, float bias, float depth, float livePhase, const juce::String& label,
                                    juce::Colour colour)
 {
+    drawWaveformPanel (g, area, shape, phase, smooth, bend, bias, depth, label, colour);
+    drawLiveMarker (g, area, {shape, phase, smooth, bend, bias}, depth, livePhase, colour);
+}
+
+void LfoPage::drawWaveformPanel (juce::Graphics& g, juce::Rectangle<int> area, int shape, float phase, float smooth,
+                                 float bend, float bias, float depth, const juce::String& label, juce::Colour colour)
+{
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
@@ -245,17 +322,31 @@ void LfoPage::drawWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area,
     g.setColour (colour.brighter (0.12f).withAlpha (0.88f));
     g.strokePath (curve, juce::PathStrokeType (1.6f, joint, juce::PathStrokeType::rounded));
 
-    const auto marker = lfoPreviewMarker (layout, shaping, depth, livePhase);
+    // The caption lies below the plot, clear of the marker, which is drawn later.
+    g.setFont (plainFont (9.8f));
+    g.setColour (juce::Colours::white.withAlpha (0.64f));
+    g.drawFittedText (lfoPreviewCaption (label, shape, depth), layout.caption, juce::Justification::centred, 1);
+}
+
+void LfoPage::drawLiveMarker (juce::Graphics& g, juce::Rectangle<int> area, const LfoPreviewShaping& shaping,
+                              float depth, float livePhase, juce::Colour colour)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    const auto marker = lfoPreviewMarker (makeLfoPreviewLayout (area), shaping, depth, livePhase);
     g.setColour (colour.withAlpha (0.22f));
     g.fillEllipse (squareAround (marker, 8.5f));
     g.setColour (colour.brighter (0.28f).withAlpha (0.96f));
     g.fillEllipse (squareAround (marker, 3.5f));
     g.setColour (juce::Colours::white.withAlpha (0.84f));
     g.drawEllipse (squareAround (marker, 2.8f), 1.0f);
+}
 
-    g.setFont (plainFont (9.8f));
-    g.setColour (juce::Colours::white.withAlpha (0.64f));
-    g.drawFittedText (lfoPreviewCaption (label, shape, depth), layout.caption, juce::Justification::centred, 1);
+juce::Rectangle<int> LfoPage::getMarkerRepaintArea (juce::Point<float> marker)
+{
+    // The marker's halo is 17 units across; one more on each side for its edge.
+    return squareAround (marker, 9.5f).getSmallestIntegerContainer();
 }
 
 //==============================================================================

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "editor/LfoPreview.h"
 #include "editor/PageKnob.h"
 #include "editor/pages/PageFrame.h"
 
 #include <array>
+#include <optional>
 
 namespace corvessa
 {
@@ -23,6 +25,9 @@ public:
 
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
+
+    // The modules and captions behind the controls and previews.
+    void paintModules (juce::Graphics& g);
     void resized() override;
 
     // One preview panel: the shaped cycle scaled by depth, the marker at
@@ -30,6 +35,17 @@ public:
     static void drawWaveformDisplay (juce::Graphics& g, juce::Rectangle<int> area, int shape, float phase, float smooth,
                                      float bend, float bias, float depth, float livePhase, const juce::String& label,
                                      juce::Colour colour);
+
+    // The preview's panel, grid, curve and caption: everything but the marker.
+    static void drawWaveformPanel (juce::Graphics& g, juce::Rectangle<int> area, int shape, float phase, float smooth,
+                                   float bend, float bias, float depth, const juce::String& label, juce::Colour colour);
+
+    // The live marker at `livePhase` on the unsmoothed shape.
+    static void drawLiveMarker (juce::Graphics& g, juce::Rectangle<int> area, const LfoPreviewShaping& shaping,
+                                float depth, float livePhase, juce::Colour colour);
+
+    // What a tick repaints when only the marker moved: its halo at `marker`.
+    static juce::Rectangle<int> getMarkerRepaintArea (juce::Point<float> marker);
 
     // The "CURVE SHAPING" caption over a knob group.
     static void drawTargetLabel (juce::Graphics& g, juce::Rectangle<int> area);
@@ -46,7 +62,32 @@ public:
     juce::Rectangle<int> getDisplayArea (int lfo) const { return displayAreas[(size_t) lfo]; }
     juce::Rectangle<int> getRandomColumnArea (int generator) const { return randomColumns[(size_t) generator]; }
 
+    // What a tick repaints for preview `lfo`: its panel with the shadow.
+    juce::Rectangle<int> getPreviewRepaintArea (int lfo) const;
+
 private:
+    // Everything a preview draws that can change: the knobs' shaping, the
+    // depth and where the live marker sits.
+    struct PreviewState
+    {
+        LfoPreviewShaping shaping;
+        float depth = 0.0f;
+        juce::Point<float> marker;
+
+    };
+
+    // Same curve, depth and caption (the marker may differ).
+    static bool isSameShape (const PreviewState& a, const PreviewState& b) noexcept;
+
+    PreviewState getPreviewState (int lfo) const;
+
+    // A preview's picture without its marker, and the state it was drawn for.
+    struct PreviewPanel
+    {
+        CachedDrawing picture;
+        std::optional<PreviewState> shaping;
+    };
+
     std::array<PageKnob, numKnobs> knobs;
     std::array<juce::ComboBox, numLfos> shapeBoxes;
     PageAttachments attachments; // after the widgets it binds
@@ -56,6 +97,12 @@ private:
     std::array<juce::Rectangle<int>, 2> curveShapingAreas;
     std::array<juce::Rectangle<int>, numLfos> displayAreas;
     std::array<juce::Rectangle<int>, 3> randomColumns;
+
+    // The LFO phases of the last tick, which the previews' markers show, and
+    // the state each preview was last repainted for.
+    std::array<float, numLfos> livePhases{};
+    std::array<std::optional<PreviewState>, numLfos> requestedPreviews;
+    std::array<PreviewPanel, numLfos> previewPanels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoPage)
 };

@@ -136,7 +136,15 @@ void MorphPage::timerCallback()
     for (int i = 0; i < numKnobs; ++i)
         updateModulationIndicator (*knobs[i], knobSpecs[i].parameterId);
 
-    repaint();
+    // Only the flow drawing moves on every tick; the knobs, the status line and
+    // the toggles repaint themselves when they change.
+    repaint (getFlowRepaintArea());
+}
+
+juce::Rectangle<int> MorphPage::getFlowRepaintArea() const
+{
+    // The panel's shadow hangs 2 units below the area.
+    return flowArea.isEmpty() ? flowArea : flowArea.expanded (1, 3);
 }
 
 //==============================================================================
@@ -172,21 +180,17 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
                                     (float) juce::jmax (area.getHeight() - 1, 0));
     const auto c = r.getCentre();
 
-    // Panel.
-    g.setColour (juce::Colours::black.withAlpha (0.38f));
-    g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 13.0f);
-    g.setGradientFill (diagonalGradient (
-        r, cyan.withAlpha (0.08f + 0.05f * s.auraAmount), juce::Colour (4, 10, 18).withAlpha (0.96f),
-        {{0.42, juce::Colour (8, 24, 32).withAlpha (0.94f)}, {0.76, green.withAlpha (0.04f + 0.05f * s.morphMotion)}}));
-    g.fillRoundedRectangle (r, 13.0f);
-    g.setColour (cyan.withAlpha (0.22f));
-    g.drawRoundedRectangle ({r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
-                             juce::jmax (r.getHeight() - 1.0f, 0.0f)},
-                            13.0f, 1.1f);
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.drawRoundedRectangle ({r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax (r.getWidth() - 4.0f, 0.0f),
-                             juce::jmax (r.getHeight() - 4.0f, 0.0f)},
-                            11.0f, 1.0f);
+    // Panel: it changes only with the aura amount and the morph motion, so
+    // its picture is kept between the animation's frames.
+    if (!flowPanelSettings.has_value() || flowPanelSettings->first != s.auraAmount ||
+        flowPanelSettings->second != s.morphMotion)
+    {
+        flowPanel.invalidate();
+        flowPanelSettings = std::make_pair (s.auraAmount, s.morphMotion);
+    }
+
+    flowPanel.draw (g, area.withHeight (area.getHeight() + 3),
+                    [&r, &s] (juce::Graphics& target) { drawFlowPanel (target, r, s); });
 
     // Rings: the spatial motion widens them, the core motion makes them taller,
     // the drift makes them breathe.
@@ -271,7 +275,32 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
                       juce::Justification::centred, 1);
 }
 
+void MorphPage::drawFlowPanel (juce::Graphics& g, juce::Rectangle<float> r, const FlowSettings& s)
+{
+    using namespace flowColours;
+    g.setColour (juce::Colours::black.withAlpha (0.38f));
+    g.fillRoundedRectangle (r.translated (0.0f, 2.0f), 13.0f);
+    g.setGradientFill (diagonalGradient (
+        r, cyan.withAlpha (0.08f + 0.05f * s.auraAmount), juce::Colour (4, 10, 18).withAlpha (0.96f),
+        {{0.42, juce::Colour (8, 24, 32).withAlpha (0.94f)}, {0.76, green.withAlpha (0.04f + 0.05f * s.morphMotion)}}));
+    g.fillRoundedRectangle (r, 13.0f);
+    g.setColour (cyan.withAlpha (0.22f));
+    g.drawRoundedRectangle ({r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (r.getWidth() - 1.0f, 0.0f),
+                             juce::jmax (r.getHeight() - 1.0f, 0.0f)},
+                            13.0f, 1.1f);
+    g.setColour (juce::Colours::white.withAlpha (0.05f));
+    g.drawRoundedRectangle ({r.getX() + 2.0f, r.getY() + 2.0f, juce::jmax (r.getWidth() - 4.0f, 0.0f),
+                             juce::jmax (r.getHeight() - 4.0f, 0.0f)},
+                            11.0f, 1.0f);
+}
+
 void MorphPage::paint (juce::Graphics& g)
+{
+    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
+    drawFlowDisplay (g, flowArea);
+}
+
+void MorphPage::paintModules (juce::Graphics& g)
 {
     paintPageBackground (g, getLocalBounds());
 
@@ -283,8 +312,6 @@ void MorphPage::paint (juce::Graphics& g)
 
     drawComboLabel (g, morphModeBox, "Morph Mode");
     drawComboLabel (g, auraCharacterBox, "Character");
-
-    drawFlowDisplay (g, flowArea);
 }
 
 //==============================================================================

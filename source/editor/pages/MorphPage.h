@@ -4,6 +4,8 @@
 #include "editor/pages/PageFrame.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace corvessa
 {
@@ -20,6 +22,9 @@ public:
     ~MorphPage() override;
 
     void paint (juce::Graphics& g) override;
+
+    // The modules and captions behind the controls and the flow drawing.
+    void paintModules (juce::Graphics& g);
     void resized() override;
     void timerCallback() override;
 
@@ -49,11 +54,17 @@ public:
     float getFlowPhase() const noexcept { return flowPhase; }
     juce::Rectangle<int> getFlowDisplayArea() const noexcept { return flowArea; }
 
+    // What a tick repaints: the flow drawing with its shadow.
+    juce::Rectangle<int> getFlowRepaintArea() const;
+
     // The flow drawing over `area`, from the current parameters and phase.
     void drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;
 
 private:
     FlowSettings readFlowSettings() const;
+
+    // The flow display's panel: shadow, gradient body and outlines.
+    static void drawFlowPanel (juce::Graphics& g, juce::Rectangle<float> r, const FlowSettings& s);
 
     float flowPhase = 0.0f;
     int lastModeIndex = -1;
@@ -67,6 +78,10 @@ private:
 
     std::array<juce::Rectangle<int>, numModules> moduleAreas;
     juce::Rectangle<int> flowArea;
+
+    // The flow panel's picture and the aura amount and morph motion it shows.
+    mutable CachedDrawing flowPanel;
+    mutable std::optional<std::pair<float, float>> flowPanelSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPage)
 };

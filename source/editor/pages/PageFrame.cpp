@@ -105,6 +105,11 @@ void PageFrame::updateModulationIndicator (PageKnob& knob, const juce::String& p
     knob.setModulationAmount (processor.getModulationLedAmountForParameter (parameterId));
 }
 
+void PageFrame::drawStillLayer (juce::Graphics& g, const CachedDrawing::DrawFunction& paintStill)
+{
+    stillLayer.draw (g, getLocalBounds(), paintStill);
+}
+
 float PageFrame::readRawParameter (const juce::String& parameterId, float fallback) const
 {
     return corvessa::readRawParameter (processor.apvts, parameterId, fallback);

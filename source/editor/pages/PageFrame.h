@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedDrawing.h"
 #include "editor/PageKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -109,6 +110,12 @@ protected:
     // The parameter's raw value, or `fallback` when there is no such parameter.
     float readRawParameter (const juce::String& parameterId, float fallback) const;
 
+    // Paints the page's still drawing (the veil, modules, captions) from its
+    // cached picture, rendering it with `paintStill` when the picture is out
+    // of date: after `invalidateStillLayer` or a change of size or scale.
+    void drawStillLayer (juce::Graphics& g, const CachedDrawing::DrawFunction& paintStill);
+    void invalidateStillLayer() noexcept { stillLayer.invalidate(); }
+
     // First step of every page destructor: stops the timer, destroys the
     // attachments while their widgets still exist, and releases the
     // look-and-feels set by `configureComboBox` and `styleButton`.
@@ -118,6 +125,7 @@ protected:
 
 private:
     std::vector<juce::Component::SafePointer<juce::Component>> styledWidgets;
+    CachedDrawing stillLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PageFrame)
 };

@@ -6,6 +6,7 @@
 #include "editor/PresetBarModel.h"
 #include "editor/pages/PresetsPanels.h"
 #include "presets/PresetBrowsing.h"
+#include "processor/PresetFields.h"
 #include "processor/PluginProcessor.h"
 
 namespace corvessa
@@ -346,9 +347,17 @@ void PresetsPage::timerCallback()
     if (!isShowing())
         return;
 
-    // Only the two live panels follow the running patch.
-    repaint (layout.summary.expanded (4));
-    repaint (layout.snapshot.expanded (4));
+    // Only the two live panels follow the running patch, and only when it
+    // changed since they were last repainted.
+    const auto patch = presetToXmlText (processor.captureCurrentPresetData()) +
+                       (processor.isCurrentPresetFactory() ? "F" : "U");
+
+    if (patch != panelsPatch)
+    {
+        panelsPatch = patch;
+        repaint (layout.summary.expanded (4));
+        repaint (layout.snapshot.expanded (4));
+    }
 }
 
 void PresetsPage::resized()

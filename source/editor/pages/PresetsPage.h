@@ -99,6 +99,10 @@ private:
     std::vector<PresetRow> rows;
     PresetsPageLayout layout;
     bool rebuildingList = false;
+
+    // The running patch as the live panels were last repainted for (its XML
+    // form and factory flag); a tick repaints them only when it changed.
+    juce::String panelsPatch;
     int syncCount = 0; // syncFromProcessor calls, to tell whether the bar's refresh reached this page
 
     juce::Component::SafePointer<PresetBar> presetBar;
