@@ -68,10 +68,13 @@ TEST_P (RealtimeSafety, ProcessBlockAllocatesNothing)
     juce::MidiBuffer midi;
     midi.ensureSize (4096); // the host's buffer, filled outside the count
     long allocations = 0;
-    auto process = [&]
+    auto process = [&] (bool bypassed = false)
     {
         ScopedAllocationCount counter;
-        p.processBlock (buffer, midi);
+        if (bypassed)
+            p.processBlockBypassed (buffer, midi);
+        else
+            p.processBlock (buffer, midi);
         allocations += counter.count();
         midi.clear();
     };
@@ -92,12 +95,19 @@ TEST_P (RealtimeSafety, ProcessBlockAllocatesNothing)
     for (int i = 0; i < notes; ++i)
         midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (i * 7) % 40, 0.8f), i * 3);
 
+    // Blocks 60 to 89 run as the host's bypass, a note struck and the first
+    // held one let go meanwhile; the chord comes back after it.
     for (int b = 0; b < 200; ++b)
     {
+        if (b == 70)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, 90, 0.8f), 5);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 48), 9);
+        }
         if (b == 150)
             for (int i = 0; i < notes; ++i)
                 midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (i * 7) % 40), i);
-        process();
+        process (b >= 60 && b < 90);
     }
 
     EXPECT_EQ (allocations, 0);
