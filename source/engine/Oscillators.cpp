@@ -126,7 +126,8 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
     // The copies' highest pitch in cycles a sample (the spread runs from the
     // first copy to the last): the soft saw's partials that would reach half
     // the sample rate there fade out in every copy.
-    const auto topCycles = std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) / corvessa::twoPi;
+    const auto topCycles =
+        std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) * (1.0 / corvessa::twoPi);
 
     if (!isPulse && !corvessa::EngineMath::reference)
     {
