@@ -721,8 +721,10 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
     // High notes lose the soft saw's partials that reach half the sample rate.
     step.cyclesA = stepA * (1.0 / twoPi);
     step.cyclesB = stepB * (1.0 / twoPi);
-    fadeAdditivePartials (step.waveA, step.cyclesA);
-    fadeAdditivePartials (step.waveB, step.cyclesB);
+    if (!partialsClearOfFade (4.0 * step.cyclesA))
+        fadeAdditivePartials (step.waveA, step.cyclesA);
+    if (!partialsClearOfFade (4.0 * step.cyclesB))
+        fadeAdditivePartials (step.waveB, step.cyclesB);
     step.level = s.auraLevel;
     step.amount = amount;
     step.follow = s.auraFollower * voice.auraFollower + 0.16f;

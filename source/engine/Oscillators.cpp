@@ -133,7 +133,8 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
     {
         // Every copy reads the same shape with the same controls.
         auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
-        corvessa::fadeAdditivePartials (wave, topCycles);
+        if (!corvessa::partialsClearOfFade (4.0 * topCycles))
+            corvessa::fadeAdditivePartials (wave, topCycles);
 #if CORVESSA_OSCILLATOR_LANES
         if (!wave.additiveKeep.faded)
             sum = corvessa::oscillatorLanes::sumOverCopies (
