@@ -494,7 +494,7 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
 
     // The partials that reach half the sample rate fade out (the weights'
     // total stays, so the layer only loses what would alias).
-    const double cycles = step / twoPi;
+    const double cycles = step * (1.0 / twoPi);
     float fundamentalKeep = 1.0f;
     std::array<float, maxHarmonicPartials + 1> fadedWeights;
     const bool fading = !partialsClearOfFade (partials * cycles);
@@ -728,10 +728,12 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
     step.waveB = s.auraWaveB;
     setShapeFirstControl (step.waveB, step.colourB);
     // High notes lose the soft saw's partials that reach half the sample rate.
-    step.cyclesA = stepA / twoPi;
-    step.cyclesB = stepB / twoPi;
-    fadeAdditivePartials (step.waveA, step.cyclesA);
-    fadeAdditivePartials (step.waveB, step.cyclesB);
+    step.cyclesA = stepA * (1.0 / twoPi);
+    step.cyclesB = stepB * (1.0 / twoPi);
+    if (!partialsClearOfFade (4.0 * step.cyclesA))
+        fadeAdditivePartials (step.waveA, step.cyclesA);
+    if (!partialsClearOfFade (4.0 * step.cyclesB))
+        fadeAdditivePartials (step.waveB, step.cyclesB);
     step.level = s.auraLevel;
     step.amount = amount;
     step.follow = s.auraFollower * voice.auraFollower + 0.16f;
@@ -795,7 +797,7 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
 
     // High notes lose the partials that reach half the sample rate (the
     // seventh from about 3.4 kHz at 48 kHz).
-    const double cycles = increment / twoPi;
+    const double cycles = increment * (1.0 / twoPi);
     if (!partialsClearOfFade (7.0 * cycles))
     {
         step.w1 *= partialKeep (cycles);

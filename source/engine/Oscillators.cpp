@@ -126,13 +126,15 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
     // The copies' highest pitch in cycles a sample (the spread runs from the
     // first copy to the last): the soft saw's partials that would reach half
     // the sample rate there fade out in every copy.
-    const auto topCycles = std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) / corvessa::twoPi;
+    const auto topCycles =
+        std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) * (1.0 / corvessa::twoPi);
 
     if (!isPulse && !corvessa::EngineMath::reference)
     {
         // Every copy reads the same shape with the same controls.
         auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
-        corvessa::fadeAdditivePartials (wave, topCycles);
+        if (!corvessa::partialsClearOfFade (4.0 * topCycles))
+            corvessa::fadeAdditivePartials (wave, topCycles);
 #if CORVESSA_OSCILLATOR_LANES
         if (!wave.additiveKeep.faded)
             sum = corvessa::oscillatorLanes::sumOverCopies (

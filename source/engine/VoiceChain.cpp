@@ -391,9 +391,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             advancePhase (voice.layerPhases[8], steps[0]);
             advancePhase (voice.layerPhases[9], steps[1]);
             advancePhase (voice.layerPhases[10], steps[2]);
-            if (!partialsClearOfFade (std::max (steps[1], steps[2]) / twoPi))
+            if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
                 for (int k = 0; k < 3; ++k)
-                    mKeep[k] = partialKeep (steps[k] / twoPi);
+                    mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
         }
 
         if (needs.u)
@@ -528,7 +528,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         const auto sine = tailBatch ? tailSines[1] : sineOf (p);
         // At the top of the keyboard the sine and the soft saw's partials that
         // reach half the sample rate fade out.
-        const auto cycles = shimmerStep / twoPi;
+        const auto cycles = shimmerStep * (1.0 / twoPi);
         float sineKeep = 1.0f;
         AdditiveKeep overtoneKeep;
         if (!partialsClearOfFade (4.0 * 0.503 * cycles))

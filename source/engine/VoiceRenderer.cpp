@@ -93,7 +93,7 @@ StereoSample stepSparklePing (SparklePing& ping, juce::uint32& draws, const Macr
     const auto n = 0.06f * nextBipolar (draws);
     // A high ping at a low sample rate loses the partials that reach half
     // the sample rate (its second partial is 2.013 times the ping).
-    const auto cycles = step / twoPi;
+    const auto cycles = step * (1.0 / twoPi);
     float firstKeep = 1.0f, secondKeep = 1.0f;
     AdditiveKeep overtoneKeep;
     if (!partialsClearOfFade (2.013 * cycles))

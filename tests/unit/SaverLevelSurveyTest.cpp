@@ -1,10 +1,11 @@
 // Measuring tools, not checks (disabled: run them by name with
 // --gtest_also_run_disabled_tests):
-// - how much quieter each factory preset plays in CPU Saver than in Full;
+// - how much quieter each factory preset plays in CPU Saver than in Full (one
+//   processor for all presets, so levels only: a render carries a little state
+//   over from the preset before);
 // - a fingerprint of the pitched layers and shaped oscillator waves over the
 //   whole keyboard, to hold two builds' sounds bit for bit against each other.
 #include "RenderSupport.h"
-#include "VoiceTestAccess.h"
 #include "engine/MorphBank.h"
 #include "engine/MorphLayers.h"
 
@@ -37,33 +38,18 @@ struct Fingerprint
     }
 };
 
-struct ChordRender
-{
-    double level = 0.0;
-    std::uint64_t fingerprint = 0;
-};
-
-// The running patch in `mode` with the generators in one known state: a
-// three-note chord held for four seconds, its level the RMS of both sides
-// over the last three.
-ChordRender renderChord (test::ProcessorHarness& h, int presetIndex, int mode)
+// The level of the running patch in `mode`: a three-note chord held for four
+// seconds, the RMS of both sides over the last three.
+double chordLevel (test::ProcessorHarness& h, int presetIndex, int mode)
 {
     auto& p = *h.processor;
     p.applyPresetData (p.getPresetData (presetIndex));
     test::setParameter (p, "performanceMode", (float) mode);
     test::renderThroughCallback (p, 4096, 512, {}); // the new patch's panic
-    VoiceTestAccess::seedGenerators (p, 0x2468ACE1u);
     const auto out = test::renderThroughCallback (
         p, 4 * 48000, 512, {test::noteOnAt (0, 48), test::noteOnAt (0, 55), test::noteOnAt (0, 60)});
-    ChordRender r;
-    r.level = std::hypot (test::rmsOf (out[0], 48000), test::rmsOf (out[1], 48000));
-    Fingerprint f;
-    for (const auto& channel : out)
-        for (const auto v : channel)
-            f.add (v);
-    r.fingerprint = f.hash;
     test::renderThroughCallback (p, 512, 512, {{0, juce::MidiMessage::allSoundOff (1)}});
-    return r;
+    return std::hypot (test::rmsOf (out[0], 48000), test::rmsOf (out[1], 48000));
 }
 
 double percentile (std::vector<double> v, double q)
@@ -87,9 +73,8 @@ TEST (SaverLevelSurvey, DISABLED_FactoryPresetsInCpuSaverAgainstFull)
     for (int i = 0; i < count; ++i)
     {
         const auto patch = p.getPresetData (i);
-        const auto fullRender = renderChord (h, i, 0);
-        const auto saverRender = renderChord (h, i, 2);
-        const auto full = fullRender.level, saver = saverRender.level;
+        const auto full = chordLevel (h, i, 0);
+        const auto saver = chordLevel (h, i, 2);
         const auto drop = 20.0 * std::log10 (std::max (full, 1.0e-12) / std::max (saver, 1.0e-12));
         drops.push_back (drop);
         const auto svfMode = patch.filterModel == 0 ? juce::jlimit (0, 2, patch.filterMode) : 0;
@@ -97,9 +82,8 @@ TEST (SaverLevelSurvey, DISABLED_FactoryPresetsInCpuSaverAgainstFull)
         ++row[0];
         row[1] += drop > 20.0;
         row[2] += drop > 40.0;
-        std::printf ("%3d %-28s %s%s full %.5f saver %.5f down %.1f dB, renders %016llx %016llx\n", i,
-                     patch.name.toRawUTF8(), filterNames[svfMode], patch.filterBypass ? " (bypassed)" : "", full, saver,
-                     drop, (unsigned long long) fullRender.fingerprint, (unsigned long long) saverRender.fingerprint);
+        std::printf ("%3d %-28s %s%s full %.5f saver %.5f down %.1f dB\n", i, patch.name.toRawUTF8(),
+                     filterNames[svfMode], patch.filterBypass ? " (bypassed)" : "", full, saver, drop);
     }
 
     const auto over = [&drops] (double dB)
