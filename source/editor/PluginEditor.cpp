@@ -299,7 +299,7 @@ juce::AffineTransform CorvessaAudioProcessorEditor::getMainGuiTransform() const
 //==============================================================================
 void CorvessaAudioProcessorEditor::resized()
 {
-    background.invalidate();
+    backgroundPicture.invalidate();
     const auto design = getGuiTransform();
     const auto main = getMainGuiTransform();
 
@@ -355,7 +355,7 @@ void CorvessaAudioProcessorEditor::setActivePage (Page page)
 {
     // The main page's backdrop belongs to the editor's own background.
     if ((page == Page::main) != (activePage == Page::main))
-        background.invalidate();
+        backgroundPicture.invalidate();
 
     activePage = page;
 
@@ -474,7 +474,7 @@ void CorvessaAudioProcessorEditor::installGeneratedPatch (const corvessa::Preset
 //==============================================================================
 void CorvessaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    background.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
+    backgroundPicture.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
 
     if (activePage == Page::main)
     {

@@ -168,7 +168,7 @@ private:
 
     // Everything the editor paints but the output knob: drawn again only on a
     // resize or when the main page comes or goes.
-    corvessa::CachedDrawing background;
+    corvessa::CachedDrawing backgroundPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvessaAudioProcessorEditor)
 };
