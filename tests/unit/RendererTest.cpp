@@ -260,7 +260,7 @@ TEST (SparklePings, ADecisionWaitsAndStartsAsItsDrawsSay)
             auto draws = expectedDraws;
             SparklePing ping;
             ping.increment = -1.0; // a ping that starts replaces it
-            stepSparklePing (ping, draws, frame, sr, false, true, 0.0f);
+            stepSparklePing (ping, draws, frame, makeSparklePingSteps (frame, sr), sr, false, true, 0.0f);
 
             const auto s = c.sparkle, s3 = s * s * s;
             const auto r1 = std::abs (draw (expectedDraws));
