@@ -75,6 +75,7 @@ struct PreReverbState
     double modulationPhase = 0.0;
     std::array<float, 2> highPass {}, lowPass {};
     bool fullReverbRan = false; // the full reverb ran in the previous block
+    bool preStageRan = false;   // its pre-delay ran in the previous block
 
     // A change of type moves over instead of jumping. The pre-delay cross-fades
     // from the tap of the type it leaves to the tap of the one it goes to (a

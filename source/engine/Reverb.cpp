@@ -263,7 +263,21 @@ void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullR
     std::copy (left, left + numSamples, wetLeft);
     std::copy (right, right + numSamples, wetRight);
 
-    if (block.preStage && state.bufferL.size() > 2 && state.bufferR.size() > 2)
+    const auto preStage = block.preStage && state.bufferL.size() > 2 && state.bufferR.size() > 2;
+
+    // A pre-delay that rested (CPU Saver runs the reverb without it) still holds
+    // what came in before, in its lines and its band limit; resuming from them
+    // would feed that old audio into the tail once more. It starts again empty.
+    if (preStage && !state.preStageRan)
+    {
+        std::fill (state.bufferL.begin(), state.bufferL.end(), 0.0f);
+        std::fill (state.bufferR.begin(), state.bufferR.end(), 0.0f);
+        state.highPass.fill (0.0f);
+        state.lowPass.fill (0.0f);
+    }
+    state.preStageRan = preStage;
+
+    if (preStage)
         processPreStage (state, type, block.sampleRate, wetLeft, wetRight, numSamples);
 
     reverb.processStereo (wetLeft, wetRight, numSamples);
@@ -433,6 +447,7 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
             preReverb.lastWet = preReverb.wetTarget = preReverb.wetOffset = 0.0f;
             preReverb.sideGainOffset = preReverb.plateShareOffset = 0.0f;
             preReverb.glideRemaining = 0.0;
+            preReverb.preStageRan = false;
             if (preReverb.glideType < 0)
                 preReverb.glideType = typeIndex;
             preReverb.startsFromSilence = false;

@@ -157,6 +157,46 @@ TEST (Reverb, PreStageDelaysTheTailByTheTypesPreDelay)
     }
 }
 
+// CPU Saver runs the reverb without its pre-delay. Coming back, the pre-delay
+// must not hand the tail what it held from before the rest.
+TEST (Reverb, APreDelayThatRestedStartsFromEmptyLines)
+{
+    for (int type = 0; type < numReverbTypes; ++type)
+    {
+        juce::Reverb reverb;
+        reverb.setParameters (makeReverbParameters (type, 0.5f, 0.5f));
+        reverb.setSampleRate (sampleRate);
+
+        PreReverbState state;
+        state.bufferL.assign ((size_t) (1.2 * sampleRate), 0.0f);
+        state.bufferR.assign ((size_t) (1.2 * sampleRate), 0.0f);
+
+        std::vector<float> left (blockSize), right (blockSize), wetL (blockSize), wetR (blockSize);
+        const auto run = [&] (bool preStage, float input)
+        {
+            std::fill (left.begin(), left.end(), input);
+            std::fill (right.begin(), right.end(), input);
+            processFullReverb (reverb, state, FullReverbBlock{type, 1.0f, preStage, sampleRate}, left.data(),
+                               right.data(), wetL.data(), wetR.data(), blockSize);
+        };
+
+        // A loud block fills the pre-delay, then a rest without it; the room's own
+        // tail is cleared so that only what the pre-delay hands on can sound.
+        run (true, 0.5f);
+        run (false, 0.0f);
+        reverb.reset();
+
+        double energy = 0.0;
+        for (int b = 0; b < 8; ++b)
+        {
+            run (true, 0.0f);
+            for (int n = 0; n < blockSize; ++n)
+                energy += (double) left[(size_t) n] * left[(size_t) n] + (double) right[(size_t) n] * right[(size_t) n];
+        }
+        EXPECT_EQ (energy, 0.0) << typeNames[type];
+    }
+}
+
 TEST (Reverb, WetBlendKeepsTheDryPartAndScalesTheTail)
 {
     const auto full = renderImpulse (2, 0.5f, 0.5f, true, 1.0f, 0.5);
