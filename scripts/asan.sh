@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the unit and stress tests with the address and undefined-behaviour
-# sanitizers (in their own build folder) and runs them, each split into shards
-# that run side by side. An out-of-bounds access, a use after free, a leak or
-# undefined behaviour fails the run.
+# sanitizers (in their own build folder, which the fuzz targets share where
+# clang is installed) and runs them, each split into shards that run side by
+# side. An out-of-bounds access, a use after free, a leak or undefined
+# behaviour fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,7 @@ build_dir="${CORVESSA_ASAN_BUILD_DIR:-build-asan}"
 jobs="${CORVESSA_ASAN_JOBS:-$(nproc)}"
 
 source scripts/sanitizer-build.sh
-configure_sanitized_build "$build_dir" address,undefined -fno-omit-frame-pointer
+configure_address_build "$build_dir"
 cmake --build "$build_dir" -j "$jobs" --target corvessa_unit_tests corvessa_stress_tests
 
 work="$(mktemp -d)"

@@ -11,7 +11,13 @@ export CCACHE_BASEDIR="$PWD"
 bash scripts/install-deps.sh
 
 build_dir="${CORVESSA_BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+# A build folder keeps the generator it was first configured with; a new one
+# gets Ninja, as the test command's does.
+generator=()
+if [ ! -f "$build_dir/CMakeCache.txt" ] && command -v ninja > /dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$(nproc)" --target Corvessa_VST3 corvessa-host
 
 mkdir -p "$HOME/.vst3"

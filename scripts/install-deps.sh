@@ -3,9 +3,11 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache
     juce-modules-source
     libgtest-dev googletest libbenchmark-dev
+    libsleef-dev libxsimd-dev
+    clang libclang-rt-dev clang-format
     xvfb xauth fonts-dejavu-core
 )
 

@@ -154,12 +154,13 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             {
                 const auto glide = settings.glide;
                 // Every value takes its step (no short cut); all arrive together.
-                const bool arrived = glideStep (state.glideDrive, type.drive, glide, 1.0e-4f) &
-                                     glideStep (state.glideFeedbackScale, type.feedbackScale, glide, 1.0e-4f) &
-                                     glideStep (state.glideFeedbackCeiling, type.feedbackCeiling, glide, 1.0e-4f) &
-                                     glideStep (state.glideWidth, type.width, glide, 1.0e-4f) &
-                                     glideStep (state.glideLevel, type.level, glide, 1.0e-4f);
-                if (arrived)
+                const bool driveArrived = glideStep (state.glideDrive, type.drive, glide, 1.0e-4f);
+                const bool scaleArrived = glideStep (state.glideFeedbackScale, type.feedbackScale, glide, 1.0e-4f);
+                const bool ceilingArrived =
+                    glideStep (state.glideFeedbackCeiling, type.feedbackCeiling, glide, 1.0e-4f);
+                const bool widthArrived = glideStep (state.glideWidth, type.width, glide, 1.0e-4f);
+                const bool levelArrived = glideStep (state.glideLevel, type.level, glide, 1.0e-4f);
+                if (driveArrived && scaleArrived && ceilingArrived && widthArrived && levelArrived)
                 {
                     // arrived: the type's own values from here on
                     state.glideDrive = type.drive;
@@ -218,9 +219,10 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
             auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
             if (state.glidePingPong != pingPongShare || state.glideSpread != type.inputSpread)
             {
-                const bool arrived = glideStep (state.glidePingPong, pingPongShare, settings.glide, 1.0e-4f) &
-                                     glideStep (state.glideSpread, type.inputSpread, settings.glide, 1.0e-5f);
-                if (arrived)
+                // Both take their step (no short cut).
+                const bool pingPongArrived = glideStep (state.glidePingPong, pingPongShare, settings.glide, 1.0e-4f);
+                const bool spreadArrived = glideStep (state.glideSpread, type.inputSpread, settings.glide, 1.0e-5f);
+                if (pingPongArrived && spreadArrived)
                 {
                     state.glidePingPong = pingPongShare; // arrived: the type's own routing from the next sample
                     state.glideSpread = type.inputSpread;

@@ -102,9 +102,11 @@ TEST (EditorSnapshots, PicturesEveryPageAtTwoSizes)
         for (int page = 0; page < 8; ++page)
             for (int other = 0; other < 8; ++other)
                 if (other != page)
+                {
                     EXPECT_GT (tabBrightness (pictures[(size_t) page].image, page),
                                tabBrightness (pictures[(size_t) page].image, other))
                         << pictures[(size_t) page].page << ": tab " << other << " looks chosen";
+                }
     }
 }
 

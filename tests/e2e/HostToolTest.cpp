@@ -235,7 +235,9 @@ TEST (MidiInput, ParsesKeyLists)
         EXPECT_EQ (host::parseKeyList (c.text, keys), c.valid) << c.text;
 
         if (c.valid)
+        {
             EXPECT_EQ (keys, c.keys) << c.text;
+        }
     }
 }
 

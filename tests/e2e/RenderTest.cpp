@@ -86,9 +86,9 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, RenderGrid,
                                              Grid{44100.0, 4096}, Grid{48000.0, 1}, Grid{48000.0, 64},
                                              Grid{48000.0, 513}, Grid{48000.0, 4096}, Grid{22050.0, 513},
                                              Grid{192000.0, 4096}),
-                          [] (const auto& info) {
-                              return std::to_string ((int) info.param.sampleRate) + "Hz_block" +
-                                     std::to_string (info.param.blockSize);
+                          [] (const auto& instance) {
+                              return std::to_string ((int) instance.param.sampleRate) + "Hz_block" +
+                                     std::to_string (instance.param.blockSize);
                           });
 
 //==============================================================================

@@ -360,7 +360,7 @@ TEST (Delay, TypeChangesInRoutingOrCharacterDoNotClick)
     const auto halfSecond = (size_t) (0.5 * defaultRate);
 
     // The largest step in [from, to), each against the loudest sample within a period of it.
-    const auto largestRelativeStep = [period] (const std::vector<float>& x, size_t from, size_t to)
+    const auto largestRelativeStep = [] (const std::vector<float>& x, size_t from, size_t to)
     {
         auto largest = 0.0f;
         for (auto n = from; n < to; ++n)
@@ -654,7 +654,7 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
             // Whatever the change wrote into the lines comes back with the first
             // two echoes. Old echoes meeting the chord may sound louder for a
             // while, so each step is weighed against the level around it.
-            const auto relativeStep = [&audio, ch, reach] (int from, int to)
+            const auto relativeStep = [&audio, ch] (int from, int to)
             {
                 auto largest = 0.0f;
                 for (int n = from; n < to; ++n)
