@@ -397,9 +397,13 @@ TEST_F (EnginePageTest, ClassicNoticeLiesClearOfTheEngineControls)
             EXPECT_TRUE (inside.toFloat().contains (notice)) << notice.toString();
 
             for (auto* control : page->getChildren())
+            {
                 if (control->isVisible())
+                {
                     EXPECT_FALSE (notice.intersects (control->getBounds().toFloat()))
                         << notice.toString() << " over " << control->getBounds().toString();
+                }
+            }
 
             const auto& modeBox = *page->findControl (modeBoxId);
             const auto caption =

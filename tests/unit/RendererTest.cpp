@@ -394,7 +394,10 @@ thread_local bool countingAllocations = false;
 thread_local int allocationCount = 0;
 } // namespace
 
-void* operator new (std::size_t size)
+// The replacements are kept out of line: inlined into a caller, the compiler
+// pairs a malloc or free it sees with a library allocation it cannot see
+// replaced, and warns of a mismatch.
+[[gnu::noinline]] void* operator new (std::size_t size)
 {
     if (countingAllocations)
         ++allocationCount;
@@ -403,8 +406,8 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+[[gnu::noinline]] void operator delete (void* p) noexcept { std::free (p); }
+[[gnu::noinline]] void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 TEST (Renderer, AllocatesNothing)
 {
