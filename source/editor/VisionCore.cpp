@@ -233,7 +233,38 @@ void VisionCore::paint (juce::Graphics& g)
     g.drawEllipse (squareAround (c, r - 2.0f), 2.0f);
 
     // The marks, names and needle hold still while the core swirls under them.
+    // Their picture is mostly empty: it is copied only where they lie.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (getModeMarkAreas());
     modeMarks.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintModeMarks (target); });
+}
+
+juce::RectangleList<int> VisionCore::getModeMarkAreas() const
+{
+    const auto c = getDialCentre();
+    const float r = getCoreRadius();
+    juce::RectangleList<int> areas;
+
+    for (int i = 0; i < numMorphModes; ++i)
+    {
+        const float angle = morphModeAngle (i);
+        // The selected mark's glow, 12 around its centre, and the name's box,
+        // each with a pixel to spare for the antialiased edges.
+        areas.add (
+            squareAround (pointOnCircle (c, 0.66f * r, angle), 12.0f).getSmallestIntegerContainer().expanded (1));
+        const auto label = pointOnCircle (c, 0.84f * r, angle);
+        areas.add (juce::Rectangle<int> (juce::roundToInt (label.x - 34.0f), juce::roundToInt (label.y - 8.0f), 68, 16)
+                       .expanded (1));
+    }
+
+    // The needle with its shadow: from 0.18 r to 0.54 r, 1.5 lower, 4.2 thick.
+    const float needleAngle = morphModeAngle (getSelectedMode());
+    const auto from = pointOnCircle (c, 0.18f * r, needleAngle), to = pointOnCircle (c, 0.54f * r, needleAngle);
+    areas.add (juce::Rectangle<float> (from, to)
+                   .withHeight (juce::Rectangle<float> (from, to).getHeight() + 1.5f)
+                   .expanded (4.0f)
+                   .getSmallestIntegerContainer());
+    return areas;
 }
 
 void VisionCore::paintModeMarks (juce::Graphics& g) const

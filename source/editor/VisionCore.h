@@ -50,15 +50,20 @@ public:
     // What a tick repaints: the halo's square, where everything that moves lies.
     juce::Rectangle<int> getAnimatedArea() const;
 
+    // Where the marks, their names and the needle lie: all that the marks'
+    // picture covers.
+    juce::RectangleList<int> getModeMarkAreas() const;
+
+    // The mode marks, their names and the needle: the part of the drawing
+    // that changes only with the selected mode.
+    void paintModeMarks (juce::Graphics& g) const;
+
     // Centre and core radius from the component's size.
     juce::Point<float> getDialCentre() const noexcept;
     float getCoreRadius() const noexcept;
 
 private:
     void selectModeAt (std::optional<double> scalePosition);
-    // The mode marks, their names and the needle: the part of the drawing
-    // that changes only with the selected mode.
-    void paintModeMarks (juce::Graphics& g) const;
 
     CorvessaAudioProcessor& processor;
     float animationPhase = 0.0f;

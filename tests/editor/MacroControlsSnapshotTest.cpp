@@ -406,6 +406,47 @@ TEST_F (VisionCoreSnapshot, AnimatesOnlyWhileShowing)
     dial->removeFromDesktop();
 }
 
+// The marks' picture is copied only within the mark areas: nothing of the
+// marks, names or needle may lie outside them, whatever mode is selected, at
+// any size or screen scale.
+TEST_F (VisionCoreSnapshot, MarkAreasHoldEveryMarkNameAndNeedle)
+{
+    struct Case
+    {
+        int width, height;
+        float scale;
+    };
+
+    for (const auto& c : {Case{300, 300, 1.0f}, Case{280, 320, 1.0f}, Case{280, 320, 2.0f}, Case{210, 240, 0.75f}})
+    {
+        dial->setBounds (0, 0, c.width, c.height);
+
+        for (int mode = 0; mode < 8; ++mode)
+        {
+            dial->getSlider().setValue (mode, juce::sendNotificationSync);
+            const auto areas = dial->getModeMarkAreas();
+
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (c.width * c.scale),
+                               juce::roundToInt (c.height * c.scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (c.scale));
+                dial->paintModeMarks (g);
+            }
+
+            int outside = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 0 &&
+                        !areas.containsPoint (juce::Point<int> ((int) std::floor ((float) x / c.scale),
+                                                                (int) std::floor ((float) y / c.scale))))
+                        ++outside;
+
+            EXPECT_EQ (outside, 0) << c.width << " x " << c.height << " at " << c.scale << ", mode " << mode;
+        }
+    }
+}
+
 TEST_F (VisionCoreSnapshot, PaletteFollowsTheParameters)
 {
     // A heart pixel changes colour when the macros and effects change, though no

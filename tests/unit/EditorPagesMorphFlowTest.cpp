@@ -114,6 +114,41 @@ TEST (MorphFlowWave, EndsArePinnedToTheCentreLine)
     EXPECT_LE (largest, 40.0f * (0.18f + 0.68f + 0.32f));
 }
 
+TEST (MorphFlowWave, StepwisePointsMatchTheOneByOneFormula)
+{
+    FlowSettings busy;
+    busy.slowDrift = 1.0f;
+    busy.auraMorph = 1.0f;
+    busy.morphMotion = 1.0f;
+
+    struct Case
+    {
+        FlowSettings settings;
+        FlowWave wave;
+        float phase;
+    };
+
+    // Low and high frequencies, offsets and phases up to the wrap, where a
+    // stepped sine would drift most from the direct one.
+    const Case cases[] = {
+        {FlowSettings{}, {0.0f, 40.0f, 1.05f}, 0.0f},
+        {busy, {1.72f, 55.0f, 2.3f}, 1.3f},
+        {busy, {3.24f, 80.0f, 3.32f}, 57.0f},
+        {FlowSettings{}, {3.24f, 80.0f, 3.32f}, 201.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        constexpr int count = 150;
+        float stepped[count];
+        flowWaveDisplacements (c.wave, c.settings, c.phase, stepped, count);
+
+        for (int n = 0; n < count; ++n)
+            ASSERT_NEAR (stepped[n], flowWaveDisplacement (c.wave, c.settings, c.phase, (float) n / (count - 1)), 0.01f)
+                << "point " << n << " at phase " << c.phase;
+    }
+}
+
 TEST (MorphFlowColours, TiltTurnsTheThirdWaveAndTheParticlesTowardsLime)
 {
     EXPECT_EQ (flowTiltWaveColour (0.0f), flowColours::sky);

@@ -213,13 +213,17 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
     const auto strokeWave = [&] (juce::Colour colour, const FlowWave& wave, float alpha)
     {
         constexpr int points = 150;
+        float displacement[points];
+        flowWaveDisplacements (wave, s, phi, displacement, points);
+
         juce::Path path;
+        path.preallocateSpace (3 * points + 3);
         path.startNewSubPath (r.getX(), c.y);
 
         for (int n = 1; n < points; ++n)
         {
             const float t = (float) n / (float) (points - 1);
-            path.lineTo (r.getX() + t * r.getWidth(), c.y + flowWaveDisplacement (wave, s, phi, t));
+            path.lineTo (r.getX() + t * r.getWidth(), c.y + displacement[n]);
         }
 
         strokeRounded (g, path, 7.0f, colour.withAlpha (0.18f * alpha));
@@ -267,12 +271,17 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
     // Caption in the bottom 18 rows of the area less a 12-unit margin.
     const int inner = juce::jmax (area.getHeight() - 24, 0);
     const int captionHeight = juce::jmin (inner, 18);
-    g.setFont (plainFont (10.4f));
-    g.setColour (juce::Colours::white.withAlpha (0.44f));
-    g.drawFittedText ("MORPH FLOW",
-                      {area.getX() + 12, area.getY() + 12 + inner - captionHeight, juce::jmax (area.getWidth() - 24, 0),
-                       captionHeight},
-                      juce::Justification::centred, 1);
+    // Laying out its glyphs costs more than copying their picture; the waves
+    // pass under it, so it is drawn last.
+    const juce::Rectangle<int> captionBox (area.getX() + 12, area.getY() + 12 + inner - captionHeight,
+                                           juce::jmax (area.getWidth() - 24, 0), captionHeight);
+    flowCaption.draw (g, captionBox,
+                      [captionBox] (juce::Graphics& target)
+                      {
+                          target.setFont (plainFont (10.4f));
+                          target.setColour (juce::Colours::white.withAlpha (0.44f));
+                          target.drawFittedText ("MORPH FLOW", captionBox, juce::Justification::centred, 1);
+                      });
 }
 
 void MorphPage::drawFlowPanel (juce::Graphics& g, juce::Rectangle<float> r, const FlowSettings& s)

@@ -82,6 +82,7 @@ private:
     // The flow panel's picture and the aura amount and morph motion it shows.
     mutable CachedDrawing flowPanel;
     mutable std::optional<std::pair<float, float>> flowPanelSettings;
+    mutable CachedDrawing flowCaption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPage)
 };

@@ -52,6 +52,13 @@ struct FlowWave
 // across the display). The sin(pi t) envelope pins both ends to the centre.
 float flowWaveDisplacement (const FlowWave& wave, const FlowSettings& settings, float phase, float t) noexcept;
 
+// The displacements at `count` points evenly spread over t = 0..1, as
+// flowWaveDisplacement gives them one by one. Each sine along the wave is
+// stepped by rotating its phasor instead of being evaluated anew: the drawing
+// needs 150 points of three waves 30 times a second.
+void flowWaveDisplacements (const FlowWave& wave, const FlowSettings& settings, float phase, float* out,
+                            int count) noexcept;
+
 namespace flowColours
 {
 const juce::Colour cyan (74, 218, 244), green (76, 232, 198), lime (184, 236, 166), sky (126, 210, 248);
