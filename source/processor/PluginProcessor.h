@@ -9,6 +9,7 @@
 #include "engine/PadVoice.h"
 #include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
+#include "engine/dsp/UnisonKernels.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
@@ -86,6 +87,8 @@ public:
     static juce::String getMatrixTargetParameterID (int index);
 
     int getPerformanceMode() const;
+    // The instruction set the unison copies run in (chosen at construction).
+    corvessa::SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
     bool isCpuSaverPerformanceMode() const;
     bool isUltraSaverPerformanceMode() const;
 
@@ -443,6 +446,8 @@ private:
     std::array<float, numMuteTailChannels> cutTail{};
     float fadeGain = 1.0f;
     int effectiveUnisonCount = 4;
+    // The unison copies' wide arithmetic, chosen for this processor once.
+    const corvessa::UnisonKernels& unisonKernels = corvessa::getUnisonKernels (corvessa::chooseSimdLevelForEngine());
     float engineRamp = 1.0f;
 
     // The filter settings the voice filters were last given.
