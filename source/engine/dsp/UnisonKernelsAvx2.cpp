@@ -36,7 +36,7 @@ struct Avx2Lanes
     }
 
     static F sin (F x) noexcept { return Sleef_sinf8_u10avx2 (x); }
-    static F tanh (F x) noexcept { return Sleef_tanhf8_u10avx2 (x); }
+    static F tanh (F x) noexcept { return Sleef_tanhf8_u35avx2 (x); }
 };
 
 constexpr auto kernels = UnisonWide<Avx2Lanes>::kernels (SimdLevel::avx2);

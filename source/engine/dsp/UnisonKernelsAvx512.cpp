@@ -45,7 +45,7 @@ struct Avx512Lanes
     }
 
     static F sin (F x) noexcept { return Sleef_sinf16_u10avx512f (x); }
-    static F tanh (F x) noexcept { return Sleef_tanhf16_u10avx512f (x); }
+    static F tanh (F x) noexcept { return Sleef_tanhf16_u35avx512f (x); }
 };
 
 constexpr auto kernels = UnisonWide<Avx512Lanes>::kernels (SimdLevel::avx512);

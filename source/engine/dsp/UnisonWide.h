@@ -125,19 +125,30 @@ template <typename Lanes> struct UnisonWide
         }
     }
 
+    // Up to four copies fill one SSE2 register: a wide register would spend
+    // most of its lanes on nothing, and its SLEEF calls cost more than the
+    // baseline's inline series.
+    static constexpr int baselineCopies = 4;
+
     static float sumShapedWave (const ShapedWave& wave, const UnisonPhases& phases, int count) noexcept
     {
+        if (count <= baselineCopies)
+            return getUnisonKernelsSse2().sumShapedWave (wave, phases, count);
         return sumOverCopies (phases, count, [&wave] (D low, D high, int) { return shapedWave (wave, low, high); });
     }
 
     static float sumClassicSine (const UnisonPhases& phases, int count) noexcept
     {
+        if (count <= baselineCopies)
+            return getUnisonKernelsSse2().sumClassicSine (phases, count);
         return sumOverCopies (phases, count,
                               [] (D low, D high, int) { return Lanes::sin (Lanes::toFloat (low, high)); });
     }
 
     static float sumClassicSquare (const UnisonPhases& phases, int count) noexcept
     {
+        if (count <= baselineCopies)
+            return getUnisonKernelsSse2().sumClassicSquare (phases, count);
         return sumOverCopies (phases, count,
                               [] (D low, D high, int)
                               {
@@ -149,6 +160,8 @@ template <typename Lanes> struct UnisonWide
     static float sumShapedPulse (const UnisonPhases& phases, const std::array<float, unisonCopiesMax>& widths,
                                  int count, float level) noexcept
     {
+        if (count <= baselineCopies)
+            return getUnisonKernelsSse2().sumShapedPulse (phases, widths, count, level);
         return sumOverCopies (phases, count,
                               [&widths, level] (D low, D high, int first)
                               {
