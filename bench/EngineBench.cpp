@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <iterator>
 
 namespace
@@ -46,15 +47,13 @@ void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
         param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-void renderScenario (benchmark::State& state)
+// Sets up the scenario's patch in `processor`, plays its notes and lets them
+// reach their sustain.
+void startScenario (CorvessaAudioProcessor& processor, int mode, const Scenario& scenario, float unison,
+                    juce::AudioBuffer<float>& buffer)
 {
-    const auto mode = (int) state.range (0);
-    const auto& scenario = scenarios[state.range (1)];
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    CorvessaAudioProcessor processor;
     setParameter (processor, "performanceMode", (float) mode);
-    setParameter (processor, "unisonVoices", 16.0f);
+    setParameter (processor, "unisonVoices", unison);
     if (scenario.patch == Patch::oscillators)
         setParameter (processor, "engine1Mode", 0.0f);
     if (scenario.patch == Patch::classic)
@@ -62,7 +61,6 @@ void renderScenario (benchmark::State& state)
     processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi, empty;
 
     // In Full mode at its limit, 16 more notes are played and released first so
@@ -86,6 +84,23 @@ void renderScenario (benchmark::State& state)
     processor.processBlock (buffer, midi);
     for (int b = 0; b < warmupBlocks; ++b)
         processor.processBlock (buffer, empty);
+}
+
+std::string levelName (const CorvessaAudioProcessor& processor)
+{
+    return corvessa::getSimdLevelName (processor.getSimdLevel());
+}
+
+void renderScenario (benchmark::State& state)
+{
+    const auto mode = (int) state.range (0);
+    const auto& scenario = scenarios[state.range (1)];
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    CorvessaAudioProcessor processor;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer empty;
+    startScenario (processor, mode, scenario, 16.0f, buffer);
 
     for (auto _ : state)
     {
@@ -105,8 +120,52 @@ void renderScenario (benchmark::State& state)
     // Seconds of CPU per second of audio: the inverse of the real-time factor.
     state.counters["cpu_share"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel (std::string (modeNames[mode]) + "/" + scenario.name);
+    state.SetLabel (std::string (modeNames[mode]) + "/" + scenario.name + " " + levelName (processor));
 }
+
+// CPU seconds this thread has used.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// What one more unison copy costs: Full mode, the 8-note chord through the
+// first engine ("Osc"), rendered with 16 copies and with 1 copy in turn; the
+// difference per copy of a voice (both its oscillators) and per second of
+// audio, in microseconds of CPU.
+void unisonCopyCost (benchmark::State& state)
+{
+    const auto& scenario = scenarios[3]; // Chord8Osc
+    juce::ScopedJuceInitialiser_GUI juce;
+    CorvessaAudioProcessor sixteen, one;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer empty;
+    startScenario (sixteen, 0, scenario, 16.0f, buffer);
+    startScenario (one, 0, scenario, 1.0f, buffer);
+
+    double cpuSixteen = 0.0, cpuOne = 0.0;
+    for (auto _ : state)
+    {
+        for (auto* p : { &sixteen, &one })
+        {
+            const auto start = threadCpuSeconds();
+            for (int b = 0; b < measuredBlocks; ++b)
+            {
+                p->processBlock (buffer, empty);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }
+            (p == &sixteen ? cpuSixteen : cpuOne) += threadCpuSeconds() - start;
+        }
+    }
+
+    const auto copySeconds =
+        (double) measuredBlocks * blockSize / sampleRate * (double) state.iterations() * 15.0 * scenario.notes;
+    state.counters["copy_us"] = 1.0e6 * (cpuSixteen - cpuOne) / copySeconds;
+    state.SetLabel ("Full/UnisonCopyOsc " + levelName (sixteen));
+}
+BENCHMARK (unisonCopyCost)->Unit (benchmark::kMillisecond)->Name ("Engine/Full/UnisonCopyOsc")->MinTime (0.5);
 
 void registerScenarios()
 {

@@ -85,17 +85,13 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
 
     float sum = 0.0f;
 
-#if CORVESSA_OSCILLATOR_LANES
     if ((waveType == 0 || waveType == 1) && !corvessa::EngineMath::reference)
     {
-        // The sine and the square (its sign) four copies at a time.
-        using namespace corvessa::oscillatorLanes;
-        sum = waveType == 0 ? sumOverCopies (phases, n, [] (__m128d a, __m128d b, int) { return classicSine (a, b); })
-                            : sumOverCopies (phases, n, [] (__m128d a, __m128d b, int) { return classicSquare (a, b); });
-        corvessa::advancePhases (phases.data(), increments.data(), n);
+        // The sine and the square (its sign), the copies side by side.
+        sum = waveType == 0 ? unisonKernels.sumClassicSine (phases, n) : unisonKernels.sumClassicSquare (phases, n);
+        unisonKernels.advancePhases (phases, increments, n);
         return sum / std::sqrt ((float) n);
     }
-#endif
 
     for (int i = 0; i < n; ++i)
     {
@@ -135,42 +131,33 @@ float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool sec
         auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
         if (!corvessa::partialsClearOfFade (4.0 * topCycles))
             corvessa::fadeAdditivePartials (wave, topCycles);
-#if CORVESSA_OSCILLATOR_LANES
+        // The wide kernels read the unfaded shape; a shape with partials fading
+        // near half the sample rate is read copy by copy.
         if (!wave.additiveKeep.faded)
-            sum = corvessa::oscillatorLanes::sumOverCopies (
-                phases, n,
-                [&wave] (__m128d a, __m128d b, int) { return corvessa::oscillatorLanes::shapedWave (wave, a, b); });
+            sum = unisonKernels.sumShapedWave (wave, phases, n);
         else
-#endif
             for (int i = 0; i < n; ++i)
                 sum += corvessa::readShapedWave (wave, corvessa::wrapPhase (phases[(size_t) i]));
-        corvessa::advancePhases (phases.data(), increments.data(), n);
+        unisonKernels.advancePhases (phases, increments, n);
         return sum / std::sqrt ((float) n);
     }
 
-#if CORVESSA_OSCILLATOR_LANES
     if (isPulse && !corvessa::EngineMath::reference)
     {
         // The width glides one step per copy, in copy order; the waves then
-        // come four copies at a time.
-        const auto level = 0.62f + 0.12f * brightness + 0.12f * morphFlux;
-        sum = corvessa::oscillatorLanes::sumOverCopies (
-            phases, n,
-            [&] (__m128d a, __m128d b, int first)
-            {
-                float widths[4] = {0.5f, 0.5f, 0.5f, 0.5f};
-                for (int k = 0; k < 4 && first + k < n; ++k)
-                {
-                    voice.pulseWidth += (target - voice.pulseWidth) * pulseWidthStep;
-                    widths[k] = voice.pulseWidth;
-                }
-                const auto w = _mm_setr_ps (widths[0], widths[1], widths[2], widths[3]);
-                return corvessa::oscillatorLanes::shapedPulse (a, b, w, level);
-            });
-        corvessa::advancePhases (phases.data(), increments.data(), n);
+        // come side by side.
+        std::array<float, corvessa::unisonCopiesMax> widths;
+        for (int i = 0; i < n; ++i)
+        {
+            voice.pulseWidth += (target - voice.pulseWidth) * pulseWidthStep;
+            widths[(size_t) i] = voice.pulseWidth;
+        }
+        for (int i = n; i < corvessa::unisonCopiesMax; ++i)
+            widths[(size_t) i] = 0.5f;
+        sum = unisonKernels.sumShapedPulse (phases, widths, n, 0.62f + 0.12f * brightness + 0.12f * morphFlux);
+        unisonKernels.advancePhases (phases, increments, n);
         return sum / std::sqrt ((float) n);
     }
-#endif
 
     for (int i = 0; i < n; ++i)
     {

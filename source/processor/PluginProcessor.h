@@ -10,6 +10,7 @@
 #include "engine/PadVoice.h"
 #include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
+#include "engine/dsp/UnisonKernels.h"
 #include "presets/PresetLibrary.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
@@ -88,6 +89,8 @@ public:
     static juce::String getMatrixTargetParameterID (int index);
 
     int getPerformanceMode() const;
+    // The instruction set the unison copies run in (chosen at construction).
+    corvessa::SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
     bool isCpuSaverPerformanceMode() const;
     bool isUltraSaverPerformanceMode() const;
 
@@ -447,6 +450,8 @@ private:
     float fadeGain = 1.0f;
     bool bypassed = false; // the last block was the host's bypass
     int effectiveUnisonCount = 4;
+    // The unison copies' wide arithmetic, chosen for this processor once.
+    const corvessa::UnisonKernels& unisonKernels = corvessa::getUnisonKernels (corvessa::chooseSimdLevelForEngine());
     float engineRamp = 1.0f;
 
     // The filter settings the voice filters were last given.

@@ -2,11 +2,13 @@
 // stealing, not for release tails, in any performance mode. The scenarios are
 // the benchmark's.
 #include "AllocationCounter.h"
+#include "ScopedSimdLevel.h"
 #include "StressSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvessa::test;
+using corvessa::getSimdLevelName;
 
 namespace
 {
@@ -154,3 +156,39 @@ TEST (RealtimeSafety, AutomationStormAllocatesNothing)
     }
 }
 } // namespace
+
+// The oscillator pair heard with 16 copies, at every instruction-set level
+// this machine runs: the wide kernels allocate nothing either.
+TEST (RealtimeSafetyPerLevel, UnisonCopiesAllocateNothing)
+{
+    if (! ScopedAllocationCount::available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+
+    for (const auto level : supportedSimdLevels())
+    {
+        const ScopedSimdLevel simd (getSimdLevelName (level));
+        ProcessorHarness h;
+        auto& p = *h.processor;
+        ASSERT_EQ (p.getSimdLevel(), level);
+        setParameter (p, "performanceMode", 0.0f);
+        setParameter (p, "unisonVoices", 16.0f);
+        setParameter (p, "engine1Mode", 0.0f);
+        h.prepare (48000.0, 256);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        for (int i = 0; i < 8; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + 7 * i, 0.8f), i);
+
+        long allocations = 0;
+        for (int b = 0; b < 40; ++b)
+        {
+            ScopedAllocationCount counter;
+            p.processBlock (buffer, midi);
+            allocations += counter.count();
+            midi.clear();
+        }
+        EXPECT_EQ (allocations, 0) << getSimdLevelName (level);
+    }
+}

@@ -2,6 +2,7 @@
 // sine, exp2 and tanh, the oscillator shapes, and whole renders of the
 // benchmark's scenarios through both paths.
 #include "RenderSupport.h"
+#include "ScopedSimdLevel.h"
 #include "engine/FastMath.h"
 #include "engine/ModulationRoutes.h"
 #include "engine/MorphBank.h"
@@ -326,20 +327,31 @@ Difference compare (const std::vector<std::vector<float>>& a, const std::vector<
     return d;
 }
 
+// At every instruction-set level this machine runs, and with a level asked
+// for that no processor has (it falls back to the best there is).
 TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
 {
+    std::vector<std::string> levels;
+    for (const auto level : test::supportedSimdLevels())
+        levels.push_back (getSimdLevelName (level));
+    levels.push_back ("avx1024");
+
     std::vector<Scenario> all (std::begin (scenarios), std::end (scenarios));
     all.insert (all.end(), std::begin (variations), std::end (variations));
     for (const auto& s : all)
     {
-        const auto fastOut = renderScenario (s, false);
-        const auto d = compare (fastOut, renderScenario (s, true), 1);
-
+        const auto reference = renderScenario (s, true);
         const auto name = "mode " + std::to_string (s.mode) + ", " + std::to_string (s.notes) + " notes" +
+                          (s.waveType >= 0 ? ", wave " + std::to_string (s.waveType) : "") +
                           (s.breathe ? ", breathing" : "") + (s.driveSwept ? ", drive swept" : "") +
-                          (s.classic ? ", classic wave " + std::to_string (s.waveType) : "");
-        EXPECT_GT (d.peak, 0.01f) << name << ": silent";
-        EXPECT_LT (d.worst, 1.0e-5f) << name;
+                          (s.classic ? ", classic" : "");
+        for (const auto& level : levels)
+        {
+            const test::ScopedSimdLevel simd (level);
+            const auto d = compare (renderScenario (s, false), reference, 1);
+            EXPECT_GT (d.peak, 0.01f) << name << ", " << level << ": silent";
+            EXPECT_LT (d.worst, 1.0e-5f) << name << ", " << level;
+        }
     }
 }
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// An oscillator's unison copies read side by side, as wide as the processor
+// allows: one table of functions per instruction set, built in a translation
+// unit of its own, and one table chosen for an engine when it is made.
+// Every form sums the copies' values in lanes and adds the lanes at the end,
+// so a sum may differ from one taken copy by copy in its last bits; the waves
+// themselves stay within a millionth of the scalar shapes.
+
+#include "SimdLevel.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+struct ShapedWave;
+
+constexpr int unisonCopiesMax = 16;
+using UnisonPhases = std::array<double, unisonCopiesMax>;
+
+struct UnisonKernels
+{
+    SimdLevel level;
+
+    // The sum over copies 0..count-1 (1 <= count <= 16) of readShapedWave at
+    // each copy's phase; phases outside the turn are read wrapped.
+    float (*sumShapedWave) (const ShapedWave& wave, const UnisonPhases& phases, int count) noexcept;
+
+    // The classic sine, sin ((float) phase), and square (its sign, +1 from +0
+    // on), summed over the copies.
+    float (*sumClassicSine) (const UnisonPhases& phases, int count) noexcept;
+    float (*sumClassicSquare) (const UnisonPhases& phases, int count) noexcept;
+
+    // shapedPulseValue summed over the copies, copy i with width widths[i];
+    // `level` is the pulse's 0.62 + 0.12 brightness + 0.12 morphFlux.
+    float (*sumShapedPulse) (const UnisonPhases& phases, const std::array<float, unisonCopiesMax>& widths, int count,
+                             float level) noexcept;
+
+    // phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]) for the
+    // copies 0..count-1, bit for bit.
+    void (*advancePhases) (UnisonPhases& phases, const UnisonPhases& increments, int count) noexcept;
+};
+
+// Each level's table; null where this build has no kernels for it.
+const UnisonKernels& getUnisonKernelsSse2() noexcept;
+const UnisonKernels* getUnisonKernelsAvx2() noexcept;
+const UnisonKernels* getUnisonKernelsAvx512() noexcept;
+
+// wrapPhase, built without fused multiply-adds: the wide kernels' rare wraps
+// come out bit for bit as the scalar ones.
+double wrapUnisonPhase (double phase) noexcept;
+
+// The table of a level the processor runs (see chooseSimdLevel).
+const UnisonKernels& getUnisonKernels (SimdLevel level) noexcept;
+
+} // namespace corvessa
