@@ -16,11 +16,16 @@ constexpr int blockSize = 256;
 constexpr int warmupBlocks = 200;   // let attacks reach their sustain
 constexpr int measuredBlocks = 375; // two seconds of audio per iteration
 
-const char* const modeNames[] = { "Full", "Optimal", "CpuSaver", "UltraSaver" };
+const char* const modeNames[] = {"Full", "Optimal", "CpuSaver", "UltraSaver"};
 
 // The default patch, or the same with the unison copies heard: through the
 // first engine ("Osc") or with the classic engine.
-enum class Patch { standard, oscillators, classic };
+enum class Patch
+{
+    standard,
+    oscillators,
+    classic
+};
 
 struct Scenario
 {
@@ -30,16 +35,12 @@ struct Scenario
     bool bypassed = false; // the measured blocks run as the host's bypass (struck while active)
 };
 
-const Scenario scenarios[] = { { "OneNote", 1, Patch::standard },
-                               { "Chord8", 8, Patch::standard },
-                               { "ModeLimit", 0, Patch::standard },
-                               { "Chord8Osc", 8, Patch::oscillators },
-                               { "ModeLimitOsc", 0, Patch::oscillators },
-                               { "Chord8Classic", 8, Patch::classic },
-                               { "ModeLimitClassic", 0, Patch::classic },
-                               { "Chord8Bypassed", 8, Patch::standard, true } };
+const Scenario scenarios[] = {{"OneNote", 1, Patch::standard},         {"Chord8", 8, Patch::standard},
+                              {"ModeLimit", 0, Patch::standard},       {"Chord8Osc", 8, Patch::oscillators},
+                              {"ModeLimitOsc", 0, Patch::oscillators}, {"Chord8Classic", 8, Patch::classic},
+                              {"ModeLimitClassic", 0, Patch::classic}, {"Chord8Bypassed", 8, Patch::standard, true}};
 constexpr int numScenarios = (int) std::size (scenarios);
-const int heldLimit[] = { 16, 8, 5, 3 };
+const int heldLimit[] = {16, 8, 5, 3};
 
 void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
 {
@@ -115,8 +116,8 @@ void renderScenario (benchmark::State& state)
     }
 
     const auto audioSeconds = (double) measuredBlocks * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter (audioSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
     // Seconds of CPU per second of audio: the inverse of the real-time factor.
     state.counters["cpu_share"] = benchmark::Counter (audioSeconds * (double) state.iterations(),
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -148,7 +149,7 @@ void unisonCopyCost (benchmark::State& state)
     double cpuSixteen = 0.0, cpuOne = 0.0;
     for (auto _ : state)
     {
-        for (auto* p : { &sixteen, &one })
+        for (auto* p : {&sixteen, &one})
         {
             const auto start = threadCpuSeconds();
             for (int b = 0; b < measuredBlocks; ++b)
@@ -173,7 +174,7 @@ void registerScenarios()
         for (int s = 0; s < numScenarios; ++s)
             benchmark::RegisterBenchmark ((std::string ("Engine/") + modeNames[mode] + "/" + scenarios[s].name).c_str(),
                                           renderScenario)
-                ->Args ({ mode, s })
+                ->Args ({mode, s})
                 ->Unit (benchmark::kMillisecond)
                 ->UseRealTime()
                 ->MinTime (0.5);

@@ -334,7 +334,7 @@ bool EnvelopeGraph::Picture::operator== (const Picture& other) const noexcept
 EnvelopeGraph::Picture EnvelopeGraph::getPicture() const
 {
     const auto geometry = createGeometry();
-    return {geometry.bounds,      geometry.attackTime,  geometry.decayTime,
+    return {geometry.bounds,       geometry.attackTime,  geometry.decayTime,
             geometry.sustainLevel, geometry.releaseTime, getVoiceDots (geometry)};
 }
 

@@ -231,9 +231,9 @@ std::vector<juce::Component*> CorvessaAudioProcessorEditor::getMainPageWidgets()
     for (auto& knob : smallKnobs)
         widgets.push_back (&knob);
 
-    for (auto* widget : std::initializer_list<juce::Component*>{
-             &titleLabel, &subtitleLabel, &outputSlider, &aboutButton, &presetBar, &inspireButton,
-             &modeSwitchButton, &evolveButton, &performanceLabel})
+    for (auto* widget :
+         std::initializer_list<juce::Component*>{&titleLabel, &subtitleLabel, &outputSlider, &aboutButton, &presetBar,
+                                                 &inspireButton, &modeSwitchButton, &evolveButton, &performanceLabel})
         widgets.push_back (widget);
 
     for (auto& button : performanceButtons)
@@ -474,7 +474,8 @@ void CorvessaAudioProcessorEditor::installGeneratedPatch (const corvessa::Preset
 //==============================================================================
 void CorvessaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    backgroundPicture.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
+    backgroundPicture.draw (
+        g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
 
     if (activePage == Page::main)
     {

@@ -5,6 +5,7 @@
 #include "editor/MacroControls.h"
 #include "editor/MainPage.h"
 #include "editor/PageKnob.h"
+#include "editor/PresetBar.h"
 #include "editor/VisionCore.h"
 #include "editor/pages/EnginePage.h"
 #include "editor/pages/EnvPage.h"
@@ -12,7 +13,6 @@
 #include "editor/pages/LfoPage.h"
 #include "editor/pages/MatrixPage.h"
 #include "editor/pages/MorphPage.h"
-#include "editor/PresetBar.h"
 #include "editor/pages/PresetsPage.h"
 #include "processor/PresetData.h"
 

@@ -129,128 +129,131 @@ void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state
 
     auto pushA = state.lastPushed[0], pushB = state.lastPushed[1];
 
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        for (int n = 0; n < numSamples; ++n)
+    withEffectArithmetic (
+        [&] (auto math)
         {
-            state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
-            state.glideSamplesB += (delaySamplesB - state.glideSamplesB) * settings.glide;
-            if (glideStep (state.glideWow, settings.wowAmplitude, settings.glide, 1.0e-4f))
-                state.glideWow = settings.wowAmplitude; // arrived: a type without wow skips the sine again
-
-            // Types without wow skip the sine: it would only be scaled to zero. The
-            // library's sine stays: the wow sweeps the read position over hundreds of
-            // samples, where the fast sine's error would be heard on bright material.
-            const auto wow = state.glideWow != 0.0f ? (float) std::sin (state.wowPhase) * state.glideWow : 0.0f;
-            state.wowPhase += settings.wowIncrement;
-            if (state.wowPhase >= twoPi)
-                state.wowPhase -= twoPi;
-
-            const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, (float) state.glideSamples + wow));
-            const auto yB =
-                lines[1].popSample (0, juce::jlimit (1.0f, longestB, (float) state.glideSamplesB - 0.73f * wow));
-
-            if (characterGliding)
+            using Math = decltype (math);
+            for (int n = 0; n < numSamples; ++n)
             {
-                const auto glide = settings.glide;
-                // Every value takes its step (no short cut); all arrive together.
-                const bool driveArrived = glideStep (state.glideDrive, type.drive, glide, 1.0e-4f);
-                const bool scaleArrived = glideStep (state.glideFeedbackScale, type.feedbackScale, glide, 1.0e-4f);
-                const bool ceilingArrived =
-                    glideStep (state.glideFeedbackCeiling, type.feedbackCeiling, glide, 1.0e-4f);
-                const bool widthArrived = glideStep (state.glideWidth, type.width, glide, 1.0e-4f);
-                const bool levelArrived = glideStep (state.glideLevel, type.level, glide, 1.0e-4f);
-                if (driveArrived && scaleArrived && ceilingArrived && widthArrived && levelArrived)
-                {
-                    // arrived: the type's own values from here on
-                    state.glideDrive = type.drive;
-                    state.glideFeedbackScale = type.feedbackScale;
-                    state.glideFeedbackCeiling = type.feedbackCeiling;
-                    state.glideWidth = type.width;
-                    state.glideLevel = type.level;
-                    characterGliding = false;
-                    drive = type.drive;
-                    feedback = settings.feedback;
-                    width = type.width;
-                    level = type.level;
-                }
-                else
-                {
-                    drive = state.glideDrive;
-                    feedback = juce::jlimit (0.0f, state.glideFeedbackCeiling,
-                                             settings.feedbackSetting * state.glideFeedbackScale);
-                    width = state.glideWidth;
-                    level = state.glideLevel;
-                }
-                driveDivisor = juce::jmax (drive, 1.0f);
-                outputGain = level * state.glideWet;
-            }
+                state.glideSamples += (settings.delaySamples - state.glideSamples) * settings.glide;
+                state.glideSamplesB += (delaySamplesB - state.glideSamplesB) * settings.glide;
+                if (glideStep (state.glideWow, settings.wowAmplitude, settings.glide, 1.0e-4f))
+                    state.glideWow = settings.wowAmplitude; // arrived: a type without wow skips the sine again
 
-            // A jump of the mix, or the fade-out of a delay switched off, moves
-            // the echoes' level over instead of stepping it.
-            if (wetGliding)
-            {
-                if (glideStep (state.glideWet, settings.wet, settings.glide, 1.0e-5f))
-                {
-                    state.glideWet = settings.wet; // arrived: the set level from here on
-                    wetGliding = false;
-                }
-                outputGain = level * state.glideWet;
-            }
+                // Types without wow skip the sine: it would only be scaled to zero. The
+                // library's sine stays: the wow sweeps the read position over hundreds of
+                // samples, where the fast sine's error would be heard on bright material.
+                const auto wow = state.glideWow != 0.0f ? (float) std::sin (state.wowPhase) * state.glideWow : 0.0f;
+                state.wowPhase += settings.wowIncrement;
+                if (state.wowPhase >= twoPi)
+                    state.wowPhase -= twoPi;
 
-            // Cross-feed the echoes, then band-limit each line's feedback.
-            auto cross = p;
-            if (state.glideCross != p)
-            {
-                if (glideStep (state.glideCross, p, settings.glide, 1.0e-4f))
-                    state.glideCross = p; // arrived
-                cross = state.glideCross;
-            }
-            const auto fA = (1.0f - cross) * yA + cross * yB;
-            const auto fB = (1.0f - cross) * yB + cross * yA;
-            f[highPassA] += (fA - f[highPassA]) * settings.highPass;
-            f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
-            f[highPassB] += (fB - f[highPassB]) * settings.highPass;
-            f[lowPassB] += ((fB - f[highPassB]) - f[lowPassB]) * settings.lowPass;
+                const auto yA = lines[0].popSample (0, juce::jlimit (1.0f, longestA, (float) state.glideSamples + wow));
+                const auto yB =
+                    lines[1].popSample (0, juce::jlimit (1.0f, longestB, (float) state.glideSamplesB - 0.73f * wow));
 
-            const auto inL = left[n];
-            const auto inR = right != nullptr ? right[n] : inL;
-            auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
-            auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
-            if (state.glidePingPong != pingPongShare || state.glideSpread != type.inputSpread)
-            {
-                // Both take their step (no short cut).
-                const bool pingPongArrived = glideStep (state.glidePingPong, pingPongShare, settings.glide, 1.0e-4f);
-                const bool spreadArrived = glideStep (state.glideSpread, type.inputSpread, settings.glide, 1.0e-5f);
-                if (pingPongArrived && spreadArrived)
+                if (characterGliding)
                 {
-                    state.glidePingPong = pingPongShare; // arrived: the type's own routing from the next sample
-                    state.glideSpread = type.inputSpread;
+                    const auto glide = settings.glide;
+                    // Every value takes its step (no short cut); all arrive together.
+                    const bool driveArrived = glideStep (state.glideDrive, type.drive, glide, 1.0e-4f);
+                    const bool scaleArrived = glideStep (state.glideFeedbackScale, type.feedbackScale, glide, 1.0e-4f);
+                    const bool ceilingArrived =
+                        glideStep (state.glideFeedbackCeiling, type.feedbackCeiling, glide, 1.0e-4f);
+                    const bool widthArrived = glideStep (state.glideWidth, type.width, glide, 1.0e-4f);
+                    const bool levelArrived = glideStep (state.glideLevel, type.level, glide, 1.0e-4f);
+                    if (driveArrived && scaleArrived && ceilingArrived && widthArrived && levelArrived)
+                    {
+                        // arrived: the type's own values from here on
+                        state.glideDrive = type.drive;
+                        state.glideFeedbackScale = type.feedbackScale;
+                        state.glideFeedbackCeiling = type.feedbackCeiling;
+                        state.glideWidth = type.width;
+                        state.glideLevel = type.level;
+                        characterGliding = false;
+                        drive = type.drive;
+                        feedback = settings.feedback;
+                        width = type.width;
+                        level = type.level;
+                    }
+                    else
+                    {
+                        drive = state.glideDrive;
+                        feedback = juce::jlimit (0.0f, state.glideFeedbackCeiling,
+                                                 settings.feedbackSetting * state.glideFeedbackScale);
+                        width = state.glideWidth;
+                        level = state.glideLevel;
+                    }
+                    driveDivisor = juce::jmax (drive, 1.0f);
+                    outputGain = level * state.glideWet;
                 }
 
-                const auto own = 1.0f - state.glidePingPong;
-                inputA = own * (inL + state.glideSpread * inR) + state.glidePingPong * (inL + inR) * 0.5f;
-                inputB = own * (inR + state.glideSpread * inL);
-            }
+                // A jump of the mix, or the fade-out of a delay switched off, moves
+                // the echoes' level over instead of stepping it.
+                if (wetGliding)
+                {
+                    if (glideStep (state.glideWet, settings.wet, settings.glide, 1.0e-5f))
+                    {
+                        state.glideWet = settings.wet; // arrived: the set level from here on
+                        wetGliding = false;
+                    }
+                    outputGain = level * state.glideWet;
+                }
 
-            pushA = Math::tanh ((f[lowPassA] * feedback + inputA) * drive) / driveDivisor;
-            pushB = Math::tanh ((f[lowPassB] * feedback + inputB) * drive) / driveDivisor;
-            if (state.resumeProgress < 1.0f)
-            {
-                state.resumeProgress = juce::jmin (1.0f, state.resumeProgress + settings.resumeStep);
-                pushA = state.resumeFrom[0] + (pushA - state.resumeFrom[0]) * state.resumeProgress;
-                pushB = state.resumeFrom[1] + (pushB - state.resumeFrom[1]) * state.resumeProgress;
-            }
-            lines[0].pushSample (0, pushA);
-            lines[1].pushSample (0, pushB);
+                // Cross-feed the echoes, then band-limit each line's feedback.
+                auto cross = p;
+                if (state.glideCross != p)
+                {
+                    if (glideStep (state.glideCross, p, settings.glide, 1.0e-4f))
+                        state.glideCross = p; // arrived
+                    cross = state.glideCross;
+                }
+                const auto fA = (1.0f - cross) * yA + cross * yB;
+                const auto fB = (1.0f - cross) * yB + cross * yA;
+                f[highPassA] += (fA - f[highPassA]) * settings.highPass;
+                f[lowPassA] += ((fA - f[highPassA]) - f[lowPassA]) * settings.lowPass;
+                f[highPassB] += (fB - f[highPassB]) * settings.highPass;
+                f[lowPassB] += ((fB - f[highPassB]) - f[lowPassB]) * settings.lowPass;
 
-            const auto mid = (yA + yB) * 0.5f;
-            const auto side = (yA - yB) * 0.5f * width;
-            left[n] = inL + (mid + side) * outputGain;
-            if (right != nullptr)
-                right[n] = inR + (mid - side) * outputGain;
-        }
-    });
+                const auto inL = left[n];
+                const auto inR = right != nullptr ? right[n] : inL;
+                auto inputA = settings.pingPongInput ? (inL + inR) * 0.5f : inL + type.inputSpread * inR;
+                auto inputB = settings.pingPongInput ? 0.0f : inR + type.inputSpread * inL;
+                if (state.glidePingPong != pingPongShare || state.glideSpread != type.inputSpread)
+                {
+                    // Both take their step (no short cut).
+                    const bool pingPongArrived =
+                        glideStep (state.glidePingPong, pingPongShare, settings.glide, 1.0e-4f);
+                    const bool spreadArrived = glideStep (state.glideSpread, type.inputSpread, settings.glide, 1.0e-5f);
+                    if (pingPongArrived && spreadArrived)
+                    {
+                        state.glidePingPong = pingPongShare; // arrived: the type's own routing from the next sample
+                        state.glideSpread = type.inputSpread;
+                    }
+
+                    const auto own = 1.0f - state.glidePingPong;
+                    inputA = own * (inL + state.glideSpread * inR) + state.glidePingPong * (inL + inR) * 0.5f;
+                    inputB = own * (inR + state.glideSpread * inL);
+                }
+
+                pushA = Math::tanh ((f[lowPassA] * feedback + inputA) * drive) / driveDivisor;
+                pushB = Math::tanh ((f[lowPassB] * feedback + inputB) * drive) / driveDivisor;
+                if (state.resumeProgress < 1.0f)
+                {
+                    state.resumeProgress = juce::jmin (1.0f, state.resumeProgress + settings.resumeStep);
+                    pushA = state.resumeFrom[0] + (pushA - state.resumeFrom[0]) * state.resumeProgress;
+                    pushB = state.resumeFrom[1] + (pushB - state.resumeFrom[1]) * state.resumeProgress;
+                }
+                lines[0].pushSample (0, pushA);
+                lines[1].pushSample (0, pushB);
+
+                const auto mid = (yA + yB) * 0.5f;
+                const auto side = (yA - yB) * 0.5f * width;
+                left[n] = inL + (mid + side) * outputGain;
+                if (right != nullptr)
+                    right[n] = inR + (mid - side) * outputGain;
+            }
+        });
     state.lastPushed = {pushA, pushB};
 }
 

@@ -63,7 +63,7 @@ struct DelaySettings
     double wowIncrement = 0.0;             // radians per sample
     bool pingPongInput = false;            // the input goes into line A only, as a mono sum
     float wet = 0.0f;
-    float glide = 0.0f; // one-pole coefficient of the delay-time glide
+    float glide = 0.0f;      // one-pole coefficient of the delay-time glide
     float resumeStep = 1.0f; // per sample of the move-over after a skipped stage
 };
 

@@ -66,59 +66,62 @@ bool processDimensionBlock (DimensionState& state, const DimensionTargets& targe
     auto& f = state.state;
     auto w = state.writeIndex >= 0 && state.writeIndex < length ? state.writeIndex : 0;
 
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        for (int n = 0; n < numSamples; ++n)
+    withEffectArithmetic (
+        [&] (auto math)
         {
-            state.smoothedRate += (targets.rate - state.smoothedRate) * smoothing;
-            state.smoothedDepth += (targets.depth - state.smoothedDepth) * smoothing;
-            state.smoothedSpread += (targets.spread - state.smoothedSpread) * smoothing;
-            state.smoothedTone += (targets.tone - state.smoothedTone) * smoothing;
-            state.smoothedMix += (targets.mix - state.smoothedMix) * smoothing;
+            using Math = decltype (math);
+            for (int n = 0; n < numSamples; ++n)
+            {
+                state.smoothedRate += (targets.rate - state.smoothedRate) * smoothing;
+                state.smoothedDepth += (targets.depth - state.smoothedDepth) * smoothing;
+                state.smoothedSpread += (targets.spread - state.smoothedSpread) * smoothing;
+                state.smoothedTone += (targets.tone - state.smoothedTone) * smoothing;
+                state.smoothedMix += (targets.mix - state.smoothedMix) * smoothing;
 
-            const auto s = clamp01 (state.smoothedSpread);
-            const auto modMs = state.smoothedDepth < 0.0f ? 0.35 : 0.35 + 5.8 * juce::jmin (state.smoothedDepth, 1.0f);
+                const auto s = clamp01 (state.smoothedSpread);
+                const auto modMs =
+                    state.smoothedDepth < 0.0f ? 0.35 : 0.35 + 5.8 * juce::jmin (state.smoothedDepth, 1.0f);
 
-            // Four taps between about 5 and 35 ms; with little spread and full
-            // depth the first one sweeps down to its one-sample floor.
-            const auto cross = 0.01f + 0.055f * s;
-            const auto b1 = 4.8 + 8.8 * s, b2 = 6.2 + 11.5 * s, b3 = 12.0 + 13.5 * s, b4 = 15.0 + 15.0 * s;
-            const auto offset = (0.55 + 0.38 * s) * pi;
-            const auto pA = state.phaseA, pB = state.phaseB + 0.73;
+                // Four taps between about 5 and 35 ms; with little spread and full
+                // depth the first one sweeps down to its one-sample floor.
+                const auto cross = 0.01f + 0.055f * s;
+                const auto b1 = 4.8 + 8.8 * s, b2 = 6.2 + 11.5 * s, b3 = 12.0 + 13.5 * s, b4 = 15.0 + 15.0 * s;
+                const auto offset = (0.55 + 0.38 * s) * pi;
+                const auto pA = state.phaseA, pB = state.phaseB + 0.73;
 
-            const double angles[] = {pA, pA + offset, pB, pB + offset};
-            double sweep[4];
-            Math::sinOf (angles, sweep, 4);
+                const double angles[] = {pA, pA + offset, pB, pB + offset};
+                double sweep[4];
+                Math::sinOf (angles, sweep, 4);
 
-            const auto t1 = readDelayTap (lineB, length, w, (float) (b1 + modMs * sweep[0]), rate);
-            const auto t2 = readDelayTap (lineA, length, w, (float) (b2 + modMs * sweep[1]), rate);
-            const auto t3 = readDelayTap (lineA, length, w, (float) (b3 + 0.72 * modMs * sweep[2]), rate);
-            const auto t4 = readDelayTap (lineB, length, w, (float) (b4 + 0.72 * modMs * sweep[3]), rate);
+                const auto t1 = readDelayTap (lineB, length, w, (float) (b1 + modMs * sweep[0]), rate);
+                const auto t2 = readDelayTap (lineA, length, w, (float) (b2 + modMs * sweep[1]), rate);
+                const auto t3 = readDelayTap (lineA, length, w, (float) (b3 + 0.72 * modMs * sweep[2]), rate);
+                const auto t4 = readDelayTap (lineB, length, w, (float) (b4 + 0.72 * modMs * sweep[3]), rate);
 
-            const auto inL = left[n], inR = right[n];
-            lineA[w] = inL * (1.0f - cross) + inR * cross;
-            lineB[w] = inR * (1.0f - cross) + inL * cross;
-            if (++w >= length)
-                w = 0;
+                const auto inL = left[n], inR = right[n];
+                lineA[w] = inL * (1.0f - cross) + inR * cross;
+                lineB[w] = inR * (1.0f - cross) + inL * cross;
+                if (++w >= length)
+                    w = 0;
 
-            const auto wetL = 0.62f * t1 + 0.38f * t3;
-            const auto wetR = 0.62f * t2 + 0.38f * t4;
+                const auto wetL = 0.62f * t1 + 0.38f * t3;
+                const auto wetR = 0.62f * t2 + 0.38f * t4;
 
-            f[splitL] += (wetL - f[splitL]) * split;
-            f[toneL] += ((wetL - f[splitL]) - f[toneL]) * tone;
-            f[splitR] += (wetR - f[splitR]) * split;
-            f[toneR] += ((wetR - f[splitR]) - f[toneR]) * tone;
+                f[splitL] += (wetL - f[splitL]) * split;
+                f[toneL] += ((wetL - f[splitL]) - f[toneL]) * tone;
+                f[splitR] += (wetR - f[splitR]) * split;
+                f[toneR] += ((wetR - f[splitR]) - f[toneR]) * tone;
 
-            const auto mid = 0.42f * (f[toneL] + f[toneR]) * 0.5f;
-            const auto side = (f[toneL] - f[toneR]) * 0.5f * (1.0f + 1.25f * s);
+                const auto mid = 0.42f * (f[toneL] + f[toneR]) * 0.5f;
+                const auto side = (f[toneL] - f[toneR]) * 0.5f * (1.0f + 1.25f * s);
 
-            const auto mix = juce::jlimit (0.0f, 0.62f, state.smoothedMix);
-            left[n] = inL * (1.0f - mix) + Math::tanh (1.08f * (mid + side)) * mix;
-            right[n] = inR * (1.0f - mix) + Math::tanh (1.08f * (mid - side)) * mix;
+                const auto mix = juce::jlimit (0.0f, 0.62f, state.smoothedMix);
+                left[n] = inL * (1.0f - mix) + Math::tanh (1.08f * (mid + side)) * mix;
+                right[n] = inR * (1.0f - mix) + Math::tanh (1.08f * (mid - side)) * mix;
 
-            advanceWidenerPhases (state.phaseA, state.phaseB, state.smoothedRate, 0.43f + 0.24f * s, sampleRate);
-        }
-    });
+                advanceWidenerPhases (state.phaseA, state.phaseB, state.smoothedRate, 0.43f + 0.24f * s, sampleRate);
+            }
+        });
 
     state.writeIndex = w;
 

@@ -20,8 +20,7 @@ inline float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 // when Reference is true, the engine's fast forms (four at a time where a
 // stage gathers its values) otherwise. A stage picks one for a whole block
 // with withEffectArithmetic, so the choice costs nothing per sample.
-template <bool Reference>
-struct EffectArithmetic
+template <bool Reference> struct EffectArithmetic
 {
     static float tanh (float x) noexcept
     {
@@ -69,8 +68,7 @@ struct EffectArithmetic
 };
 
 // Calls body (EffectArithmetic<...>{}) with the arithmetic EngineMath asks for.
-template <typename Body>
-inline decltype (auto) withEffectArithmetic (Body&& body)
+template <typename Body> inline decltype (auto) withEffectArithmetic (Body&& body)
 {
     if (EngineMath::reference)
         return body (EffectArithmetic<true>{});

@@ -18,7 +18,7 @@ struct EnsembleState
     double extra = 0.0;
     float smoothedRate = 0.11f, smoothedDepth = 0.58f, smoothedSpread = 0.72f;
     float smoothedMix = 0.0f;
-    std::array<float, 8> state {};
+    std::array<float, 8> state{};
 };
 
 struct DimensionState
@@ -28,7 +28,7 @@ struct DimensionState
     double phaseA = 0.0, phaseB = 0.0;
     float smoothedRate = 0.18f, smoothedDepth = 0.44f, smoothedSpread = 0.72f, smoothedTone = 0.62f;
     float smoothedMix = 0.0f;
-    std::array<float, 8> state {};
+    std::array<float, 8> state{};
 };
 
 struct SparkleGlowState
@@ -37,14 +37,15 @@ struct SparkleGlowState
     float glowAmount = 0.28f, glowWarmth = 0.6f, glowBloom = 0.38f;
     float sparkleMix = 0.0f, glowMix = 0.0f; // smoothed mixes
     double phaseA = 0.0, phaseB = 0.0;
-    std::array<float, 16> state {};
+    std::array<float, 16> state{};
 };
 
 struct DelayState
 {
     bool wasOn = false; // the delay ran in the previous block
     double wowPhase = 0.0;
-    double glideSamples = 0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
+    double glideSamples =
+        0.0; // the delay time gliding towards the set one; 0 after a reset, so the next block starts on it
     double glideSamplesB = 0.0; // line B's time (the type's share of it), gliding alongside
     float glideWow = 0.0f;      // the wow depth in samples, gliding alongside
     float glidePingPong = 0.0f; // share of the input routed as Ping Pong routes it (0..1), gliding alongside
@@ -63,7 +64,7 @@ struct DelayState
     std::array<float, 2> resumeFrom{}; // the held values the pushes move over from
     float resumeProgress = 1.0f;       // 0 when a resume starts, 1 once the pushes are the line's own
     bool skipped = false;              // the stage was skipped since it last ran
-    std::array<float, 16> state {};
+    std::array<float, 16> state{};
 };
 
 // The reverb stage's own pre-delay lines and band limit. The Ultra Saver
@@ -73,7 +74,7 @@ struct PreReverbState
     std::vector<float> bufferL, bufferR;
     int writeIndex = 0;
     double modulationPhase = 0.0;
-    std::array<float, 2> highPass {}, lowPass {};
+    std::array<float, 2> highPass{}, lowPass{};
     bool fullReverbRan = false; // the full reverb ran in the previous block
     bool preStageRan = false;   // its pre-delay ran in the previous block
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
- #include <emmintrin.h>
- #define CORVESSA_EFFECT_SSE2 1
+#include <emmintrin.h>
+#define CORVESSA_EFFECT_SSE2 1
 #else
- #define CORVESSA_EFFECT_SSE2 0
+#define CORVESSA_EFFECT_SSE2 0
 #endif
 
 namespace corvessa::vec
@@ -27,8 +27,8 @@ inline __m128 tanh4 (__m128 x) noexcept
 
     const auto ax = _mm_andnot_ps (signMask, x);
     const auto v = _mm_mul_ps (_mm_min_ps (limit, ax), _mm_set1_ps (2.8853900817779268f)); // 0 <= v <= 26
-    const auto k = _mm_cvttps_epi32 (_mm_add_ps (v, _mm_set1_ps (0.5f)));                   // nearest whole
-    const auto f = _mm_sub_ps (_mm_cvtepi32_ps (k), v);                                      // 2^-v = 2^-k 2^f
+    const auto k = _mm_cvttps_epi32 (_mm_add_ps (v, _mm_set1_ps (0.5f)));                  // nearest whole
+    const auto f = _mm_sub_ps (_mm_cvtepi32_ps (k), v);                                    // 2^-v = 2^-k 2^f
 
     auto p = _mm_set1_ps (1.5252734e-5f);
     p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (1.5403530e-4f));
@@ -125,7 +125,8 @@ inline void sinOf4 (double a, double b, double c, double d, float* out) noexcept
 // out[i] = sin (x[i]) for i < count, four at a time.
 inline void sinOf (const double* x, double* out, int count) noexcept
 {
-    const auto store = [] (double* to, __m128 v) {
+    const auto store = [] (double* to, __m128 v)
+    {
         _mm_storeu_pd (to, _mm_cvtps_pd (v));
         _mm_storeu_pd (to + 2, _mm_cvtps_pd (_mm_movehl_ps (v, v)));
     };

@@ -61,57 +61,59 @@ bool processEnsembleBlock (EnsembleState& state, const EnsembleTargets& targets,
     auto& lpR = state.state[lowPassR];
     auto w = state.writeIndex >= 0 && state.writeIndex < length ? state.writeIndex : 0;
 
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        for (int n = 0; n < numSamples; ++n)
+    withEffectArithmetic (
+        [&] (auto math)
         {
-            state.smoothedRate += (targets.rate - state.smoothedRate) * smoothing;
-            state.smoothedDepth += (targets.depth - state.smoothedDepth) * smoothing;
-            state.smoothedSpread += (targets.spread - state.smoothedSpread) * smoothing;
-            state.smoothedMix += (targets.mix - state.smoothedMix) * smoothing;
+            using Math = decltype (math);
+            for (int n = 0; n < numSamples; ++n)
+            {
+                state.smoothedRate += (targets.rate - state.smoothedRate) * smoothing;
+                state.smoothedDepth += (targets.depth - state.smoothedDepth) * smoothing;
+                state.smoothedSpread += (targets.spread - state.smoothedSpread) * smoothing;
+                state.smoothedMix += (targets.mix - state.smoothedMix) * smoothing;
 
-            const auto s = clamp01 (state.smoothedSpread);
-            const auto d = clamp01 (state.smoothedDepth);
+                const auto s = clamp01 (state.smoothedSpread);
+                const auto d = clamp01 (state.smoothedDepth);
 
-            // Two pairs of voices: a short pair swept gently, a longer pair swept
-            // deeper and slower; the spread pushes them apart in time and phase.
-            const auto cross = 0.025f + 0.075f * s;
-            const auto base1 = 8.5 + 3.5 * s, base2 = 15.0 + 6.0 * s;
-            const auto mod1 = 0.8 + 4.2 * d, mod2 = 1.2 + 6.0 * d;
-            const auto offsetA = (0.42 + 0.46 * s) * pi;
-            const auto offsetB = (0.58 + 0.34 * s) * pi;
-            const auto pA = state.phaseA, pB = state.phaseB + 1.17;
+                // Two pairs of voices: a short pair swept gently, a longer pair swept
+                // deeper and slower; the spread pushes them apart in time and phase.
+                const auto cross = 0.025f + 0.075f * s;
+                const auto base1 = 8.5 + 3.5 * s, base2 = 15.0 + 6.0 * s;
+                const auto mod1 = 0.8 + 4.2 * d, mod2 = 1.2 + 6.0 * d;
+                const auto offsetA = (0.42 + 0.46 * s) * pi;
+                const auto offsetB = (0.58 + 0.34 * s) * pi;
+                const auto pA = state.phaseA, pB = state.phaseB + 1.17;
 
-            const double angles[] = {pA, pA + offsetA, pB, pB + offsetB};
-            double sweep[4];
-            Math::sinOf (angles, sweep, 4);
+                const double angles[] = {pA, pA + offsetA, pB, pB + offsetB};
+                double sweep[4];
+                Math::sinOf (angles, sweep, 4);
 
-            const auto t1 = readDelayTap (lineL, length, w, (float) (base1 + mod1 * sweep[0]), rate);
-            const auto t2 = readDelayTap (lineR, length, w, (float) (base1 + mod1 * sweep[1]), rate);
-            const auto t3 = readDelayTap (lineL, length, w, (float) (base2 + mod2 * sweep[2]), rate);
-            const auto t4 = readDelayTap (lineR, length, w, (float) (base2 + mod2 * sweep[3]), rate);
+                const auto t1 = readDelayTap (lineL, length, w, (float) (base1 + mod1 * sweep[0]), rate);
+                const auto t2 = readDelayTap (lineR, length, w, (float) (base1 + mod1 * sweep[1]), rate);
+                const auto t3 = readDelayTap (lineL, length, w, (float) (base2 + mod2 * sweep[2]), rate);
+                const auto t4 = readDelayTap (lineR, length, w, (float) (base2 + mod2 * sweep[3]), rate);
 
-            const auto inL = left[n], inR = right[n];
-            lineL[w] = inL * (1.0f - cross) + inR * cross;
-            lineR[w] = inR * (1.0f - cross) + inL * cross;
-            if (++w >= length)
-                w = 0;
+                const auto inL = left[n], inR = right[n];
+                lineL[w] = inL * (1.0f - cross) + inR * cross;
+                lineR[w] = inR * (1.0f - cross) + inL * cross;
+                if (++w >= length)
+                    w = 0;
 
-            const auto wetL = 0.58f * t1 + 0.42f * t3;
-            const auto wetR = 0.58f * t2 + 0.42f * t4;
-            const auto mid = (wetL + wetR) * 0.5f;
-            const auto side = (wetL - wetR) * 0.5f * (1.0f + 0.72f * s);
+                const auto wetL = 0.58f * t1 + 0.42f * t3;
+                const auto wetR = 0.58f * t2 + 0.42f * t4;
+                const auto mid = (wetL + wetR) * 0.5f;
+                const auto side = (wetL - wetR) * 0.5f * (1.0f + 0.72f * s);
 
-            lpL += (mid + side - lpL) * lowPass;
-            lpR += (mid - side - lpR) * lowPass;
+                lpL += (mid + side - lpL) * lowPass;
+                lpR += (mid - side - lpR) * lowPass;
 
-            const auto mix = juce::jlimit (0.0f, 0.72f, state.smoothedMix);
-            left[n] = inL * (1.0f - mix) + 0.94f * Math::tanh (1.08f * lpL) * mix;
-            right[n] = inR * (1.0f - mix) + 0.94f * Math::tanh (1.08f * lpR) * mix;
+                const auto mix = juce::jlimit (0.0f, 0.72f, state.smoothedMix);
+                left[n] = inL * (1.0f - mix) + 0.94f * Math::tanh (1.08f * lpL) * mix;
+                right[n] = inR * (1.0f - mix) + 0.94f * Math::tanh (1.08f * lpR) * mix;
 
-            advanceWidenerPhases (state.phaseA, state.phaseB, state.smoothedRate, 0.61f + 0.22f * s, sampleRate);
-        }
-    });
+                advanceWidenerPhases (state.phaseA, state.phaseB, state.smoothedRate, 0.61f + 0.22f * s, sampleRate);
+            }
+        });
 
     state.writeIndex = w;
 

@@ -6,11 +6,11 @@
 
 // The fast forms sit in the innermost loops: always inlined in optimised builds.
 #if defined(_MSC_VER)
- #define CORVESSA_FAST_INLINE __forceinline
+#define CORVESSA_FAST_INLINE __forceinline
 #elif defined(NDEBUG)
- #define CORVESSA_FAST_INLINE inline __attribute__ ((always_inline))
+#define CORVESSA_FAST_INLINE inline __attribute__ ((always_inline))
 #else
- #define CORVESSA_FAST_INLINE inline
+#define CORVESSA_FAST_INLINE inline
 #endif
 
 namespace corvessa
@@ -33,7 +33,8 @@ CORVESSA_FAST_INLINE void sinCosReduced (float r, float& s, float& c) noexcept
 {
     const float r2 = r * r;
     s = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
-    c = 1.0f - 0.5f * r2 + r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
+    c = 1.0f - 0.5f * r2 +
+        r2 * r2 * (4.166664568298827e-2f + r2 * (-1.388731625493765e-3f + r2 * 2.443315711809948e-5f));
 }
 
 // floor for |x| < 2^62 without a library call (SSE2 has no rounding instruction).
@@ -119,8 +120,10 @@ inline float log2 (float x) noexcept
         ++e;
     }
     const float z = (m - 1.0f) / (m + 1.0f), z2 = z * z;
-    const float series = z * (2.8853900817779268f + z2 * (0.96179669392597560f + z2 * (0.57707801635558536f +
-                         z2 * (0.41219858311113240f + z2 * 0.32059889797532520f))));
+    const float series =
+        z * (2.8853900817779268f +
+             z2 * (0.96179669392597560f +
+                   z2 * (0.57707801635558536f + z2 * (0.41219858311113240f + z2 * 0.32059889797532520f))));
     return (float) e + series;
 }
 

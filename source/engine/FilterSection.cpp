@@ -112,8 +112,7 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
 }
 
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                          const SharedModulation& shared, double driftPhase, int copies,
-                          bool oscillatorsRun) noexcept
+                          const SharedModulation& shared, double driftPhase, int copies, bool oscillatorsRun) noexcept
 {
     const auto osc1Base = (float) call.osc1Coarse + call.osc1Fine / 100.0f;
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;

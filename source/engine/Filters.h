@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PadVoice.h"
 #include "FastMath.h"
+#include "PadVoice.h"
 #include "PairMath.h"
 #include "StateVariableFilter.h"
 
@@ -139,8 +139,7 @@ inline float driveStage (float x, const DriveCurves& curves) noexcept
         return driveStage (x, drive);
 
     const auto amount = preAmount * drive;
-    return amount > 0.0001f ? x + (fast::tanh ((1.0f + preSteepness * drive) * x) * curves.preInverse - x) * amount
-                            : x;
+    return amount > 0.0001f ? x + (fast::tanh ((1.0f + preSteepness * drive) * x) * curves.preInverse - x) * amount : x;
 }
 
 inline float postSaturationStage (float x, const DriveCurves& curves) noexcept

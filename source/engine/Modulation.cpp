@@ -252,8 +252,8 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
         out.dRandom[k] = out.randomDepth[k] * out.random[k];
 
     out.driftScaled = out.drift * call.drift.depth;
-    out.pitchWobble = juce::jlimit (-0.24f, 0.24f,
-                                    out.driftScaled * call.pitchDriftScale + out.lfo3Motion * call.pitchMotionScale);
+    out.pitchWobble =
+        juce::jlimit (-0.24f, 0.24f, out.driftScaled * call.pitchDriftScale + out.lfo3Motion * call.pitchMotionScale);
     out.cutoffWobble = out.driftScaled * call.cutoffDriftScale;
     out.resonanceWobble = 0.03f * out.driftScaled;
     out.positionMotion = call.positionBase + call.positionMotionScale * out.lfo3Motion + 0.11f * out.dLfo1;
@@ -308,7 +308,7 @@ float voiceSourceValue (int source, const PadVoice& voice, const SharedModulatio
 }
 
 const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
-                                     const PresetData& patch, const MacroFrame& frame) noexcept
+                                            const PresetData& patch, const MacroFrame& frame) noexcept
 {
     if (call.slowDriftOn)
     {
@@ -328,8 +328,8 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
     voice.envelopeLevels[2] = voice.morphEnvelope.getNextSample();
 
     const auto e = voice.envelopeLevels[2];
-    voice.smoothedMorphEnvelope +=
-        (e - voice.smoothedMorphEnvelope) * (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
+    voice.smoothedMorphEnvelope += (e - voice.smoothedMorphEnvelope) *
+                                   (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
 
     for (size_t pair = 0; pair < 4; pair += 2)
     {

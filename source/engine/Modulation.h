@@ -44,7 +44,7 @@ struct ModulationCall
     bool slowDriftOn = false;
     float slowDriftStep = 0.00004f;
     float morphEnvelopeRise = 0.0036f, morphEnvelopeFall = 0.0018f; // smoothed morph envelope steps
-    bool noiseFilterModulated = false; // some route reaches noise colour or noise cutoff
+    bool noiseFilterModulated = false;                              // some route reaches noise colour or noise cutoff
 
     OrganicDrift drift;
     double driftIncrement = 0.0; // radians per sample
@@ -53,7 +53,7 @@ struct ModulationCall
     // The LFO and RND settings the held parameter sums leave, worked out
     // again only when the sums are.
     std::array<LfoStep, 3> lfoSteps{};
-    std::array<float, 3> lfoDepth{};       // not clamped
+    std::array<float, 3> lfoDepth{}; // not clamped
     std::array<float, 3> effectiveRandomDepth{}, randomGlide{}, effectiveRandomBias{};
     float lfo1Scale = 0.0f, lfo2Scale = 0.0f; // depths held to 0..1
     float lfo3MotionScale = 0.0f;
@@ -111,7 +111,7 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
 // sums and what they do. Voice draws come from voice.noiseSeed. The record
 // returned lives in `call` and holds until the next voice is stepped.
 const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& call, const SharedModulation& shared,
-                                     const PresetData& patch, const MacroFrame& frame) noexcept;
+                                            const PresetData& patch, const MacroFrame& frame) noexcept;
 
 // Value of a source for the per-voice routes, after the voice's step.
 float voiceSourceValue (int source, const PadVoice& voice, const SharedModulation& shared, const PresetData& patch,

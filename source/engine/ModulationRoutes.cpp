@@ -142,24 +142,52 @@ void applyVoiceTarget (VoiceModulation& v, int t, const MatrixTargetSums& m, con
     switch (t)
     {
         case osc1Coarse:
-        case osc1Fine: v.osc1PitchOffset = 12.0f * m[osc1Coarse] + m[osc1Fine]; break;
+        case osc1Fine:
+            v.osc1PitchOffset = 12.0f * m[osc1Coarse] + m[osc1Fine];
+            break;
         case osc2Coarse:
-        case osc2Fine: v.osc2PitchOffset = 12.0f * m[osc2Coarse] + m[osc2Fine]; break;
-        case oscMix: v.oscMix = clamp01 (frame.oscMix + 0.45f * m[oscMix]); break;
-        case pulseWidth: v.pulseModulation = m[pulseWidth]; break;
-        case engine1Mix: v.engineWeightOffsets[0] = 0.35f * m[engine1Mix]; break;
-        case engine2Mix: v.engineWeightOffsets[1] = 0.35f * m[engine2Mix]; break;
-        case engine3Mix: v.engineWeightOffsets[2] = 0.35f * m[engine3Mix]; break;
-        case cutoff: v.cutoffModulation = 0.85f * m[cutoff]; break;
-        case resonance: v.resonanceFactor = 1.0f + 0.42f * m[resonance]; break;
-        case filterDrive: v.drive = frame.driveAmount + 0.25f * m[filterDrive]; break;
+        case osc2Fine:
+            v.osc2PitchOffset = 12.0f * m[osc2Coarse] + m[osc2Fine];
+            break;
+        case oscMix:
+            v.oscMix = clamp01 (frame.oscMix + 0.45f * m[oscMix]);
+            break;
+        case pulseWidth:
+            v.pulseModulation = m[pulseWidth];
+            break;
+        case engine1Mix:
+            v.engineWeightOffsets[0] = 0.35f * m[engine1Mix];
+            break;
+        case engine2Mix:
+            v.engineWeightOffsets[1] = 0.35f * m[engine2Mix];
+            break;
+        case engine3Mix:
+            v.engineWeightOffsets[2] = 0.35f * m[engine3Mix];
+            break;
+        case cutoff:
+            v.cutoffModulation = 0.85f * m[cutoff];
+            break;
+        case resonance:
+            v.resonanceFactor = 1.0f + 0.42f * m[resonance];
+            break;
+        case filterDrive:
+            v.drive = frame.driveAmount + 0.25f * m[filterDrive];
+            break;
         case filterEnvAmount:
             v.filterEnvAmount = juce::jlimit (0.0f, 1.5f, p.filterEnvAmount + 0.35f * m[filterEnvAmount]);
             break;
-        case filterKeyTrack: v.filterKeyTrack = plus (p.filterKeyTrack, filterKeyTrack); break;
-        case whiteNoiseMix: v.whiteNoiseMix = clamp01 (p.whiteNoiseMix + 0.12f * m[whiteNoiseMix]); break;
-        case pinkNoiseMix: v.pinkNoiseMix = clamp01 (p.pinkNoiseMix + 0.12f * m[pinkNoiseMix]); break;
-        case noiseColor: v.noiseColor = p.noiseColor + 0.35f * m[noiseColor]; break;
+        case filterKeyTrack:
+            v.filterKeyTrack = plus (p.filterKeyTrack, filterKeyTrack);
+            break;
+        case whiteNoiseMix:
+            v.whiteNoiseMix = clamp01 (p.whiteNoiseMix + 0.12f * m[whiteNoiseMix]);
+            break;
+        case pinkNoiseMix:
+            v.pinkNoiseMix = clamp01 (p.pinkNoiseMix + 0.12f * m[pinkNoiseMix]);
+            break;
+        case noiseColor:
+            v.noiseColor = p.noiseColor + 0.35f * m[noiseColor];
+            break;
         case noiseFilterCutoff:
             v.noiseFilterCutoff = m[noiseFilterCutoff] != 0.0f
                                       ? p.noiseFilterCutoff * std::exp2 (4.0f * m[noiseFilterCutoff])
@@ -169,32 +197,79 @@ void applyVoiceTarget (VoiceModulation& v, int t, const MatrixTargetSums& m, con
             v.unisonSpread = juce::jlimit (0.0f, 42.0f, frame.unisonSpread + 18.0f * m[unisonSpread]);
             break;
 
-        case env2Amount: v.env2Amount = plus (p.env2Amount, env2Amount); break;
-        case env2Rate: v.env2Rate = plus (p.env2Rate, env2Rate); break;
-        case env3Amount: v.env3Amount = plus (p.env3Amount, env3Amount); break;
+        case env2Amount:
+            v.env2Amount = plus (p.env2Amount, env2Amount);
+            break;
+        case env2Rate:
+            v.env2Rate = plus (p.env2Rate, env2Rate);
+            break;
+        case env3Amount:
+            v.env3Amount = plus (p.env3Amount, env3Amount);
+            break;
 
-        case halvane: v.flux = plus (frame.flux, halvane); break;
-        case drift: v.tide = plus (frame.tide, drift); break;
-        case tone: v.hue = plus (frame.hue, tone); break;
-        case motion: v.sway = plus (frame.sway, motion); break;
-        case depth: v.dive = plus (frame.dive, depth); break;
-        case width: v.span = plus (frame.span, width); break;
-        case space: v.aura = plus (frame.aura, space); break;
-        case air: v.mist = plus (frame.mist, air); break;
-        case warmth: v.heat = plus (frame.heat, warmth); break;
+        case halvane:
+            v.flux = plus (frame.flux, halvane);
+            break;
+        case drift:
+            v.tide = plus (frame.tide, drift);
+            break;
+        case tone:
+            v.hue = plus (frame.hue, tone);
+            break;
+        case motion:
+            v.sway = plus (frame.sway, motion);
+            break;
+        case depth:
+            v.dive = plus (frame.dive, depth);
+            break;
+        case width:
+            v.span = plus (frame.span, width);
+            break;
+        case space:
+            v.aura = plus (frame.aura, space);
+            break;
+        case air:
+            v.mist = plus (frame.mist, air);
+            break;
+        case warmth:
+            v.heat = plus (frame.heat, warmth);
+            break;
 
-        case auraAmount: v.auraAmount = plus (p.auraAmount, auraAmount); break;
-        case auraMorph: v.auraMorph = plus (p.auraMorph, auraMorph); break;
-        case auraRate: v.auraRate = juce::jlimit (0.008f, 0.22f, p.auraRate + 0.06f * m[auraRate]); break;
-        case harmonicGlowAmount: v.harmonicGlowAmount = plus (p.harmonicGlowAmount, harmonicGlowAmount); break;
-        case harmonicTilt: v.harmonicTilt = plus (p.harmonicTilt, harmonicTilt); break;
-        case airTextureAmount: v.airTextureAmount = plus (p.airTextureAmount, airTextureAmount); break;
-        case airTextureColor: v.airTextureColor = plus (p.airTextureColor, airTextureColor); break;
-        case internalMotion1: v.internalMotion1 = plus (p.internalMotion1, internalMotion1); break;
-        case internalMotion2: v.internalMotion2 = plus (p.internalMotion2, internalMotion2); break;
-        case internalMotion3: v.internalMotion3 = plus (p.internalMotion3, internalMotion3); break;
-        case slowDriftAmount: v.slowDriftAmount = plus (p.slowDriftAmount, slowDriftAmount); break;
-        default: break;
+        case auraAmount:
+            v.auraAmount = plus (p.auraAmount, auraAmount);
+            break;
+        case auraMorph:
+            v.auraMorph = plus (p.auraMorph, auraMorph);
+            break;
+        case auraRate:
+            v.auraRate = juce::jlimit (0.008f, 0.22f, p.auraRate + 0.06f * m[auraRate]);
+            break;
+        case harmonicGlowAmount:
+            v.harmonicGlowAmount = plus (p.harmonicGlowAmount, harmonicGlowAmount);
+            break;
+        case harmonicTilt:
+            v.harmonicTilt = plus (p.harmonicTilt, harmonicTilt);
+            break;
+        case airTextureAmount:
+            v.airTextureAmount = plus (p.airTextureAmount, airTextureAmount);
+            break;
+        case airTextureColor:
+            v.airTextureColor = plus (p.airTextureColor, airTextureColor);
+            break;
+        case internalMotion1:
+            v.internalMotion1 = plus (p.internalMotion1, internalMotion1);
+            break;
+        case internalMotion2:
+            v.internalMotion2 = plus (p.internalMotion2, internalMotion2);
+            break;
+        case internalMotion3:
+            v.internalMotion3 = plus (p.internalMotion3, internalMotion3);
+            break;
+        case slowDriftAmount:
+            v.slowDriftAmount = plus (p.slowDriftAmount, slowDriftAmount);
+            break;
+        default:
+            break;
     }
 }
 
@@ -205,8 +280,8 @@ void applyAggregates (VoiceModulation& v, const MatrixTargetSums& m, unsigned wh
 
     if ((which & motionAggregate) != 0)
         v.motionSum = clampUnit (0.45f * m[halvane] + 0.32f * m[drift] + 0.42f * m[motion] + 0.24f * m[depth] +
-                                 0.38f * m[internalMotion1] + 0.32f * m[internalMotion2] +
-                                 0.38f * m[internalMotion3] + 0.28f * m[slowDriftAmount]);
+                                 0.38f * m[internalMotion1] + 0.32f * m[internalMotion2] + 0.38f * m[internalMotion3] +
+                                 0.28f * m[slowDriftAmount]);
     if ((which & airAggregate) != 0)
         v.airSum = clampUnit (0.2f * m[halvane] + 0.25f * m[motion] + 0.55f * m[air] + 0.7f * m[airTextureAmount] +
                               0.35f * m[airTextureColor]);
@@ -214,8 +289,8 @@ void applyAggregates (VoiceModulation& v, const MatrixTargetSums& m, unsigned wh
         v.glowSum = clampUnit (0.45f * m[tone] + 0.45f * m[warmth] + 0.7f * m[harmonicGlowAmount] +
                                0.35f * m[harmonicTilt] + 0.35f * m[env2Amount] + 0.2f * m[env2Rate]);
     if ((which & auraAggregate) != 0)
-        v.auraSum = clampUnit (0.35f * m[space] + 0.75f * m[auraAmount] + 0.45f * m[auraMorph] +
-                               0.25f * m[auraRate] + 0.35f * m[env3Amount] + 0.2f * m[env3Rate]);
+        v.auraSum = clampUnit (0.35f * m[space] + 0.75f * m[auraAmount] + 0.45f * m[auraMorph] + 0.25f * m[auraRate] +
+                               0.35f * m[env3Amount] + 0.2f * m[env3Rate]);
 }
 } // namespace
 

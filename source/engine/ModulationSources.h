@@ -154,12 +154,11 @@ inline const std::array<float, 17> steppedSineTable = []
 inline float lfoStepShape (int shape, double angle) noexcept
 {
     return lfoShapeWith (
-        shape, angle,
-        [] (double a) { return EngineMath::reference ? (float) std::sin (a) : fast::sin (a); },
+        shape, angle, [] (double a) { return EngineMath::reference ? (float) std::sin (a) : fast::sin (a); },
         [] (double sixteenths)
         {
             return sixteenths >= 0.0 && sixteenths <= 16.0 ? steppedSineTable[(size_t) sixteenths]
-                                                            : (float) std::sin (twoPi * sixteenths / 16.0);
+                                                           : (float) std::sin (twoPi * sixteenths / 16.0);
         });
 }
 
@@ -204,8 +203,7 @@ inline float stepOrganicDriftBy (double& angle, double increment) noexcept
     return (float) (0.68 * (double) fast::sin (angle) + 0.32 * (double) fast::sin (slow));
 }
 
-inline float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep,
-                                 float bias) noexcept
+inline float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep, float bias) noexcept
 {
     if (std::abs (target - value) < 0.02f)
         target = nextBipolar (state);

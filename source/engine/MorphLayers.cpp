@@ -665,8 +665,7 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
     auxState4 += (noise - auxState4) * s.textureSlow;
     auxState5 += (noise - auxState4 - auxState5) * s.textureBand;
 
-    const double phase =
-        advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
+    const double phase = advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
     const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomWalk4 + phase);
 
     return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell * s.textureLevel * 0.2f;
@@ -839,8 +838,9 @@ float readHiddenHarmonicGlow (const GlowStep& step) noexcept
     float sum;
     if (EngineMath::reference)
     {
-        sum = sineOf (p) * w1 + sineOf (2.0f * p + 0.12f + wander) * w2 + sineOf (3.0f * p + 0.58f - 0.8f * wander) * w3 +
-              sineOf (5.0f * p + 1.04f + 0.2f * drift) * w5 + sineOf (7.0f * p + 1.77f - 0.14f * drift) * w7;
+        sum = sineOf (p) * w1 + sineOf (2.0f * p + 0.12f + wander) * w2 +
+              sineOf (3.0f * p + 0.58f - 0.8f * wander) * w3 + sineOf (5.0f * p + 1.04f + 0.2f * drift) * w5 +
+              sineOf (7.0f * p + 1.77f - 0.14f * drift) * w7;
     }
     else
     {

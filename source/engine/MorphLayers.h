@@ -72,7 +72,7 @@ struct MorphLayerSettings
 
     float auraAmountBase = 0.0f, auraRateScale = 0.0f, auraColour = 0.0f, auraWarmth = 0.0f, auraLevel = 0.0f;
     float auraFollower = 0.0f;
-    int auraCharacter = 0; // 0..3
+    int auraCharacter = 0;                   // 0..3
     float auraRate = 0.0f, auraMorph = 0.0f; // the patch's
     // The fast path's two aura voices, their square offsets' sines and cosines filled in.
     ShapedWave auraWaveA;

@@ -13,7 +13,7 @@
 #include <cstddef>
 
 #if CORVESSA_EFFECT_SSE2 && defined(CORVESSA_BATCH_SINE_SSE2)
- #define CORVESSA_OSCILLATOR_LANES 1
+#define CORVESSA_OSCILLATOR_LANES 1
 
 namespace corvessa::oscillatorLanes
 {
@@ -160,7 +160,8 @@ float sumOverCopies (const std::array<double, copies>& phases, int n, Wave&& wav
     for (int i = 0; i < n; i += 2)
     {
         const auto p = _mm_loadu_pd (source + i);
-        inTurn = _mm_and_pd (inTurn, _mm_and_pd (_mm_cmpge_pd (p, _mm_setzero_pd()), _mm_cmplt_pd (p, _mm_set1_pd (turn))));
+        inTurn =
+            _mm_and_pd (inTurn, _mm_and_pd (_mm_cmpge_pd (p, _mm_setzero_pd()), _mm_cmplt_pd (p, _mm_set1_pd (turn))));
     }
     std::array<double, copies> wrapped;
     if (_mm_movemask_pd (inTurn) != 3)
@@ -175,8 +176,8 @@ float sumOverCopies (const std::array<double, copies>& phases, int n, Wave&& wav
     {
         auto values = wave (_mm_loadu_pd (source + i), _mm_loadu_pd (source + i + 2), i);
         if (n - i < 4)
-            values = _mm_and_ps (values, _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3),
-                                                                            _mm_set1_epi32 (n - i))));
+            values = _mm_and_ps (
+                values, _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (n - i))));
         sum = _mm_add_ps (sum, values);
     }
 
@@ -187,5 +188,5 @@ float sumOverCopies (const std::array<double, copies>& phases, int n, Wave&& wav
 } // namespace corvessa::oscillatorLanes
 
 #else
- #define CORVESSA_OSCILLATOR_LANES 0
+#define CORVESSA_OSCILLATOR_LANES 0
 #endif

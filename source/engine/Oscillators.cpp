@@ -12,12 +12,18 @@ float classicWaveValue (int waveType, double phase, float pulseWidth) noexcept
 
     switch (waveType)
     {
-        case 0: return std::sin ((float) phase);
-        case 1: return std::sin ((float) phase) >= 0.0f ? 1.0f : -1.0f;
-        case 2: return 1.0f - 2.0f * std::abs (2.0f * x - 1.0f);
-        case 3: return 2.0f * x - 1.0f;
-        case 4: return pulseWidth > x ? 1.0f : -1.0f;
-        default: return 0.0f;
+        case 0:
+            return std::sin ((float) phase);
+        case 1:
+            return std::sin ((float) phase) >= 0.0f ? 1.0f : -1.0f;
+        case 2:
+            return 1.0f - 2.0f * std::abs (2.0f * x - 1.0f);
+        case 3:
+            return 2.0f * x - 1.0f;
+        case 4:
+            return pulseWidth > x ? 1.0f : -1.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -75,7 +81,8 @@ int oscillatorCopyCount (int effectiveUnisonCount, int patchUnison) noexcept
 }
 } // namespace
 
-float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod)
+float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float,
+                                                              float pulseMod)
 {
     const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
     const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;
@@ -107,7 +114,7 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
 }
 
 float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness,
-                                                      float warmthTone, float morphFlux, float pulseMod)
+                                                       float warmthTone, float morphFlux, float pulseMod)
 {
     const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
     const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;

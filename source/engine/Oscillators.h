@@ -56,11 +56,16 @@ inline int shapedIndexForWaveType (int waveType) noexcept
 {
     switch (waveType)
     {
-        case 0: return 0;
-        case 1: return 3;
-        case 2: return 2;
-        case 3: return 1;
-        default: return -1;
+        case 0:
+            return 0;
+        case 1:
+            return 3;
+        case 2:
+            return 2;
+        case 3:
+            return 1;
+        default:
+            return -1;
     }
 }
 

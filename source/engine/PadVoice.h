@@ -45,7 +45,7 @@ struct PadVoice
     // copies rest: per oscillator only the steps of an unspread copy are summed
     // (at the step the last update block set), and the spread and copy count in
     // force share them out over the copies when a mode reads the pair again.
-    std::int64_t restingSamples = 0;                  // samples summed so far
+    std::int64_t restingSamples = 0;                 // samples summed so far
     double restingStep1 = 0.0, restingStep2 = 0.0;   // an unspread copy's step, radians
     double restingTurns1 = 0.0, restingTurns2 = 0.0; // summed steps, radians
     double restingPulseSteps = 0.0;                  // pulse-width glide steps not yet taken (48 kHz ones)

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-    #include <emmintrin.h>
-    #define CORVESSA_PAIR_SSE2 1
+#include <emmintrin.h>
+#define CORVESSA_PAIR_SSE2 1
 #else
-    #define CORVESSA_PAIR_SSE2 0
+#define CORVESSA_PAIR_SSE2 0
 #endif
 
 namespace corvessa::pair
@@ -35,7 +35,8 @@ inline Pair div (Pair a, Pair b) noexcept { return _mm_div_pd (a, b); }
 // Both lanes of a and of b in [lo, hi) (false for NaN).
 inline bool allWithin (Pair a, Pair b, Pair lo, Pair hi) noexcept
 {
-    return _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (_mm_min_pd (a, b), lo), _mm_cmplt_pd (_mm_max_pd (a, b), hi))) == 3;
+    return _mm_movemask_pd (_mm_and_pd (_mm_cmpge_pd (_mm_min_pd (a, b), lo), _mm_cmplt_pd (_mm_max_pd (a, b), hi))) ==
+           3;
 }
 
 // Each lane rounded to single precision, plus s in single precision, back to double:
@@ -59,10 +60,19 @@ inline Pair exp2 (Pair x) noexcept
     const auto t = _mm_mul_pd (_mm_sub_pd (x, n), _mm_set1_pd (0.69314718055994530942));
 
     auto p = _mm_set1_pd (1.0 / 6227020800.0);
-    const double coefficients[] = { 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0,
-                                    1.0 / 40320.0,     1.0 / 5040.0,     1.0 / 720.0,     1.0 / 120.0,
-                                    1.0 / 24.0,        1.0 / 6.0,        0.5,             1.0,
-                                    1.0 };
+    const double coefficients[] = {1.0 / 479001600.0,
+                                   1.0 / 39916800.0,
+                                   1.0 / 3628800.0,
+                                   1.0 / 362880.0,
+                                   1.0 / 40320.0,
+                                   1.0 / 5040.0,
+                                   1.0 / 720.0,
+                                   1.0 / 120.0,
+                                   1.0 / 24.0,
+                                   1.0 / 6.0,
+                                   0.5,
+                                   1.0,
+                                   1.0};
     for (const auto c : coefficients)
         p = _mm_add_pd (_mm_mul_pd (p, t), _mm_set1_pd (c));
 
@@ -76,15 +86,19 @@ struct Pair
     double lane[2];
 };
 
-inline Pair load (const double* p) noexcept { return { { p[0], p[1] } }; }
-inline void store (double* p, Pair v) noexcept { p[0] = v.lane[0]; p[1] = v.lane[1]; }
+inline Pair load (const double* p) noexcept { return {{p[0], p[1]}}; }
+inline void store (double* p, Pair v) noexcept
+{
+    p[0] = v.lane[0];
+    p[1] = v.lane[1];
+}
 inline void storeLow (double* p, Pair v) noexcept { p[0] = v.lane[0]; }
-inline Pair broadcast (double x) noexcept { return { { x, x } }; }
-inline Pair make (double low, double high) noexcept { return { { low, high } }; }
-inline Pair add (Pair a, Pair b) noexcept { return { { a.lane[0] + b.lane[0], a.lane[1] + b.lane[1] } }; }
-inline Pair sub (Pair a, Pair b) noexcept { return { { a.lane[0] - b.lane[0], a.lane[1] - b.lane[1] } }; }
-inline Pair mul (Pair a, Pair b) noexcept { return { { a.lane[0] * b.lane[0], a.lane[1] * b.lane[1] } }; }
-inline Pair div (Pair a, Pair b) noexcept { return { { a.lane[0] / b.lane[0], a.lane[1] / b.lane[1] } }; }
+inline Pair broadcast (double x) noexcept { return {{x, x}}; }
+inline Pair make (double low, double high) noexcept { return {{low, high}}; }
+inline Pair add (Pair a, Pair b) noexcept { return {{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}}; }
+inline Pair sub (Pair a, Pair b) noexcept { return {{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1]}}; }
+inline Pair mul (Pair a, Pair b) noexcept { return {{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1]}}; }
+inline Pair div (Pair a, Pair b) noexcept { return {{a.lane[0] / b.lane[0], a.lane[1] / b.lane[1]}}; }
 
 inline bool allWithin (Pair a, Pair b, Pair lo, Pair hi) noexcept
 {
@@ -96,10 +110,10 @@ inline bool allWithin (Pair a, Pair b, Pair lo, Pair hi) noexcept
 
 inline Pair plusFloat (Pair v, float s) noexcept
 {
-    return { { (double) ((float) v.lane[0] + s), (double) ((float) v.lane[1] + s) } };
+    return {{(double) ((float) v.lane[0] + s), (double) ((float) v.lane[1] + s)}};
 }
 
-inline Pair exp2 (Pair x) noexcept { return { { fast::exp2d (x.lane[0]), fast::exp2d (x.lane[1]) } }; }
+inline Pair exp2 (Pair x) noexcept { return {{fast::exp2d (x.lane[0]), fast::exp2d (x.lane[1])}}; }
 #endif
 
 } // namespace corvessa::pair

@@ -206,15 +206,17 @@ void processPreStage (PreReverbState& state, int typeIndex, double sampleRate, f
 {
     followPreDelayType (state, typeIndex);
     const auto& type = getReverbType (typeIndex);
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        if (state.fadeProgress < 1.0)
-            runPreStage<true, true, Math> (state, type, sampleRate, left, right, numSamples);
-        else if (type.modulationDepthMs != 0.0f)
-            runPreStage<true, false, Math> (state, type, sampleRate, left, right, numSamples);
-        else
-            runPreStage<false, false, Math> (state, type, sampleRate, left, right, numSamples);
-    });
+    withEffectArithmetic (
+        [&] (auto math)
+        {
+            using Math = decltype (math);
+            if (state.fadeProgress < 1.0)
+                runPreStage<true, true, Math> (state, type, sampleRate, left, right, numSamples);
+            else if (type.modulationDepthMs != 0.0f)
+                runPreStage<true, false, Math> (state, type, sampleRate, left, right, numSamples);
+            else
+                runPreStage<false, false, Math> (state, type, sampleRate, left, right, numSamples);
+        });
 }
 } // namespace
 
@@ -337,14 +339,16 @@ void processFullReverb (juce::Reverb& reverb, PreReverbState& state, const FullR
     else if (type == ReverbTypeIndex::plate)
     {
         // Plate: a touch of metal-like compression on the tail.
-        withEffectArithmetic ([&] (auto math) {
-            using Math = decltype (math);
-            for (int n = 0; n < numSamples; ++n)
+        withEffectArithmetic (
+            [&] (auto math)
             {
-                left[n] = left[n] * dry + 0.94f * Math::tanh (1.1f * wetLeft[n]) * wet;
-                right[n] = right[n] * dry + 0.94f * Math::tanh (1.1f * wetRight[n]) * wet;
-            }
-        });
+                using Math = decltype (math);
+                for (int n = 0; n < numSamples; ++n)
+                {
+                    left[n] = left[n] * dry + 0.94f * Math::tanh (1.1f * wetLeft[n]) * wet;
+                    right[n] = right[n] * dry + 0.94f * Math::tanh (1.1f * wetRight[n]) * wet;
+                }
+            });
     }
     else
     {

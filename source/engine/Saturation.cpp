@@ -18,14 +18,14 @@ SaturationCoefficients makeSaturationCoefficients (double sampleRate) noexcept
 
 namespace
 {
-template <typename Math>
-float saturate (float x, float& low, float& mid, SaturationCoefficients c) noexcept
+template <typename Math> float saturate (float x, float& low, float& mid, SaturationCoefficients c) noexcept
 {
     low += (x - low) * c.low;
     mid += ((x - low) - mid) * c.mid;
     const auto high = x - low - mid;
 
-    const auto y = 0.98f * Math::tanh (1.12f * low) + 0.96f * Math::tanh (1.34f * mid) + 0.84f * Math::tanh (1.54f * high);
+    const auto y =
+        0.98f * Math::tanh (1.12f * low) + 0.96f * Math::tanh (1.34f * mid) + 0.84f * Math::tanh (1.54f * high);
     return 0.66f * x + 0.34f * y;
 }
 } // namespace
@@ -43,32 +43,34 @@ void processSaturation (float* samples, int numSamples, float& low, float& mid, 
     float bands[3][stretch];
     auto l = low, m = mid;
 
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        for (int start = 0; start < numSamples; start += stretch)
+    withEffectArithmetic (
+        [&] (auto math)
         {
-            const auto count = std::min (stretch, numSamples - start);
-            auto* x = samples + start;
-
-            for (int i = 0; i < count; ++i)
+            using Math = decltype (math);
+            for (int start = 0; start < numSamples; start += stretch)
             {
-                l += (x[i] - l) * c.low;
-                m += ((x[i] - l) - m) * c.mid;
-                bands[0][i] = 1.12f * l;
-                bands[1][i] = 1.34f * m;
-                bands[2][i] = 1.54f * (x[i] - l - m);
-            }
+                const auto count = std::min (stretch, numSamples - start);
+                auto* x = samples + start;
 
-            for (auto& band : bands)
-                Math::tanhInPlace (band, count);
+                for (int i = 0; i < count; ++i)
+                {
+                    l += (x[i] - l) * c.low;
+                    m += ((x[i] - l) - m) * c.mid;
+                    bands[0][i] = 1.12f * l;
+                    bands[1][i] = 1.34f * m;
+                    bands[2][i] = 1.54f * (x[i] - l - m);
+                }
 
-            for (int i = 0; i < count; ++i)
-            {
-                const auto y = 0.98f * bands[0][i] + 0.96f * bands[1][i] + 0.84f * bands[2][i];
-                x[i] = 0.66f * x[i] + 0.34f * y;
+                for (auto& band : bands)
+                    Math::tanhInPlace (band, count);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto y = 0.98f * bands[0][i] + 0.96f * bands[1][i] + 0.84f * bands[2][i];
+                    x[i] = 0.66f * x[i] + 0.34f * y;
+                }
             }
-        }
-    });
+        });
 
     low = l;
     mid = m;

@@ -118,8 +118,8 @@ bool allSmoothersRest (const SparkleGlowState& st, const SparkleGlowTargets& t, 
 {
     return rests (st.sparkleAmount, t.sparkle, c) && rests (st.sparkleColor, t.color, c) &&
            rests (st.sparkleMotion, t.motion, c) && rests (st.sparkleMix, t.sparkleMix, c) &&
-           rests (st.glowAmount, t.glow, c) && rests (st.glowWarmth, t.warmth, c) &&
-           rests (st.glowBloom, t.bloom, c) && rests (st.glowMix, t.glowMix, c);
+           rests (st.glowAmount, t.glow, c) && rests (st.glowWarmth, t.warmth, c) && rests (st.glowBloom, t.bloom, c) &&
+           rests (st.glowMix, t.glowMix, c);
 }
 
 // While the smoothers rest the block runs in stretches: the filters that only
@@ -240,8 +240,10 @@ void runSparkleGlow (SparkleGlowState& st, juce::uint32& noiseState, const Spark
                 }
 
                 // Each side takes away the other side's slower band: a gentle widening.
-                sparkleOut[0] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst] - d.motionWidth * f[sparkleSecond + 1]);
-                sparkleOut[1] = d.sparkleLevel * (d.sparkleBody * f[sparkleFirst + 1] - d.motionWidth * f[sparkleSecond]);
+                sparkleOut[0] =
+                    d.sparkleLevel * (d.sparkleBody * f[sparkleFirst] - d.motionWidth * f[sparkleSecond + 1]);
+                sparkleOut[1] =
+                    d.sparkleLevel * (d.sparkleBody * f[sparkleFirst + 1] - d.motionWidth * f[sparkleSecond]);
             }
 
             // The closing soft limiter's input; it runs over the stretch below.
@@ -280,13 +282,15 @@ bool processSparkleGlowBlock (SparkleGlowState& st, juce::uint32& noiseState, co
     k.bloomEnvelope = c (1.6 + 9.5 * targets.bloom);
 
     const auto resting = allSmoothersRest (st, targets, k.smoothing);
-    withEffectArithmetic ([&] (auto math) {
-        using Math = decltype (math);
-        if (resting)
-            runSparkleGlow<true, Math> (st, noiseState, targets, k, left, right, numSamples, rate);
-        else
-            runSparkleGlow<false, Math> (st, noiseState, targets, k, left, right, numSamples, rate);
-    });
+    withEffectArithmetic (
+        [&] (auto math)
+        {
+            using Math = decltype (math);
+            if (resting)
+                runSparkleGlow<true, Math> (st, noiseState, targets, k, left, right, numSamples, rate);
+            else
+                runSparkleGlow<false, Math> (st, noiseState, targets, k, left, right, numSamples, rate);
+        });
 
     if (targets.sparkleMix <= audibleMix && targets.glowMix <= audibleMix && st.sparkleMix <= audibleMix &&
         st.glowMix <= audibleMix)

@@ -100,10 +100,13 @@ public:
 
         switch (type)
         {
-            case Type::bandpass: return band;
-            case Type::highpass: return high;
+            case Type::bandpass:
+                return band;
+            case Type::highpass:
+                return high;
             case Type::lowpass:
-            default: return low;
+            default:
+                return low;
         }
     }
 

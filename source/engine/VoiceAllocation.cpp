@@ -18,10 +18,10 @@ struct ModeLimits
 };
 
 constexpr ModeLimits modeLimits[4] = {
-    { 16, 32, 16, 0.00045f },
-    { 8, 12, 5, 0.00045f },
-    { 5, 7, 3, 0.0035f },
-    { 3, 4, 1, 0.0035f },
+    {16, 32, 16, 0.00045f},
+    {8, 12, 5, 0.00045f},
+    {5, 7, 3, 0.0035f},
+    {3, 4, 1, 0.0035f},
 };
 
 struct ReleaseCaps
@@ -61,12 +61,8 @@ float timeScaled (float time, float m, float lo, float hi) noexcept
     return juce::jlimit (lo, hi, time * std::pow (2.0f, 1.35f * m));
 }
 
-float offsetClamped (float value, float m) noexcept
-{
-    return juce::jlimit (0.0f, 1.0f, value + 0.35f * m);
-}
+float offsetClamped (float value, float m) noexcept { return juce::jlimit (0.0f, 1.0f, value + 0.35f * m); }
 } // namespace
-
 
 void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
 {
@@ -77,7 +73,7 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     const auto& limits = modeLimits[mode];
 
     for (auto& voice : voices)
-        if (voice.active && (voice.releasing || ! voice.gate) && std::abs (voice.level) < limits.quietTail)
+        if (voice.active && (voice.releasing || !voice.gate) && std::abs (voice.level) < limits.quietTail)
             voice.reset();
 
     int freeVoice = -1, releasingCandidate = -1, heldCandidate = -1;
@@ -87,7 +83,7 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     {
         const auto& voice = voices[(size_t) i];
 
-        if (! voice.active)
+        if (!voice.active)
         {
             if (freeVoice < 0)
                 freeVoice = i;
@@ -97,7 +93,7 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
         ++total;
         const auto level = std::abs (voice.level);
 
-        if (voice.releasing || ! voice.gate)
+        if (voice.releasing || !voice.gate)
         {
             if (releasingCandidate < 0 || level < std::abs (voices[(size_t) releasingCandidate].level))
                 releasingCandidate = i;
@@ -128,9 +124,9 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     const auto frame = buildMacroFrame();
 
     // Source values as the note-on routes see them.
-    std::array<float, corvessa::numMatrixSources> source {};
-    const int lfoShapes[3] = { currentPad.lfo1Shape, currentPad.lfo2Shape, currentPad.lfo3Shape };
-    const float rndBiases[3] = { currentPad.rnd1Bias, currentPad.rnd2Bias, currentPad.rnd3Bias };
+    std::array<float, corvessa::numMatrixSources> source{};
+    const int lfoShapes[3] = {currentPad.lfo1Shape, currentPad.lfo2Shape, currentPad.lfo3Shape};
+    const float rndBiases[3] = {currentPad.rnd1Bias, currentPad.rnd2Bias, currentPad.rnd3Bias};
 
     for (size_t k = 0; k < 3; ++k)
     {
@@ -143,12 +139,12 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     source[14] = juce::jlimit (-1.0f, 1.0f, (float) key / 127.0f * 2.0f - 1.0f);
     source[15] = (float) std::sin (driftPhase);
 
-    const float macros[11] = { frame.flux, frame.tide, frame.hue, frame.sway, frame.dive, frame.span,
-                               frame.aura, frame.mist, frame.heat, frame.sparkle, frame.glow };
+    const float macros[11] = {frame.flux, frame.tide, frame.hue,  frame.sway,    frame.dive, frame.span,
+                              frame.aura, frame.mist, frame.heat, frame.sparkle, frame.glow};
     for (size_t i = 0; i < 11; ++i)
         source[17 + i] = 2.0f * macros[i] - 1.0f;
 
-    std::array<float, corvessa::numMatrixTargets> sums {};
+    std::array<float, corvessa::numMatrixTargets> sums{};
 
     for (int r = 0; r < corvessa::numMatrixRoutes; ++r)
     {
@@ -165,22 +161,22 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
 
     auto m = [&sums] (int target) { return juce::jlimit (-1.0f, 1.0f, sums[(size_t) target]); };
 
-    juce::ADSR::Parameters amp { timeScaled (currentPad.attack, m (ampAttackTarget), 0.001f, 12.0f),
-                                 timeScaled (currentPad.decay, m (ampDecayTarget), 0.001f, 24.0f),
-                                 offsetClamped (currentPad.sustain, m (ampSustainTarget)),
-                                 timeScaled (currentPad.release, m (ampReleaseTarget), 0.001f, 30.0f) };
-    juce::ADSR::Parameters filter { timeScaled (currentPad.env2Attack, m (filterAttackTarget), 0.001f, 24.0f),
-                                    timeScaled (currentPad.env2Decay, m (filterDecayTarget), 0.001f, 24.0f),
-                                    offsetClamped (currentPad.env2Sustain, m (filterSustainTarget)),
-                                    timeScaled (currentPad.env2Release, m (filterReleaseTarget), 0.001f, 30.0f) };
-    juce::ADSR::Parameters morph { timeScaled (currentPad.env3Attack, m (morphAttackTarget), 0.02f, 24.0f),
-                                   timeScaled (currentPad.env3Decay, m (morphDecayTarget), 0.03f, 24.0f),
-                                   offsetClamped (currentPad.env3Sustain, m (morphSustainTarget)),
-                                   timeScaled (currentPad.env3Release, m (morphReleaseTarget), 0.08f, 30.0f) };
+    juce::ADSR::Parameters amp{timeScaled (currentPad.attack, m (ampAttackTarget), 0.001f, 12.0f),
+                               timeScaled (currentPad.decay, m (ampDecayTarget), 0.001f, 24.0f),
+                               offsetClamped (currentPad.sustain, m (ampSustainTarget)),
+                               timeScaled (currentPad.release, m (ampReleaseTarget), 0.001f, 30.0f)};
+    juce::ADSR::Parameters filter{timeScaled (currentPad.env2Attack, m (filterAttackTarget), 0.001f, 24.0f),
+                                  timeScaled (currentPad.env2Decay, m (filterDecayTarget), 0.001f, 24.0f),
+                                  offsetClamped (currentPad.env2Sustain, m (filterSustainTarget)),
+                                  timeScaled (currentPad.env2Release, m (filterReleaseTarget), 0.001f, 30.0f)};
+    juce::ADSR::Parameters morph{timeScaled (currentPad.env3Attack, m (morphAttackTarget), 0.02f, 24.0f),
+                                 timeScaled (currentPad.env3Decay, m (morphDecayTarget), 0.03f, 24.0f),
+                                 offsetClamped (currentPad.env3Sustain, m (morphSustainTarget)),
+                                 timeScaled (currentPad.env3Release, m (morphReleaseTarget), 0.08f, 30.0f)};
 
     if (mode == performanceCpuSaver || mode == performanceUltraSaver)
     {
-        const auto caps = mode == performanceCpuSaver ? ReleaseCaps { 1.1f, 0.8f, 1.0f } : ReleaseCaps { 0.55f, 0.42f, 0.5f };
+        const auto caps = mode == performanceCpuSaver ? ReleaseCaps{1.1f, 0.8f, 1.0f} : ReleaseCaps{0.55f, 0.42f, 0.5f};
         amp.release = juce::jmin (amp.release, caps.amp);
         filter.release = juce::jmin (filter.release, caps.filter);
         morph.release = juce::jmin (morph.release, caps.morph);
@@ -217,7 +213,7 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     voice.smoothedCutoff = currentPad.cutoff;
     voice.smoothedResonance = currentPad.resonance;
 
-    if (! currentPad.unisonRandomPhaseEnabled)
+    if (!currentPad.unisonRandomPhaseEnabled)
     {
         const auto n = juce::jlimit (1, limits.unison, currentPad.unisonVoices);
         const auto width = (double) patch.unisonPhaseWidth;
@@ -271,9 +267,11 @@ void CorvessaAudioProcessor::panicPadVoices()
 
 void CorvessaAudioProcessor::updateVoicePhaseDelta (PadVoice& voice)
 {
-    const auto n = juce::jlimit (1, PadVoice::maxUnison, effectiveUnisonCount >= 1 ? effectiveUnisonCount : currentPad.unisonVoices);
+    const auto n = juce::jlimit (1, PadVoice::maxUnison,
+                                 effectiveUnisonCount >= 1 ? effectiveUnisonCount : currentPad.unisonVoices);
 
-    const auto ratio2 = std::pow (2.0, ((double) currentPad.osc2Fine / 100.0 + currentPad.osc2Coarse - currentPad.osc1Coarse) / 12.0);
+    const auto ratio2 =
+        std::pow (2.0, ((double) currentPad.osc2Fine / 100.0 + currentPad.osc2Coarse - currentPad.osc1Coarse) / 12.0);
     const float base = (float) currentPad.osc1Coarse + currentPad.osc1Fine / 100.0f + voice.detuneCents / 100.0f;
     const auto spread = (double) currentPad.unisonSpread;
     const auto f = voice.currentFrequency;

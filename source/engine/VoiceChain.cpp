@@ -260,9 +260,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     {
         moveRestingCopiesOn (voice);
         if (voice.restingPulseSteps > 0.0)
-            voice.pulseWidth = glidePulseWidthBy (voice.pulseWidth,
-                                                  pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation),
-                                                  voice.restingPulseSteps);
+            voice.pulseWidth =
+                glidePulseWidthBy (voice.pulseWidth, pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation),
+                                   voice.restingPulseSteps);
         voice.clearRestingOscillators();
     }
 
@@ -277,12 +277,12 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     {
         const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
         const auto& offsets = vm.engineWeightOffsets;
-        w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] +
-                                                    0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
-                                                chain.engineMixes[1] + 0.03f * shared.dLfo2 +
-                                                    0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
-                                                chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
-                                                    0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
+        w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] +
+                                         0.02f * morphEnvelope + offsets[0],
+                                     chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] +
+                                         0.016f * morphEnvelope + offsets[1],
+                                     chain.engineMixes[2] + 0.03f * shared.lfo3Motion + 0.072f * shared.dRandom[2] +
+                                         0.02f * morphEnvelope + offsets[2]});
         needs = generatorsNeeded (chain.engineModes, w);
     }
 
@@ -331,11 +331,11 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
                 const auto pulse2 = currentPad.osc2WaveType == 4, pulse1 = currentPad.waveType == 4;
                 const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
                 if (mix < 0.995f)
-                    skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth,
-                                          target, pulseWidthStep);
+                    skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth, target,
+                                          pulseWidthStep);
                 if (mix > 0.005f)
-                    skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth,
-                                          target, pulseWidthStep);
+                    skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth, target,
+                                          pulseWidthStep);
             }
         }
         else if (frame.classic)
@@ -488,7 +488,8 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         advanceSlowMotionAngle (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
     }
     if (chain.textureNoiseOn || chain.airTextureOn)
-        voice.auxState[0] = chain.slowNoiseKeep * voice.auxState[0] + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
+        voice.auxState[0] =
+            chain.slowNoiseKeep * voice.auxState[0] + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
 
     parts.x = x;
     parts.ampEnvelope = ampEnvelope;

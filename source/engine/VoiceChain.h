@@ -19,10 +19,10 @@ struct VoiceChainCall
     double sampleRate = 44100.0;
     double secondsPerSample = 1.0 / 44100.0;
     double radiansPerHz = 0.0; // 2 pi / sample rate
-    bool saver = false;      // CPU Saver or Ultra Saver: one sine per voice
-    bool classic = false;    // classic engine
-    bool hiddenOn = false;   // Full or Optimal with the morph engine: hidden layers, texture and breath may run
-    bool runEngines = false; // morph engine in Full, Optimal or CPU Saver: the three engines shape the source
+    bool saver = false;        // CPU Saver or Ultra Saver: one sine per voice
+    bool classic = false;      // classic engine
+    bool hiddenOn = false;     // Full or Optimal with the morph engine: hidden layers, texture and breath may run
+    bool runEngines = false;   // morph engine in Full, Optimal or CPU Saver: the three engines shape the source
 
     // The tails: a triangle an octave down, a shimmer above, slow texture noise
     // and breath noise; each runs only above a negligible level.
@@ -35,7 +35,7 @@ struct VoiceChainCall
     bool auraOn = false, glowOn = false, airTextureOn = false;
     bool anyLayerOn = false;
     bool slowDriftLayerOn = false; // a layer that reads the voice's slow drift (all but the air texture)
-    bool textureMotionOn = false; // the texture motion phase advances
+    bool textureMotionOn = false;  // the texture motion phase advances
     MorphLayerPatch layerPatch;
 
     float wobbleDepth = 0.0f; // slow level wobble of the voice (the morph engine adds internal motion per voice)
@@ -62,11 +62,11 @@ struct VoiceChainCall
     float onsetStep = 1.0f;      // the onset ramp rises over 3.5 ms
 
     // Per-sample factors set at 48 kHz, scaled for the rate (EngineRate.h).
-    float dcPole = 0.995f;           // the output's DC blocker
-    float stealCarryDecay = 0.97f;   // what a stolen voice left dies away by this per sample
-    float saverLayerDecay = 0.96f;   // the layer sum dies away by this per sample in the savers
-    float slowNoiseKeep = 0.9965f;   // the slow texture noise: a one-pole on the voice's draws
-    float slowNoiseStep = 0.0035f;   // (its step carries the draws' gain for the rate)
+    float dcPole = 0.995f;         // the output's DC blocker
+    float stealCarryDecay = 0.97f; // what a stolen voice left dies away by this per sample
+    float saverLayerDecay = 0.96f; // the layer sum dies away by this per sample in the savers
+    float slowNoiseKeep = 0.9965f; // the slow texture noise: a one-pole on the voice's draws
+    float slowNoiseStep = 0.0035f; // (its step carries the draws' gain for the rate)
 };
 
 VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,

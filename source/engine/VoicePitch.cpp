@@ -139,8 +139,8 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
     }
 }
 
-void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio,
-                                float spreadCents, double sampleRate) noexcept
+void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
+                                double sampleRate) noexcept
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
     if (voice.restingCopies != 0 && (voice.restingCopies != n || voice.restingSpread != spreadCents))

@@ -35,8 +35,8 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
 // engine mode reads it): the steps an unspread copy of each oscillator takes
 // per sample from now on, in place of every copy's increment. A new spread or
 // copy count first moves the copies on by what they have summed so far.
-void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio,
-                                float spreadCents, double sampleRate) noexcept;
+void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
+                                double sampleRate) noexcept;
 
 // Moves resting copies on by their summed steps, each copy at its place in the
 // spread: copy j of n takes 2^((2j / (n - 1) - 1) spread / 14400) of them.

@@ -344,8 +344,8 @@ void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
                     sum += renderVoiceSample (*running[v], call, shared, i, sounding);
         }
 
-        const auto ping = stepSparklePing (sparklePings, pingState, frame, pingSteps, currentSampleRate, call.saver, sounding,
-                                           shared.driftScaled);
+        const auto ping = stepSparklePing (sparklePings, pingState, frame, pingSteps, currentSampleRate, call.saver,
+                                           sounding, shared.driftScaled);
 
         smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * patchGainStep;
         const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;

@@ -60,12 +60,12 @@ struct StereoSample
 // decays from the frame's sparkle and aura) and scaled for the rate.
 struct SparklePingSteps
 {
-    float fade = 0.9f;       // a ringing ping dies away by this while nothing sounds
-    float rise = 0.035f;     // the level's step towards the peak
-    float peakKeep = 0.994f; // the peak's decay
+    float fade = 0.9f;        // a ringing ping dies away by this while nothing sounds
+    float rise = 0.035f;      // the level's step towards the peak
+    float peakKeep = 0.994f;  // the peak's decay
     float levelKeep = 0.992f; // the level's decay while the ping rings
-    float tone = 0.18f;      // the one-pole that rounds the ping's tone
-    float leak = 0.998f;     // the output's leak
+    float tone = 0.18f;       // the one-pole that rounds the ping's tone
+    float leak = 0.998f;      // the output's leak
 };
 
 SparklePingSteps makeSparklePingSteps (const MacroFrame& frame, double sampleRate) noexcept;

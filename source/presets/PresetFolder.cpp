@@ -61,8 +61,7 @@ bool replaceFileContent (const juce::File& target, const void* data, std::size_t
     // A unique name, so two instances saving at once never share a sibling,
     // and a short one of fixed length, so that every name the folder allows
     // for the target also leaves room for its sibling.
-    const juce::TemporaryFile sibling (target,
-                                       folder.getChildFile (".corvessa-" + juce::Uuid().toString() + ".part"));
+    const juce::TemporaryFile sibling (target, folder.getChildFile (".corvessa-" + juce::Uuid().toString() + ".part"));
 
     {
         juce::FileOutputStream out (sibling.getFile());

@@ -43,9 +43,10 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         cutTail = lastOutputSamples;
     }
 
-    const bool classic = tambrelModeParameter != nullptr && tambrelModeParameter->load (std::memory_order_relaxed) >= 0.5f;
+    const bool classic =
+        tambrelModeParameter != nullptr && tambrelModeParameter->load (std::memory_order_relaxed) >= 0.5f;
 
-    if (! classicSwitchSeen)
+    if (!classicSwitchSeen)
     {
         lastClassicSwitch = classic;
         classicSwitchSeen = true;
@@ -105,7 +106,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         const auto target = corvessa::outputLevelToGain (outputParameter->load (std::memory_order_relaxed));
 
-        if (ch > 0 && n > 0 && ! buffer.hasBeenCleared())
+        if (ch > 0 && n > 0 && !buffer.hasBeenCleared())
             applyRamp (buffer, 0, n, lastOutputGain, (target - lastOutputGain) / (float) n);
 
         lastOutputGain = target;
@@ -117,7 +118,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     {
         const auto m = muteCountdown > 0 ? juce::jmin (muteCountdown, n) : 0;
 
-        if (m > 0 && ! buffer.hasBeenCleared())
+        if (m > 0 && !buffer.hasBeenCleared())
         {
             for (int c = 0; c < ch; ++c)
             {
@@ -147,7 +148,7 @@ void CorvessaAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             // block size (a block longer than the fade would otherwise stretch it).
             const auto rampLength = juce::jmin (n - m, (int) std::ceil ((1.0f - fadeGain) / step));
 
-            if (! buffer.hasBeenCleared())
+            if (!buffer.hasBeenCleared())
                 applyRamp (buffer, m, rampLength, fadeGain, step);
 
             fadeGain = newGain;
@@ -206,7 +207,7 @@ void CorvessaAudioProcessor::handleNoteEvent (const juce::MidiMessage& message, 
         const auto wasDown = sustainPedalDown;
         sustainPedalDown = message.getControllerValue() >= 64;
 
-        if (wasDown && ! sustainPedalDown)
+        if (wasDown && !sustainPedalDown)
         {
             for (int key = 0; key < numMidiKeys; ++key)
                 if (sustainedNotes[(size_t) key] && heldNoteCounts[(size_t) key] == 0)
@@ -270,7 +271,7 @@ void CorvessaAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (! bypassed)
+    if (!bypassed)
     {
         bypassed = true;
         cutTail = lastOutputSamples;
@@ -296,7 +297,7 @@ void CorvessaAudioProcessor::resumeAfterBypass()
     bypassed = false;
 
     for (auto& voice : voices)
-        if (voice.active && ! voice.gate)
+        if (voice.active && !voice.gate)
             voice.reset();
 
     resetEffectState();

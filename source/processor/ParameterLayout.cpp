@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
-#include "ParameterTable.h"
 #include "NumberText.h"
+#include "ParameterTable.h"
+#include "PluginProcessor.h"
 
 #include <cmath>
 
@@ -30,7 +30,7 @@ float parseFiniteOr (const juce::String& text, float fallback)
 {
     const auto trimmed = text.trim();
 
-    if (! startsWithNumber (trimmed))
+    if (!startsWithNumber (trimmed))
         return fallback;
 
     const auto value = (float) parseNumberText (trimmed);
@@ -40,32 +40,27 @@ float parseFiniteOr (const juce::String& text, float fallback)
 std::unique_ptr<juce::RangedAudioParameter> makeFloat (const ParameterSpec& s)
 {
     const auto fallback = s.defaultValue;
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withValueFromStringFunction ([fallback] (const juce::String& text)
-                                                        { return parseFiniteOr (text, fallback); });
+    auto attributes = juce::AudioParameterFloatAttributes().withValueFromStringFunction (
+        [fallback] (const juce::String& text) { return parseFiniteOr (text, fallback); });
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { s.id, 0 },
-                                                        s.name,
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{s.id, 0}, s.name,
                                                         juce::NormalisableRange<float> (s.minimum, s.maximum, s.step),
-                                                        s.defaultValue,
-                                                        attributes);
+                                                        s.defaultValue, attributes);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeLfoRate (const ParameterSpec& s)
 {
     juce::NormalisableRange<float> range (
-        lfoRateStart,
-        lfoRateEnd,
-        [] (float, float, float normalised) { return lfoRateFromNormalised (normalised); },
+        lfoRateStart, lfoRateEnd, [] (float, float, float normalised) { return lfoRateFromNormalised (normalised); },
         [] (float, float, float value) { return lfoRateToNormalised (value); },
         [] (float, float, float value) { return lfoRateLegalValue (value); });
 
     const auto fallback = s.defaultValue;
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withValueFromStringFunction ([fallback] (const juce::String& text)
-                                                        { return parseFiniteOr (text, fallback); });
+    auto attributes = juce::AudioParameterFloatAttributes().withValueFromStringFunction (
+        [fallback] (const juce::String& text) { return parseFiniteOr (text, fallback); });
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { s.id, 0 }, s.name, range, s.defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{s.id, 0}, s.name, range, s.defaultValue,
+                                                        attributes);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeOutput (const ParameterSpec& s)
@@ -73,13 +68,11 @@ std::unique_ptr<juce::RangedAudioParameter> makeOutput (const ParameterSpec& s)
     // 36/39 (0 dB) is not on the 0.001 grid; it stays a legal value so that a
     // fresh instance plays at exactly unity gain.
     juce::NormalisableRange<float> range (
-        0.0f,
-        1.0f,
-        [] (float, float, float normalised) { return juce::jlimit (0.0f, 1.0f, normalised); },
+        0.0f, 1.0f, [] (float, float, float normalised) { return juce::jlimit (0.0f, 1.0f, normalised); },
         [] (float, float, float value) { return juce::jlimit (0.0f, 1.0f, value); },
         [] (float, float, float value)
         {
-            if (! std::isfinite (value))
+            if (!std::isfinite (value))
                 return 0.0f;
             if (std::abs (value - fixedOutputValue) < 1.0e-6f)
                 return fixedOutputValue;
@@ -87,29 +80,31 @@ std::unique_ptr<juce::RangedAudioParameter> makeOutput (const ParameterSpec& s)
         });
     range.interval = 0.001f;
 
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withLabel ("dB")
-                          .withStringFromValueFunction ([] (float v, int) { return outputLevelToText (v); })
-                          .withValueFromStringFunction ([] (const juce::String& text) { return outputLevelFromText (text); });
+    auto attributes =
+        juce::AudioParameterFloatAttributes()
+            .withLabel ("dB")
+            .withStringFromValueFunction ([] (float v, int) { return outputLevelToText (v); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return outputLevelFromText (text); });
 
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { s.id, 0 }, s.name, range, s.defaultValue, attributes);
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{s.id, 0}, s.name, range, s.defaultValue,
+                                                        attributes);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeBool (const ParameterSpec& s)
 {
     const bool fallback = s.defaultValue >= 0.5f;
-    auto attributes = juce::AudioParameterBoolAttributes()
-                          .withValueFromStringFunction ([fallback] (const juce::String& text)
-                                                        {
-                                                            const auto t = text.trim().toLowerCase();
-                                                            if (t == "on" || t == "yes" || t == "true")
-                                                                return true;
-                                                            if (t == "off" || t == "no" || t == "false")
-                                                                return false;
-                                                            return parseFiniteOr (t, fallback ? 1.0f : 0.0f) >= 0.5f;
-                                                        });
+    auto attributes = juce::AudioParameterBoolAttributes().withValueFromStringFunction (
+        [fallback] (const juce::String& text)
+        {
+            const auto t = text.trim().toLowerCase();
+            if (t == "on" || t == "yes" || t == "true")
+                return true;
+            if (t == "off" || t == "no" || t == "false")
+                return false;
+            return parseFiniteOr (t, fallback ? 1.0f : 0.0f) >= 0.5f;
+        });
 
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { s.id, 0 }, s.name, fallback, attributes);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID{s.id, 0}, s.name, fallback, attributes);
 }
 
 juce::String withoutSpaces (const juce::String& text) { return text.removeCharacters (" \t").toLowerCase(); }
@@ -151,7 +146,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& s, 
     auto attributes = juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
         [texts, fallback] (const juce::String& text) { return choiceIndexFromText (texts, text, fallback); });
 
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { s.id, 0 }, s.name, texts, fallback, attributes);
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID{s.id, 0}, s.name, texts, fallback,
+                                                         attributes);
 }
 } // namespace
 
@@ -166,13 +162,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout CorvessaAudioProcessor::crea
     {
         switch (spec.kind)
         {
-            case ParameterKind::floatRange:   layout.add (makeFloat (spec)); break;
-            case ParameterKind::lfoRate:      layout.add (makeLfoRate (spec)); break;
-            case ParameterKind::outputLevel:  layout.add (makeOutput (spec)); break;
-            case ParameterKind::boolean:      layout.add (makeBool (spec)); break;
-            case ParameterKind::choice:       layout.add (makeChoice (spec, getChoiceTexts (spec))); break;
-            case ParameterKind::matrixSource: layout.add (makeChoice (spec, sourceNames)); break;
-            case ParameterKind::matrixTarget: layout.add (makeChoice (spec, targetNames)); break;
+            case ParameterKind::floatRange:
+                layout.add (makeFloat (spec));
+                break;
+            case ParameterKind::lfoRate:
+                layout.add (makeLfoRate (spec));
+                break;
+            case ParameterKind::outputLevel:
+                layout.add (makeOutput (spec));
+                break;
+            case ParameterKind::boolean:
+                layout.add (makeBool (spec));
+                break;
+            case ParameterKind::choice:
+                layout.add (makeChoice (spec, getChoiceTexts (spec)));
+                break;
+            case ParameterKind::matrixSource:
+                layout.add (makeChoice (spec, sourceNames));
+                break;
+            case ParameterKind::matrixTarget:
+                layout.add (makeChoice (spec, targetNames));
+                break;
         }
     }
 

@@ -66,10 +66,7 @@ static_assert (isEveryPositionFilled (parameterSpecs, [] (const ParameterSpec& s
                "every host position holds exactly one parameter");
 } // namespace
 
-const std::array<ParameterSpec, numParameters>& getParameterSpecs()
-{
-    return parameterSpecs;
-}
+const std::array<ParameterSpec, numParameters>& getParameterSpecs() { return parameterSpecs; }
 
 const ParameterSpec* findParameterSpec (juce::StringRef id)
 {
@@ -90,7 +87,7 @@ juce::StringArray getChoiceTexts (const ParameterSpec& spec)
 
 float outputLevelToGain (float storedValue)
 {
-    if (! std::isfinite (storedValue))
+    if (!std::isfinite (storedValue))
         return 0.0f;
 
     const auto v = juce::jlimit (0.0f, 1.0f, storedValue);
@@ -104,7 +101,7 @@ float outputLevelToGain (float storedValue)
 
 juce::String outputLevelToText (float storedValue)
 {
-    if (! (storedValue > 0.0f))
+    if (!(storedValue > 0.0f))
         return "-inf";
 
     return juce::String (39.0f * storedValue - 36.0f, 1, false);
@@ -146,7 +143,7 @@ float lfoRateLegalValue (float rate)
 
 int roundHalfEven (double value)
 {
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return 0;
 
     return static_cast<int> (std::nearbyint (juce::jlimit (-2.0e9, 2.0e9, value)));

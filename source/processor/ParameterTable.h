@@ -10,9 +10,9 @@ namespace corvessa
 // How a parameter is built and how its value maps to and from text.
 enum class ParameterKind
 {
-    floatRange,   // linear float snapped to its step
-    lfoRate,      // 0.001..20 Hz with the square-law rate mapping
-    outputLevel,  // 0..1 stored, shown as -36..+3 dB
+    floatRange,  // linear float snapped to its step
+    lfoRate,     // 0.001..20 Hz with the square-law rate mapping
+    outputLevel, // 0..1 stored, shown as -36..+3 dB
     boolean,
     choice,       // texts in `choices`, separated by '|'
     matrixSource, // the matrix source names

@@ -27,11 +27,11 @@ CorvessaAudioProcessor::CorvessaAudioProcessor()
     const auto& factoryPresets = presetLibrary.getFactoryPresets();
     const auto& userPresets = presetLibrary.getUserPresets();
 
-    if (! factoryPresets.empty() || ! userPresets.empty())
+    if (!factoryPresets.empty() || !userPresets.empty())
     {
-        applyPresetData (! factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
+        applyPresetData (!factoryPresets.empty() ? factoryPresets.front() : userPresets.front());
         currentPresetIndex = 0;
-        currentPresetIsFactory = ! factoryPresets.empty();
+        currentPresetIsFactory = !factoryPresets.empty();
     }
 }
 
@@ -59,16 +59,14 @@ bool CorvessaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
 
-juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor()
-{
-    return new CorvessaAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor() { return new CorvessaAudioProcessorEditor (*this); }
 
 //==============================================================================
 int CorvessaAudioProcessor::getPerformanceMode() const
 {
     if (performanceModeParameter != nullptr)
-        return juce::jlimit (0, 3, corvessa::roundHalfEven (performanceModeParameter->load (std::memory_order_relaxed)));
+        return juce::jlimit (0, 3,
+                             corvessa::roundHalfEven (performanceModeParameter->load (std::memory_order_relaxed)));
 
     if (cpuSaverParameter != nullptr)
         return cpuSaverParameter->load (std::memory_order_relaxed) >= 0.5f ? performanceCpuSaver : performanceOptimal;
@@ -77,13 +75,15 @@ int CorvessaAudioProcessor::getPerformanceMode() const
 }
 
 bool CorvessaAudioProcessor::isCpuSaverPerformanceMode() const { return getPerformanceMode() >= performanceCpuSaver; }
-bool CorvessaAudioProcessor::isUltraSaverPerformanceMode() const { return getPerformanceMode() == performanceUltraSaver; }
+bool CorvessaAudioProcessor::isUltraSaverPerformanceMode() const
+{
+    return getPerformanceMode() == performanceUltraSaver;
+}
 
 //==============================================================================
 namespace
 {
-template <typename Vector>
-void resizeZeroed (Vector& v, size_t size)
+template <typename Vector> void resizeZeroed (Vector& v, size_t size)
 {
     if (v.size() != size)
         v.assign (size, 0.0f);
@@ -135,7 +135,7 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     if (outputParameter != nullptr)
         lastOutputGain = corvessa::outputLevelToGain (outputParameter->load());
 
-    const juce::dsp::ProcessSpec voiceSpec { currentSampleRate, (juce::uint32) preparedBlock, 1 };
+    const juce::dsp::ProcessSpec voiceSpec{currentSampleRate, (juce::uint32) preparedBlock, 1};
     for (auto& voice : voices)
     {
         voice.reset();
@@ -165,9 +165,10 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // The chorus only ever processes the two-channel scratch, so it is prepared
     // for two channels whatever the output layout.
     effectScratch.setSize (2, preparedBlock, false, false, true);
-    chorus.prepare ({ currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) effectScratch.getNumChannels() });
+    chorus.prepare ({currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) effectScratch.getNumChannels()});
 
-    const juce::dsp::ProcessSpec effectSpec { currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) numChannels };
+    const juce::dsp::ProcessSpec effectSpec{currentSampleRate, (juce::uint32) preparedBlock,
+                                            (juce::uint32) numChannels};
     for (auto& line : delayLines)
     {
         line.setMaximumDelayInSamples (corvessa::getEffectDelayCapacity (currentSampleRate));
@@ -177,7 +178,8 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // The reverb gets its settings before the sample rate, which snaps its
     // internal smoothers onto them: otherwise its first 10 ms would still fade
     // out the framework's default dry signal inside the wet path.
-    reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
+    reverbParameters =
+        corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
     reverb.setParameters (reverbParameters);
     reverb.setSampleRate (currentSampleRate);
     resetEffectState();
@@ -231,8 +233,8 @@ void CorvessaAudioProcessor::releaseResources()
 
 CorvessaAudioProcessor::EffectBufferSizes CorvessaAudioProcessor::getEffectBufferSizes() const noexcept
 {
-    return { ensemble.bufferL.size(), ensemble.bufferR.size(), dimension.bufferA.size(),
-             dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size() };
+    return {ensemble.bufferL.size(),  ensemble.bufferR.size(),  dimension.bufferA.size(),
+            dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size()};
 }
 
 //==============================================================================
@@ -242,7 +244,8 @@ void CorvessaAudioProcessor::syncTambrelEngineFromPad()
     chorus.setDepth (currentPad.chorusDepth);
     chorus.setMix (1.0f);
 
-    reverbParameters = corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
+    reverbParameters =
+        corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
     reverb.setParameters (reverbParameters);
 
     syncVoiceFiltersFromPad();
@@ -293,7 +296,4 @@ void CorvessaAudioProcessor::setVoiceFilters (float cutoff, float resonance)
 
 //==============================================================================
 // This creates new instances of the plugin.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new CorvessaAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new CorvessaAudioProcessor(); }

@@ -246,7 +246,8 @@ private:
     corvessa::ModulationCall
     beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled,
                          const corvessa::MatrixRouteAmounts* heardRouteAmounts = nullptr) const;
-    corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame, int sampleIndex);
+    corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame,
+                                                      int sampleIndex);
 
     // Noise generators: shared white and pink voice noise from noiseState;
     // a panic reseeds all five generator states, prepare the three RND ones.
@@ -320,8 +321,8 @@ private:
     // The current preset: the preset bar's idea of what is playing
     int currentPresetIndex = -1;
     bool currentPresetIsFactory = true;
-    juce::String currentPresetName { "Ethereal Horizons" };
-    juce::String currentPresetCategory { "All Presets" };
+    juce::String currentPresetName{"Ethereal Horizons"};
+    juce::String currentPresetCategory{"All Presets"};
 
     //==============================================================================
     // Running patch
@@ -331,7 +332,7 @@ private:
     double rateRatio = corvessa::tuningSamplesPerSample (44100.0);
     float pulseWidthStep = corvessa::stepForRate (0.0025f, rateRatio); // the pulse width's glide per copy
     PresetData currentPad;
-    std::atomic<bool> patchResetPending { false };
+    std::atomic<bool> patchResetPending{false};
     std::atomic<int> hostStateRestores{0};
     juce::int64 pendingSeed = 1;
 
@@ -346,14 +347,14 @@ private:
     // Telemetry for the editor: written by the audio thread, read by the
     // editor's timers without a lock (every word a relaxed atomic).
     corvessa::EnvelopeTelemetryWords envelopeTelemetry;
-    std::array<std::atomic<float>, 3> lfoPhaseTelemetry {};
-    std::array<std::atomic<float>, 3> randomSourceTelemetry {};
+    std::array<std::atomic<float>, 3> lfoPhaseTelemetry{};
+    std::array<std::atomic<float>, 3> randomSourceTelemetry{};
     // What the editor's modulation estimate reads, resolved once (after apvts).
     const corvessa::ModulationEstimateParameters modulationEstimateParameters =
         corvessa::ModulationEstimateParameters::resolve (apvts);
 
-    std::array<int, numMidiKeys> heldNoteCounts {};
-    std::array<bool, numMidiKeys> sustainedNotes {};
+    std::array<int, numMidiKeys> heldNoteCounts{};
+    std::array<bool, numMidiKeys> sustainedNotes{};
     bool sustainPedalDown = false;
     double lastNoteFrequency = 0.0;
     juce::Random engineRandom;
@@ -395,44 +396,46 @@ private:
     static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
 
     // Samples the scratch holds per stretch, 0 before the first prepare.
-    int getEffectScratchLength() const noexcept { return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0; }
+    int getEffectScratchLength() const noexcept
+    {
+        return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0;
+    }
 
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     juce::dsp::Chorus<float> chorus;
-    bool chorusRan = false;   // the chorus ran in the previous block
-    bool chorusStale = false; // it has sat out since it last ran: its line holds old audio
+    bool chorusRan = false;       // the chorus ran in the previous block
+    bool chorusStale = false;     // it has sat out since it last ran: its line holds old audio
     float chorusBlendNow = -1.0f; // blend of the last sample; below 0 after a reset (the next block starts on its own)
     corvessa::EnsembleState ensemble;
     corvessa::DimensionState dimension;
     corvessa::SparkleGlowState sparkleGlow;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> delayLines {
+    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> delayLines{
         juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (192000),
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (192000)
-    };
+        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (192000)};
     corvessa::DelayState delayState;
     juce::Reverb reverb;
-    juce::Reverb::Parameters reverbParameters { 0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f };
+    juce::Reverb::Parameters reverbParameters{0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f};
     juce::AudioBuffer<float> effectScratch;
     corvessa::PreReverbState preReverb;
 
     //==============================================================================
     // Modulation sources
-    std::array<double, 3> lfoPhases {};
-    std::array<float, 3> lfoOutputs {};
+    std::array<double, 3> lfoPhases{};
+    std::array<float, 3> lfoOutputs{};
     double driftPhase = 0.0;
-    corvessa::SparklePing sparklePings;  // the renderer's sparkle pings
-    std::array<float, 2> slewState {};   // last left and right output of the master stage
-    corvessa::SwitchFade switchFade;     // joins the sound across a switched setting
+    corvessa::SparklePing sparklePings; // the renderer's sparkle pings
+    std::array<float, 2> slewState{};   // last left and right output of the master stage
+    corvessa::SwitchFade switchFade;    // joins the sound across a switched setting
     static constexpr double switchFadeSeconds = 0.004;
 
     juce::uint32 noiseState = corvessa::noiseSeedConstant;
     juce::uint32 pingState = corvessa::pingSeedConstant;
     std::array<juce::uint32, 3> randomSourceStates = corvessa::randomSourceSeedConstants;
-    std::array<float, 3> pinkState {};
-    std::array<float, 3> randomSourceValues {};
-    std::array<float, 3> randomSourceTargets {};
-    std::array<float, 2> saturationLow {};
-    std::array<float, 2> saturationMid {};
+    std::array<float, 3> pinkState{};
+    std::array<float, 3> randomSourceValues{};
+    std::array<float, 3> randomSourceTargets{};
+    std::array<float, 2> saturationLow{};
+    std::array<float, 2> saturationMid{};
 
     //==============================================================================
     // Classic switch, mute and fade, master stage

@@ -95,8 +95,9 @@ TEST (HostTool, SavesAndLoadsStateAndRendersFromIt)
 
     for (const bool fromState : {false, true})
     {
-        juce::StringArray arguments{"render", modulePath(), "--notes", "60", "--length", "0.3", "--channels", "1",
-                                    "--out", scratch.file ("out.wav").getFullPathName()};
+        juce::StringArray arguments{
+            "render", modulePath(), "--notes", "60",    "--length",
+            "0.3",    "--channels", "1",       "--out", scratch.file ("out.wav").getFullPathName()};
         if (fromState)
             arguments.addArray ({"--state-in", blob.getFullPathName()});
 

@@ -126,26 +126,16 @@ TEST_F (ModuleTest, HostTextEntryParsesNumbersAndRefusesNonFiniteText)
     };
 
     const Case cases[] = {
-        {"output", "-6", "-6.0"},
-        {"output", "10", "3.0"},
-        {"output", "-inf", "-inf"},
-        {"output", "nan", "-inf"},
-        {"output", "INF", "-inf"},
-        {"output", "1e999", "3.0"},
-        {"output", "-1e999", "-inf"},
-        {"cutoff", "500", "500"},
-        {"cutoff", "nan", "3200"},
-        {"cutoff", "inf", "3200"},
-        {"cutoff", "-inf", "3200"},
-        {"cutoff", "1e999", "3200"},
-        {"lfo1Rate", "nan", "0.0800000"},
-        {"reverbType", "Plate", "Plate"},
-        {"filterSlope", "12", "12 dB"},
-        {"delayType", "pingpong", "Ping Pong"},
-        {"reverbType", "nan", "Hall"},
-        {"chorus", "nan", "On"},
-        {"chorus", "off", "Off"},
-        {"matrix1Target", "inf", "Filter Cutoff"},
+        {"output", "-6", "-6.0"},         {"output", "10", "3.0"},
+        {"output", "-inf", "-inf"},       {"output", "nan", "-inf"},
+        {"output", "INF", "-inf"},        {"output", "1e999", "3.0"},
+        {"output", "-1e999", "-inf"},     {"cutoff", "500", "500"},
+        {"cutoff", "nan", "3200"},        {"cutoff", "inf", "3200"},
+        {"cutoff", "-inf", "3200"},       {"cutoff", "1e999", "3200"},
+        {"lfo1Rate", "nan", "0.0800000"}, {"reverbType", "Plate", "Plate"},
+        {"filterSlope", "12", "12 dB"},   {"delayType", "pingpong", "Ping Pong"},
+        {"reverbType", "nan", "Hall"},    {"chorus", "nan", "On"},
+        {"chorus", "off", "Off"},         {"matrix1Target", "inf", "Filter Cutoff"},
     };
 
     for (const auto& c : cases)

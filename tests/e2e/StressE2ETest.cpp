@@ -33,7 +33,7 @@ struct Levels
             for (int i = 0; i < b.getNumSamples(); ++i)
             {
                 const auto x = b.getSample (c, i);
-                if (! std::isfinite (x))
+                if (!std::isfinite (x))
                     ++nonFinite;
                 else if (std::fpclassify (x) == FP_SUBNORMAL)
                     ++subnormal;
@@ -163,8 +163,8 @@ TEST_P (HostStorm, WrapperCarriesTheStormSafely)
 }
 
 INSTANTIATE_TEST_SUITE_P (Stress, HostStorm,
-                          ::testing::Values (StormSetting {0, 44100.0, 1}, StormSetting {0, 192000.0, 4096},
-                                             StormSetting {1, 96000.0, 63}, StormSetting {2, 22050.0, 2},
-                                             StormSetting {3, 48000.0, 512}));
+                          ::testing::Values (StormSetting{0, 44100.0, 1}, StormSetting{0, 192000.0, 4096},
+                                             StormSetting{1, 96000.0, 63}, StormSetting{2, 22050.0, 2},
+                                             StormSetting{3, 48000.0, 512}));
 } // namespace
 } // namespace corvessa::e2e

@@ -179,8 +179,7 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
 }
 
 // A page of the editor on its own, built over a processor at the page size.
-template <typename PageType>
-class PageTest : public EditorTest
+template <typename PageType> class PageTest : public EditorTest
 {
 protected:
     PageTest() { processor = std::make_unique<CorvessaAudioProcessor>(); }

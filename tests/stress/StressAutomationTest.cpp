@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace corvessa::test;
 
 namespace
@@ -25,8 +24,8 @@ constexpr float silence = 0.001f;
 std::string caseName (const testing::TestParamInfo<StormCase>& info)
 {
     static const char* const modes[] = {"Full", "Optimal", "CpuSaver", "UltraSaver"};
-    return std::string (modes[info.param.mode]) + "_" + std::to_string ((int) info.param.sampleRate) + "Hz_block"
-           + std::to_string (info.param.block);
+    return std::string (modes[info.param.mode]) + "_" + std::to_string ((int) info.param.sampleRate) + "Hz_block" +
+           std::to_string (info.param.block);
 }
 
 std::vector<StormCase> allCases()

@@ -26,8 +26,8 @@ TEST_P (Reprepare, AnyOrderOfRatesAndBlocksStaysFinite)
     auto& p = *harness.processor;
     AutomationStorm storm (p, 7);
 
-    const Setting settings[] = {{44100.0, 512}, {192000.0, 1}, {22050.0, 4096}, {96000.0, 63},
-                                {192000.0, 4096}, {22050.0, 1}, {44100.0, 2}, {96000.0, 512}};
+    const Setting settings[] = {{44100.0, 512},   {192000.0, 1}, {22050.0, 4096}, {96000.0, 63},
+                                {192000.0, 4096}, {22050.0, 1},  {44100.0, 2},    {96000.0, 512}};
 
     OutputCheck check;
     for (const auto& s : settings)

@@ -14,7 +14,7 @@ namespace
 {
 TEST (AllocationCounter, SeesEveryKindOfAllocation)
 {
-    if (! ScopedAllocationCount::available())
+    if (!ScopedAllocationCount::available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
 
     ScopedAllocationCount counter;
@@ -42,7 +42,7 @@ std::vector<Scenario> benchmarkScenarios()
 {
     std::vector<Scenario> all;
     for (int mode = 0; mode < 4; ++mode)
-        for (const auto& [name, notes] : {std::pair {"OneNote", 1}, {"Chord8", 8}, {"ModeLimit", 0}})
+        for (const auto& [name, notes] : {std::pair{"OneNote", 1}, {"Chord8", 8}, {"ModeLimit", 0}})
             all.push_back ({name, mode, notes});
     return all;
 }
@@ -55,7 +55,7 @@ protected:
 
 TEST_P (RealtimeSafety, ProcessBlockAllocatesNothing)
 {
-    if (! ScopedAllocationCount::available())
+    if (!ScopedAllocationCount::available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
 
     const auto s = GetParam();
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P (Stress, RealtimeSafety, testing::ValuesIn (benchmarkSc
 // parameter objects and the engine's caches without a single allocation.
 TEST (RealtimeSafety, AutomationStormAllocatesNothing)
 {
-    if (! ScopedAllocationCount::available())
+    if (!ScopedAllocationCount::available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
 
     for (int mode = 0; mode < 4; ++mode)
@@ -161,7 +161,7 @@ TEST (RealtimeSafety, AutomationStormAllocatesNothing)
 // this machine runs: the wide kernels allocate nothing either.
 TEST (RealtimeSafetyPerLevel, UnisonCopiesAllocateNothing)
 {
-    if (! ScopedAllocationCount::available())
+    if (!ScopedAllocationCount::available())
         GTEST_SKIP() << "the sanitizer owns the allocator";
 
     for (const auto level : supportedSimdLevels())

@@ -95,7 +95,7 @@ struct OutputCheck
             const auto* x = buffer.getReadPointer (c);
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
-                if (! std::isfinite (x[i]))
+                if (!std::isfinite (x[i]))
                     ++nonFinite;
                 else if (std::fpclassify (x[i]) == FP_SUBNORMAL)
                     ++subnormal;

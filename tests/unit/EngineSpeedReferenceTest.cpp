@@ -69,9 +69,11 @@ TEST (EngineSpeedFastMath, FunctionsStayWithinTheirBounds)
         {"tanh", -12.0, 12.0, 2.0e-7, [] (double x) { return fast::tanh ((float) x); },
          [] (double x) { return std::tanh ((double) (float) x); }},
         // exp2 relative: compared after dividing by the exact value.
-        {"exp2", -30.0, 30.0, 3.0e-7, [] (double x) { return fast::exp2 ((float) x) / (float) std::exp2 ((double) (float) x); },
+        {"exp2", -30.0, 30.0, 3.0e-7,
+         [] (double x) { return fast::exp2 ((float) x) / (float) std::exp2 ((double) (float) x); },
          [] (double) { return 1.0; }},
-        {"exp", -10.0, 10.0, 1.0e-6, [] (double x) { return fast::exp ((float) x) / (float) std::exp ((double) (float) x); },
+        {"exp", -10.0, 10.0, 1.0e-6,
+         [] (double x) { return fast::exp ((float) x) / (float) std::exp ((double) (float) x); },
          [] (double) { return 1.0; }},
         {"log2", 1.0e-6, 1000.0, 1.0e-6, [] (double x) { return fast::log2 ((float) x); },
          [] (double x) { return std::log2 ((double) (float) x); }},
@@ -141,11 +143,11 @@ TEST (EngineSpeedFastMath, ShapedWaveFollowsEveryShape)
                 float batch[4];
                 readShapedWave4 (wave, phases, batch);
                 for (int lane = 0; lane < 4; ++lane)
-                    batchWorst = std::max (batchWorst,
-                                           (double) std::abs (batch[lane] - readShapedWave (wave, phases[lane])));
+                    batchWorst =
+                        std::max (batchWorst, (double) std::abs (batch[lane] - readShapedWave (wave, phases[lane])));
             }
-            EXPECT_LT (batchWorst, 3.0e-7) << "four at once, shape " << index << " controls " << k[0] << ", "
-                                           << k[1] << ", " << k[2];
+            EXPECT_LT (batchWorst, 3.0e-7)
+                << "four at once, shape " << index << " controls " << k[0] << ", " << k[1] << ", " << k[2];
         }
 }
 
@@ -169,8 +171,8 @@ TEST (EngineSpeedFastMath, PulseWaveFourAtOnce)
             float batch[4];
             shapedPulseValues4 (phases, widths, k[0], k[1], batch);
             for (int lane = 0; lane < 4; ++lane)
-                worst = std::max (worst, (double) std::abs (batch[lane] - shapedPulseValue (phases[lane], widths[lane],
-                                                                                            k[0], k[1])));
+                worst = std::max (
+                    worst, (double) std::abs (batch[lane] - shapedPulseValue (phases[lane], widths[lane], k[0], k[1])));
         }
         EXPECT_LT (worst, 5.0e-7) << "controls " << k[0] << ", " << k[1];
     }
@@ -270,7 +272,7 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
     if (s.driveSwept)
     {
         test::setParameter (p, "lfo1Rate", 6.0f);
-        test::setParameter (p, "matrix12Source", 1.0f); // LFO 1
+        test::setParameter (p, "matrix12Source", 1.0f);  // LFO 1
         test::setParameter (p, "matrix12Target", 12.0f); // Filter Drive
         test::setParameter (p, "matrix12Amount", 1.0f);
         test::setParameter (p, "filterDrive", 0.0f);
@@ -300,15 +302,18 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
 // The benchmark's patch (its engines leave the oscillator pair unheard: the
 // fast path skips its waves, the reference computes them), then the oscillator
 // pair heard with each wave.
-const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16}, {1, 1}, {1, 8}, {2, 1}, {2, 8}, {2, 5}, {3, 1}, {3, 8},
-                              {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
+const Scenario scenarios[] = {{0, 1}, {0, 8}, {0, 16},   {1, 1},    {1, 8},    {2, 1},    {2, 8},    {2, 5},   {3, 1},
+                              {3, 8}, {3, 3}, {0, 8, 0}, {0, 8, 1}, {0, 8, 2}, {0, 8, 3}, {0, 8, 4}, {1, 8, 0}};
 
 // What the benchmark's patch leaves still (breathing; a filter drive that LFO 1
 // sweeps from nothing into the curves; the classic engine's sine and square),
 // held against the reference path only (the recorded renders below cover the
 // scenarios above).
-const Scenario variations[] = {{0, 8, -1, true},         {2, 5, -1, true},         {0, 8, -1, false, true},
-                               {0, 8, 0, false, false, true}, {0, 8, 1, false, false, true}};
+const Scenario variations[] = {{0, 8, -1, true},
+                               {2, 5, -1, true},
+                               {0, 8, -1, false, true},
+                               {0, 8, 0, false, false, true},
+                               {0, 8, 1, false, false, true}};
 
 struct Difference
 {

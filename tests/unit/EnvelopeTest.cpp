@@ -83,7 +83,7 @@ TEST (VoiceEnvelope, PlayedTimesAreScaledAndHeldToTheirRanges)
         float attackScale, releaseScale, variation;
         juce::ADSR::Parameters expectAmp, expectFilter, expectMorph;
     };
-    const juce::ADSR::Parameters plain { 1.0f, 1.0f, 0.5f, 1.0f };
+    const juce::ADSR::Parameters plain{1.0f, 1.0f, 0.5f, 1.0f};
     // clang-format off
     const Case cases[] = {
         { "scaled inside the ranges", plain, plain, plain, 1.1f, 0.9f, 0.5f,

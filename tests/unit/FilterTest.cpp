@@ -120,10 +120,10 @@ TEST (StateVariableFilter, SoundsExactlyLikeTheFrameworkFilter)
     };
 
     const Case cases[] = {
-        {Type::lowpass, 48000.0, 1000.0f, 0.70710678f},  {Type::lowpass, 22050.0, 20000.0f, 2.35f},
-        {Type::lowpass, 192000.0, 20.0f, 0.01f},         {Type::bandpass, 44100.0, 3200.0f, 0.16f},
-        {Type::bandpass, 22050.0, 11025.0f, 1.65f},      {Type::highpass, 32000.0, 5.0f, 2.35f},
-        {Type::highpass, 96000.0, 19000.0f, 0.7f},       {Type::highpass, 48000.0, 1.0e9f, 0.4f},
+        {Type::lowpass, 48000.0, 1000.0f, 0.70710678f}, {Type::lowpass, 22050.0, 20000.0f, 2.35f},
+        {Type::lowpass, 192000.0, 20.0f, 0.01f},        {Type::bandpass, 44100.0, 3200.0f, 0.16f},
+        {Type::bandpass, 22050.0, 11025.0f, 1.65f},     {Type::highpass, 32000.0, 5.0f, 2.35f},
+        {Type::highpass, 96000.0, 19000.0f, 0.7f},      {Type::highpass, 48000.0, 1.0e9f, 0.4f},
     };
 
     for (const auto& c : cases)

@@ -147,8 +147,8 @@ TEST (Glide, AGlidedNoteKeepsItsRoutedPitch)
         h.prepare (sr, 512);
 
         // 2 s after the second note-on a 0.3 s glide has come within a few cents.
-        const auto out = renderThroughCallback (p, (int) (2.6 * sr), 512,
-                                                {noteOnAt (0, 57, 1.0f), noteOffAt (100, 57), noteOnAt (200, 69, 1.0f)});
+        const auto out = renderThroughCallback (
+            p, (int) (2.6 * sr), 512, {noteOnAt (0, 57, 1.0f), noteOffAt (100, 57), noteOnAt (200, 69, 1.0f)});
         return measureFrequency (out[0], sr, (size_t) (2.0 * sr), (size_t) (2.5 * sr));
     };
 
@@ -213,7 +213,8 @@ TEST (VoicePitch, PairedIncrementsAgreeWithTheLibraryForEveryCount)
 
             for (size_t j = 0; j < (size_t) PadVoice::maxUnison; ++j)
             {
-                const auto expected1 = referenceVoice.phaseIncrements1[j], expected2 = referenceVoice.phaseIncrements2[j];
+                const auto expected1 = referenceVoice.phaseIncrements1[j],
+                           expected2 = referenceVoice.phaseIncrements2[j];
                 EXPECT_NEAR (fastVoice.phaseIncrements1[j], expected1, std::abs (expected1) * 1.0e-15)
                     << c.semitones << " / " << c.spreadCents << ", " << copies << ", " << j;
                 EXPECT_NEAR (fastVoice.phaseIncrements2[j], expected2, std::abs (expected2) * 1.0e-15)
@@ -238,8 +239,8 @@ TEST (VoicePitch, RestingCopiesLandWhereSteppingEverySampleLeavesThem)
         int copies, samples;
         float semitones, spreadCents;
     };
-    const Stretch stretches[] = {{16, 9000, 0.3f, 14.0f}, {16, 5000, -0.2f, 22.0f}, {5, 7000, 0.1f, 22.0f},
-                                 {16, 3000, 0.0f, 34.0f}};
+    const Stretch stretches[] = {
+        {16, 9000, 0.3f, 14.0f}, {16, 5000, -0.2f, 22.0f}, {5, 7000, 0.1f, 22.0f}, {16, 3000, 0.0f, 34.0f}};
 
     PadVoice stepped, resting;
     for (auto* v : {&stepped, &resting})

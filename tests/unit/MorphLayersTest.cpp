@@ -968,9 +968,10 @@ TEST_F (MorphLayersTest, CachedSettingsFollowEachNewFrameRateAndArithmetic)
         const LayerInputs* inputs;
         bool reference;
     };
-    const Step steps[] = {{&base, false},     {&base, false},     {&mistier, false},          {&base, false},
-                          {&faster, false},   {&base, true},      {&base, false},             {&zeroDive, false},
-                          {&negativeZeroDive, false}, {&zeroDive, false}};
+    const Step steps[] = {{&base, false},    {&base, false},     {&mistier, false},
+                          {&base, false},    {&faster, false},   {&base, true},
+                          {&base, false},    {&zeroDive, false}, {&negativeZeroDive, false},
+                          {&zeroDive, false}};
 
     for (const auto layer : allLayers)
     {

@@ -28,7 +28,7 @@ class NoteHandling : public ::testing::Test
 protected:
     ProcessorHarness h;
     CorvessaAudioProcessor& p = *h.processor;
-    juce::AudioBuffer<float> buffer { 2, 64 };
+    juce::AudioBuffer<float> buffer{2, 64};
 
     void SetUp() override
     {
@@ -44,14 +44,29 @@ protected:
         juce::MidiBuffer midi;
         switch (e)
         {
-            case Event::on: midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100), 0); break;
-            case Event::off: midi.addEvent (juce::MidiMessage::noteOff (channel, key), 0); break;
-            case Event::onVelocityZero: midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 0), 0); break;
-            case Event::pedalDown: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 64), 0); break;
-            case Event::pedalUp: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 63), 0); break;
-            case Event::allNotesOff: midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0); break;
-            case Event::allSoundOff: midi.addEvent (juce::MidiMessage::allSoundOff (channel), 0); break;
-            case Event::none: break;
+            case Event::on:
+                midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100), 0);
+                break;
+            case Event::off:
+                midi.addEvent (juce::MidiMessage::noteOff (channel, key), 0);
+                break;
+            case Event::onVelocityZero:
+                midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 0), 0);
+                break;
+            case Event::pedalDown:
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 64), 0);
+                break;
+            case Event::pedalUp:
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 63), 0);
+                break;
+            case Event::allNotesOff:
+                midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
+                break;
+            case Event::allSoundOff:
+                midi.addEvent (juce::MidiMessage::allSoundOff (channel), 0);
+                break;
+            case Event::none:
+                break;
         }
         const auto n = buffer.getNumSamples();
         const auto before = std::max (std::abs (buffer.getSample (0, n - 1)), std::abs (buffer.getSample (1, n - 1)));
@@ -73,12 +88,12 @@ protected:
         int gated = 0, releasing = 0;
         for (auto& v : NoteHandlingAccess::voices (p))
         {
-            if (! v.active || v.note != key)
+            if (!v.active || v.note != key)
                 continue;
             gated += v.gate ? 1 : 0;
             releasing += v.releasing ? 1 : 0;
         }
-        return { gated, releasing };
+        return {gated, releasing};
     }
 };
 } // namespace
@@ -98,22 +113,22 @@ TEST_F (NoteHandling, HeldKeysAndTheSustainPedal)
     };
 
     const Case cases[] = {
-        { "note on, note off", { { Event::on, 1, 0 }, { Event::off, 0, 1 } } },
-        { "velocity-0 note-on releases", { { Event::on, 1, 0 }, { Event::onVelocityZero, 0, 1 } } },
-        { "repeated note-on keeps one voice",
-          { { Event::on, 1, 0 }, { Event::on, 1, 0 }, { Event::off, 1, 0 }, { Event::off, 0, 1 } } },
-        { "pedal holds, pedal up releases",
-          { { Event::pedalDown, 0, 0 }, { Event::on, 1, 0 }, { Event::off, 1, 0 }, { Event::pedalUp, 0, 1 } } },
-        { "re-struck key under the pedal",
-          { { Event::pedalDown, 0, 0 },
-            { Event::on, 1, 0 },
-            { Event::off, 1, 0 },
-            { Event::on, 2, 0 },
-            { Event::pedalUp, 2, 0 },
-            { Event::off, 0, 2 } } },
-        { "all notes off", { { Event::pedalDown, 0, 0 }, { Event::on, 1, 0 }, { Event::allNotesOff, 0, 1 } } },
-        { "all sound off", { { Event::on, 1, 0 }, { Event::allSoundOff, 0, 1 } } },
-        { "unmatched note-off is harmless", { { Event::off, 0, 0 }, { Event::on, 1, 0 }, { Event::off, 0, 1 } } },
+        {"note on, note off", {{Event::on, 1, 0}, {Event::off, 0, 1}}},
+        {"velocity-0 note-on releases", {{Event::on, 1, 0}, {Event::onVelocityZero, 0, 1}}},
+        {"repeated note-on keeps one voice",
+         {{Event::on, 1, 0}, {Event::on, 1, 0}, {Event::off, 1, 0}, {Event::off, 0, 1}}},
+        {"pedal holds, pedal up releases",
+         {{Event::pedalDown, 0, 0}, {Event::on, 1, 0}, {Event::off, 1, 0}, {Event::pedalUp, 0, 1}}},
+        {"re-struck key under the pedal",
+         {{Event::pedalDown, 0, 0},
+          {Event::on, 1, 0},
+          {Event::off, 1, 0},
+          {Event::on, 2, 0},
+          {Event::pedalUp, 2, 0},
+          {Event::off, 0, 2}}},
+        {"all notes off", {{Event::pedalDown, 0, 0}, {Event::on, 1, 0}, {Event::allNotesOff, 0, 1}}},
+        {"all sound off", {{Event::on, 1, 0}, {Event::allSoundOff, 0, 1}}},
+        {"unmatched note-off is harmless", {{Event::off, 0, 0}, {Event::on, 1, 0}, {Event::off, 0, 1}}},
     };
 
     for (const auto& c : cases)
@@ -153,7 +168,10 @@ TEST_F (NoteHandling, BypassKeepsTheNoteStateAndStartsNothing)
 
     const Case cases[] = {
         {"a note struck during the bypass stays silent", {{Event::on, true}}, 0, false},
-        {"a note-off during the bypass releases a note held before", {{Event::on, false}, {Event::off, true}}, 0, false},
+        {"a note-off during the bypass releases a note held before",
+         {{Event::on, false}, {Event::off, true}},
+         0,
+         false},
         {"a pedal release during the bypass releases what it held",
          {{Event::pedalDown, false}, {Event::on, false}, {Event::off, false}, {Event::pedalUp, true}},
          0,
@@ -241,7 +259,8 @@ TEST_F (NoteHandling, BypassGoesInAndOutWithoutAClick)
     EXPECT_EQ (peakOf (out, entered + 1920, left), 0.0f); // silent 40 ms into the bypass
     EXPECT_LE (largestStep (left - 1, left + 2400), playing);
     EXPECT_LT (std::abs (out[left]), 0.05f * peakOf (out, entered - 4800, entered));
-    EXPECT_GT (peakOf (out, left + 2400, out.size()), 0.1f * peakOf (out, entered - 4800, entered)); // the chord is back
+    EXPECT_GT (peakOf (out, left + 2400, out.size()),
+               0.1f * peakOf (out, entered - 4800, entered)); // the chord is back
 }
 
 TEST_F (NoteHandling, AllNotesOffClearsThePedal)
@@ -266,7 +285,7 @@ TEST_F (NoteHandling, SixtyFiveRepeatsNeedOnlySixtyFourNoteOffs)
 
 TEST_F (NoteHandling, BlocksOfAnySizeAreHandled)
 {
-    for (int size : { 0, 1, 63, 64, 513, 4096 })
+    for (int size : {0, 1, 63, 64, 513, 4096})
     {
         juce::AudioBuffer<float> block (2, size);
         juce::MidiBuffer midi;

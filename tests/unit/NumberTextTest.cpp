@@ -32,7 +32,7 @@ TEST (NumberText, ReadsAsTheFrameworkAndSurvivesEndlessExponents)
         {"1e999999999", inf, true},
         {"1e-999999999", 0.0, true},
         {"1e0000000000000000003", 1000.0, true}, // leading zeros are not digits that count
-        {"1e4294967296", inf, false},             // wraps to an exponent of 0 in an int
+        {"1e4294967296", inf, false},            // wraps to an exponent of 0 in an int
         {"-1e4294967297", -inf, false},
         {"3e-4294967296", 0.0, false},
         {"7.5e9999999999", inf, false},

@@ -23,12 +23,11 @@ TEST (Oscillators, ClassicShapesOverOneCycle)
     };
 
     const Case cases[] = {
-        { 0, 0.0, 0.0f },         { 0, pi / 2, 1.0f },         { 0, 3 * pi / 2, -1.0f },
-        { 1, 0.0, 1.0f },         { 1, pi / 2, 1.0f },         { 1, 3 * pi / 2, -1.0f },
-        { 2, 0.0, -1.0f },        { 2, pi / 2, 0.0f },         { 2, pi, 1.0f },          { 2, 3 * pi / 2, 0.0f },
-        { 3, 0.0, -1.0f },        { 3, pi, 0.0f },             { 3, 3 * pi / 2, 0.5f },
-        { 4, 0.1, 1.0f },         { 4, 0.99 * 2 * pi, -1.0f }, // width 0.5
-        { 7, 1.0, 0.0f },         { -1, 1.0, 0.0f },
+        {0, 0.0, 0.0f},        {0, pi / 2, 1.0f},      {0, 3 * pi / 2, -1.0f},    {1, 0.0, 1.0f},
+        {1, pi / 2, 1.0f},     {1, 3 * pi / 2, -1.0f}, {2, 0.0, -1.0f},           {2, pi / 2, 0.0f},
+        {2, pi, 1.0f},         {2, 3 * pi / 2, 0.0f},  {3, 0.0, -1.0f},           {3, pi, 0.0f},
+        {3, 3 * pi / 2, 0.5f}, {4, 0.1, 1.0f},         {4, 0.99 * 2 * pi, -1.0f}, // width 0.5
+        {7, 1.0, 0.0f},        {-1, 1.0, 0.0f},
     };
 
     for (const auto& c : cases)
@@ -41,11 +40,11 @@ TEST (Oscillators, ClassicShapesOverOneCycle)
 
 TEST (Oscillators, WrapPhaseKeepsInRangeValuesAndFoldsAnyOther)
 {
-    const double inRange[] = { 0.0, 1.0, pi, 2 * pi - 1.0e-9 };
+    const double inRange[] = {0.0, 1.0, pi, 2 * pi - 1.0e-9};
     for (auto p : inRange)
         EXPECT_EQ (wrapPhase (p), p);
 
-    const double outOfRange[] = { -pi, -1000.0, 2 * pi, 7 * pi, 1.0e9, -1.0e9 };
+    const double outOfRange[] = {-pi, -1000.0, 2 * pi, 7 * pi, 1.0e9, -1.0e9};
     for (auto p : outOfRange)
     {
         const auto w = wrapPhase (p);
@@ -64,10 +63,10 @@ TEST (Oscillators, PulseWidthTargetClamps)
 
 TEST (Oscillators, ShapedIndexMapsWaveChoices)
 {
-    EXPECT_EQ (shapedIndexForWaveType (0), 0); // Morph
-    EXPECT_EQ (shapedIndexForWaveType (1), 3); // Square
-    EXPECT_EQ (shapedIndexForWaveType (2), 2); // Tri
-    EXPECT_EQ (shapedIndexForWaveType (3), 1); // Saw
+    EXPECT_EQ (shapedIndexForWaveType (0), 0);  // Morph
+    EXPECT_EQ (shapedIndexForWaveType (1), 3);  // Square
+    EXPECT_EQ (shapedIndexForWaveType (2), 2);  // Tri
+    EXPECT_EQ (shapedIndexForWaveType (3), 1);  // Saw
     EXPECT_EQ (shapedIndexForWaveType (4), -1); // Pulse has its own path
 }
 
@@ -91,7 +90,8 @@ TEST (Oscillators, SkippedSamplesAdvanceEveryCopyLikeTheWrap)
         {"outside it",
          {0.0, 1.0, 6.28, -0.5, 7.0, 1.0e6, 3.0, 0.2, 6.2831, 4.0, -20.0, 2.0, 5.9, 0.0, 6.1, 1.0},
          {0.01, 0.3, 0.01, 0.1, 0.02, 0.5, 3.5, 6.2, 1.0e-9, 2.0, 0.7, 0.05, 0.4, 0.0, 0.2, 7.0}},
-        {"not a number", {1.0, nan, 2.0, 3.0, 4.0, 5.0, 6.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.5, 1.0},
+        {"not a number",
+         {1.0, nan, 2.0, 3.0, 4.0, 5.0, 6.0, 0.5, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 0.5, 1.0},
          {0.1, 0.1, 0.1, nan, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1}},
     };
 
@@ -107,7 +107,8 @@ TEST (Oscillators, SkippedSamplesAdvanceEveryCopyLikeTheWrap)
                 float expectedWidth = startWidth;
                 for (size_t i = 0; i < phases.size(); ++i)
                 {
-                    const auto expected = (int) i < count ? wrapPhase (wrapPhase (c.starts[i]) + c.steps[i]) : c.starts[i];
+                    const auto expected =
+                        (int) i < count ? wrapPhase (wrapPhase (c.starts[i]) + c.steps[i]) : c.starts[i];
                     const auto same = phases[i] == expected || (std::isnan (phases[i]) && std::isnan (expected));
                     EXPECT_TRUE (same) << c.name << ", " << count << " copies, copy " << i << ": " << phases[i]
                                        << " for " << expected;

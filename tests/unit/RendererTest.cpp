@@ -306,7 +306,10 @@ TEST (SparklePings, NoneWithoutSparkleOrWithoutSound)
 
     settings.sparkle = 0.001f; // at or below 0.001 no ping ever starts
     for (int i = 0; i < 480000; ++i)
-        ASSERT_EQ (stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver, true, 0.0f).left, 0.0f);
+        ASSERT_EQ (stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver,
+                                    true, 0.0f)
+                       .left,
+                   0.0f);
     EXPECT_EQ (ping.peak, 0.0f);
 
     // Full sparkle: pings come, and the decisions are never closer than 64 samples.
@@ -317,7 +320,8 @@ TEST (SparklePings, NoneWithoutSparkleOrWithoutSound)
     for (int i = 0; i < 480000; ++i)
     {
         const auto before = ping.countdown;
-        const auto s = stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver, true, 0.0f);
+        const auto s = stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver,
+                                        true, 0.0f);
         peak = std::max (peak, std::abs (s.left) + std::abs (s.right));
         if (ping.countdown > before)
         {
@@ -332,7 +336,8 @@ TEST (SparklePings, NoneWithoutSparkleOrWithoutSound)
     // the next decision waits at least 0.1 s.
     ping.output = 0.05f;
     ping.countdown = 3;
-    const auto s = stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver, false, 0.0f);
+    const auto s =
+        stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver, false, 0.0f);
     EXPECT_EQ (s.left + s.right, 0.0f);
     EXPECT_FLOAT_EQ (ping.output, 0.045f);
     EXPECT_EQ (ping.level, 0.0f);
@@ -341,7 +346,10 @@ TEST (SparklePings, NoneWithoutSparkleOrWithoutSound)
     saver = true; // the savers never ping
     ping = {};
     for (int i = 0; i < 480000; ++i)
-        ASSERT_EQ (stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver, true, 0.0f).right, 0.0f);
+        ASSERT_EQ (stepSparklePing (ping, draws, settings, makeSparklePingSteps (settings, 48000.0), 48000.0, saver,
+                                    true, 0.0f)
+                       .right,
+                   0.0f);
 }
 
 //==============================================================================

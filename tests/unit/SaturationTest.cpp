@@ -94,7 +94,8 @@ TEST (Saturation, BlocksMatchSampleBySampleAcrossStretches)
             processSaturation (blocks.data() + start, std::min (block, (int) blocks.size() - start), lowA, midA, k);
 
         for (size_t n = 0; n < input.size(); ++n)
-            ASSERT_NEAR (blocks[n], saturateSample (input[n], lowB, midB, k), 1.0e-6f) << "block " << block << ", " << n;
+            ASSERT_NEAR (blocks[n], saturateSample (input[n], lowB, midB, k), 1.0e-6f)
+                << "block " << block << ", " << n;
         EXPECT_EQ (lowA, lowB);
         EXPECT_EQ (midA, midB);
     }

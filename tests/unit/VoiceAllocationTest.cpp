@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-
 namespace
 {
 using Access = VoiceTestAccess;
@@ -94,15 +93,15 @@ TEST_F (VoiceAllocation, ModeLimitsDecideWhichVoiceANewNoteTakes)
     // Later keys are quieter, so the quietest held voice is the last held key
     // and the quietest releasing one the last released key.
     const Case cases[] = {
-        { 1, 8, 2, 81 },  // Optimal at its held limit: the quieter releasing voice
-        { 1, 8, 0, 47 },  // ...with nothing releasing: the quietest held voice
-        { 1, 4, 0, -1 },  // below both limits: a free voice
-        { 1, 7, 5, 84 },  // 12 sounding in total: the quietest releasing voice
-        { 3, 3, 0, 42 },  // Ultra Saver, three held: the quietest held voice
-        { 3, 2, 2, 81 },  // two held, two releasing, total limit reached
-        { 2, 5, 2, 81 },  // CPU Saver at its held limit
-        { 0, 16, 0, 55 }, // Full at its held limit
-        { 0, 15, 17, 96 },// Full with every voice in use: the quietest releasing
+        {1, 8, 2, 81},   // Optimal at its held limit: the quieter releasing voice
+        {1, 8, 0, 47},   // ...with nothing releasing: the quietest held voice
+        {1, 4, 0, -1},   // below both limits: a free voice
+        {1, 7, 5, 84},   // 12 sounding in total: the quietest releasing voice
+        {3, 3, 0, 42},   // Ultra Saver, three held: the quietest held voice
+        {3, 2, 2, 81},   // two held, two releasing, total limit reached
+        {2, 5, 2, 81},   // CPU Saver at its held limit
+        {0, 16, 0, 55},  // Full at its held limit
+        {0, 15, 17, 96}, // Full with every voice in use: the quietest releasing
     };
 
     for (const auto& c : cases)
@@ -138,7 +137,7 @@ TEST_F (VoiceAllocation, QuietTailsAreFreedBeforeChoosing)
         float level;
         bool freed;
     };
-    const Case cases[] = { { 1, 0.0004f, true }, { 1, 0.0005f, false }, { 2, 0.003f, true }, { 2, 0.004f, false } };
+    const Case cases[] = {{1, 0.0004f, true}, {1, 0.0005f, false}, {2, 0.003f, true}, {2, 0.004f, false}};
 
     for (const auto& c : cases)
     {
@@ -234,7 +233,7 @@ TEST_F (VoiceAllocation, SaverModesCapReleaseTimes)
         int mode;
         float amp, filter, morph;
     };
-    const Case cases[] = { { 2, 1.1f, 0.8f, 1.0f }, { 3, 0.55f, 0.42f, 0.5f } };
+    const Case cases[] = {{2, 1.1f, 0.8f, 1.0f}, {3, 0.55f, 0.42f, 0.5f}};
 
     for (const auto& c : cases)
     {
@@ -260,7 +259,7 @@ TEST_F (VoiceAllocation, FixedStartPhasesSpreadAcrossThePhaseWidth)
 
     Access::start (p, 60, 0.8f);
     const auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
-    const double expected[] = { -pi, -pi / 2, 0.0, pi / 2, pi };
+    const double expected[] = {-pi, -pi / 2, 0.0, pi / 2, pi};
     for (size_t j = 0; j < 5; ++j)
     {
         EXPECT_NEAR (v.oscPhases1[j], expected[j], 1.0e-9);
@@ -283,7 +282,7 @@ TEST_F (VoiceAllocation, UnisonIncrementsSpreadInCents)
     v.detuneCents = 0.0f;
     Access::updatePhaseDelta (p, v);
 
-    const double cents[] = { -14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0 };
+    const double cents[] = {-14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0};
     const auto k = juce::MathConstants<double>::twoPi / 48000.0;
     for (size_t j = 0; j < 4; ++j)
     {

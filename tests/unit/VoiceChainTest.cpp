@@ -65,8 +65,10 @@ TEST (VoiceEngines, EveryEngineModeUsesExactlyTheGeneratorsItAsksFor)
         bool heard;
     };
     const SourceCase sourceCases[] = {
-        {{0, 1, 1}, {0.0005f, 0.5f, 0.5f}, true}, {{4, 1, 1}, {0.0002f, 0.5f, 0.5f}, true},
-        {{1, 0, 1}, {0.5f, 0.0005f, 0.5f}, true}, {{0, 0, 1}, {0.0f, 0.0f, 1.0f}, false},
+        {{0, 1, 1}, {0.0005f, 0.5f, 0.5f}, true},
+        {{4, 1, 1}, {0.0002f, 0.5f, 0.5f}, true},
+        {{1, 0, 1}, {0.5f, 0.0005f, 0.5f}, true},
+        {{0, 0, 1}, {0.0f, 0.0f, 1.0f}, false},
     };
     for (const auto& c : sourceCases)
         EXPECT_EQ (generatorsNeeded (c.modes, c.weights).s, c.heard)
@@ -253,10 +255,28 @@ TEST_F (VoiceChainRender, TheSlowDriftMovesOnlyForALayerThatReadsIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const auto* id : {"halvane", "drift", "tone", "motion", "depth", "width", "space", "air", "warmth",
-                               "glowAmount", "auraMorph", "harmonicGlowAmount", "internalMotion1", "internalMotion3",
-                               "env2Amount", "airTextureColor", "voiceVariation", "slowDriftAmount", "internalMotion2",
-                               "unisonSpread", "oscMix", "filterDrive"})
+        for (const auto* id : {"halvane",
+                               "drift",
+                               "tone",
+                               "motion",
+                               "depth",
+                               "width",
+                               "space",
+                               "air",
+                               "warmth",
+                               "glowAmount",
+                               "auraMorph",
+                               "harmonicGlowAmount",
+                               "internalMotion1",
+                               "internalMotion3",
+                               "env2Amount",
+                               "airTextureColor",
+                               "voiceVariation",
+                               "slowDriftAmount",
+                               "internalMotion2",
+                               "unisonSpread",
+                               "oscMix",
+                               "filterDrive"})
             setParameter (p, id, 0.0f);
         for (int route = 1; route <= 12; ++route)
             setParameter (p, "matrix" + juce::String (route) + "Amount", 0.0f);
@@ -322,7 +342,7 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
         if (saver)
         {
             // CPU Saver still runs the engines' generators (phases 4, 8..11).
-            for (const size_t k : {size_t {1}, size_t {2}, size_t {3}, size_t {5}, size_t {6}, size_t {7}})
+            for (const size_t k : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{6}, size_t{7}})
                 EXPECT_EQ (v.layerPhases[k], phases[k]) << "mode " << mode << ", phase " << k;
             EXPECT_EQ (v.auxState, aux) << mode;
             EXPECT_EQ (v.auxPosition, position) << mode;

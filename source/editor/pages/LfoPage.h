@@ -73,7 +73,6 @@ private:
         LfoPreviewShaping shaping;
         float depth = 0.0f;
         juce::Point<float> marker;
-
     };
 
     // Same curve, depth and caption (the marker may differ).

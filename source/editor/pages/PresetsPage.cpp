@@ -6,8 +6,8 @@
 #include "editor/PresetBarModel.h"
 #include "editor/pages/PresetsPanels.h"
 #include "presets/PresetBrowsing.h"
-#include "processor/PresetFields.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetFields.h"
 
 namespace corvessa
 {
@@ -349,8 +349,8 @@ void PresetsPage::timerCallback()
 
     // Only the two live panels follow the running patch, and only when it
     // changed since they were last repainted.
-    const auto patch = presetToXmlText (processor.captureCurrentPresetData()) +
-                       (processor.isCurrentPresetFactory() ? "F" : "U");
+    const auto patch =
+        presetToXmlText (processor.captureCurrentPresetData()) + (processor.isCurrentPresetFactory() ? "F" : "U");
 
     if (patch != panelsPatch)
     {
