@@ -42,6 +42,30 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
       envPage (owner), lfoPage (owner), fxPage (owner), matrixPage (owner), presetsPage (owner),
       smallKnobs (makeSmallKnobs (std::make_index_sequence<numSmallMacroKnobs>{})), presetBar (owner)
 {
+    setUpWindow();
+    setUpLabels();
+    setUpTabs();
+    setUpButtonLooks();
+    setUpButtonActions();
+
+    // The Presets page loads, saves and generates through the bar, and the
+    // bar tells the page when its lists change.
+    presetsPage.connectPresetBar (presetBar);
+
+    setUpOutputSlider();
+    addChildren();
+    setActivePage (Page::main);
+    attachControls();
+
+    seenHostStateRestores = audioProcessor.getHostStateRestoreCount();
+    presetBar.refresh();
+    updatePerformanceRestrictedGui();
+    fxPage.updatePerformanceModeRestrictions();
+    startTimerHz (20);
+}
+
+void CorvessaAudioProcessorEditor::setUpWindow()
+{
     // The background fills every pixel, so nothing behind the editor is painted.
     setOpaque (true);
     setSize (editorDesignWidth, editorDesignHeight);
@@ -50,7 +74,10 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
 
     if (auto* sizeLimits = getConstrainer())
         sizeLimits->setFixedAspectRatio ((double) editorDesignWidth / (double) editorDesignHeight);
+}
 
+void CorvessaAudioProcessorEditor::setUpLabels()
+{
     auto setUpLabel = [] (juce::Label& label, const juce::String& text, juce::Justification justification,
                           juce::Colour colour, float height)
     {
@@ -67,7 +94,10 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
                 juce::Colour (202, 240, 246).withAlpha (0.92f), 15.2f);
     performanceLabel.setInterceptsMouseClicks (false, false);
     titleLabel.setInterceptsMouseClicks (false, false); // it lies over the lower edge of the effect knobs
+}
 
+void CorvessaAudioProcessorEditor::setUpTabs()
+{
     for (int i = 0; i < numPages; ++i)
     {
         auto& tab = tabButtons[(size_t) i];
@@ -76,7 +106,10 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
         tab.setClickingTogglesState (false);
         tab.onClick = [this, i] { setActivePage (static_cast<Page> (i)); };
     }
+}
 
+void CorvessaAudioProcessorEditor::setUpButtonLooks()
+{
     inspireButton.setButtonText ("INSPIRE");
     modeSwitchButton.setButtonText ("SOFT"); // its face draws two fixed labels instead
     evolveButton.setButtonText ("EVOLVE");
@@ -102,7 +135,10 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
         styleButton (button);
 
     styleButton (aboutButton);
+}
 
+void CorvessaAudioProcessorEditor::setUpButtonActions()
+{
     // Main page and header: faces, toggling, handlers.
     aboutButton.onClick = [this] { showAboutOverlay(); };
 
@@ -141,15 +177,17 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
         toggle.setComponentID ("effect-toggle");
         toggle.setClickingTogglesState (true);
     }
+}
 
-    // The Presets page loads, saves and generates through the bar, and the
-    // bar tells the page when its lists change.
-    presetsPage.connectPresetBar (presetBar);
-
+void CorvessaAudioProcessorEditor::setUpOutputSlider()
+{
     // The output slider only takes the mouse; paint draws the knob and readout.
     configureValueCarrier (outputSlider, 0.0, 1.0, 0.001, 36.0 / 39.0);
     outputSlider.onValueChange = [this] { repaint(); };
+}
 
+void CorvessaAudioProcessorEditor::addChildren()
+{
     // Children, bottom to top.
     for (auto& tab : tabButtons)
         addAndMakeVisible (tab);
@@ -164,9 +202,10 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
     aboutOverlay = std::make_unique<AboutOverlay> (*this);
     addAndMakeVisible (*aboutOverlay);
     aboutOverlay->setVisible (false);
+}
 
-    setActivePage (Page::main);
-
+void CorvessaAudioProcessorEditor::attachControls()
+{
     auto& tree = audioProcessor.apvts;
     fluxAttachment = std::make_unique<SliderAttachment> (tree, "halvane", fluxOrb.getSlider());
     tideAttachment = std::make_unique<SliderAttachment> (tree, "drift", tideOrb.getSlider());
@@ -184,12 +223,6 @@ CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcess
             std::make_unique<ButtonAttachment> (tree, effectToggleSpecs[i].parameterId, effectToggles[i]));
 
     buttonAttachments.push_back (std::make_unique<ButtonAttachment> (tree, "tambrelMode", modeSwitchButton));
-
-    seenHostStateRestores = audioProcessor.getHostStateRestoreCount();
-    presetBar.refresh();
-    updatePerformanceRestrictedGui();
-    fxPage.updatePerformanceModeRestrictions();
-    startTimerHz (20);
 }
 
 CorvessaAudioProcessorEditor::~CorvessaAudioProcessorEditor()

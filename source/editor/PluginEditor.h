@@ -98,6 +98,16 @@ private:
     friend class corvessa::AboutOverlay; // hides itself behind the ABOUT button
     friend struct EditorTestAccess;      // editor tests reach the widgets through this
 
+    // Construction, stage by stage, in this order.
+    void setUpWindow();
+    void setUpLabels();
+    void setUpTabs();
+    void setUpButtonLooks();   // texts and the common styling of every text button
+    void setUpButtonActions(); // faces, toggling and handlers of the header and main-page buttons
+    void setUpOutputSlider();
+    void addChildren(); // bottom to top, the About overlay last and hidden
+    void attachControls();
+
     void styleButton (juce::Button& button);
     void showAboutOverlay();
     void installGeneratedPatch (const corvessa::PresetData& patch, const juce::String& presetBoxText);
