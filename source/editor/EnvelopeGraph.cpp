@@ -4,6 +4,8 @@
 #include "editor/EnvelopeGraphTelemetry.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+
 namespace corvessa
 {
 
@@ -203,6 +205,35 @@ void EnvelopeGraph::paint (juce::Graphics& g)
     if (geometry.isEmpty())
         return;
 
+    // The panel, grid, curve and handles hold still while the dots ride over
+    // them: their picture is drawn again only when the curve or a handle's
+    // highlight changed.
+    const CurveLook look{geometry.bounds,      geometry.attackTime, geometry.decayTime, geometry.sustainLevel,
+                         geometry.releaseTime, hoverTarget,         dragTarget};
+
+    if (!curveLook.has_value() || *curveLook != look)
+    {
+        curvePicture.invalidate();
+        curveLook = look;
+    }
+
+    curvePicture.draw (g, getLocalBounds(),
+                       [this, &geometry] (juce::Graphics& target) { paintCurve (target, geometry); });
+    paintVoices (g, geometry);
+
+    // The title lies over the dots that pass under it.
+    const auto titleArea = geometry.labelArea.toNearestInt();
+    titlePicture.draw (g, titleArea.expanded (2),
+                       [this, titleArea] (juce::Graphics& target)
+                       {
+                           target.setFont (plainFont (10.2f));
+                           target.setColour (juce::Colours::white.withAlpha (0.42f));
+                           target.drawFittedText (title, titleArea, juce::Justification::centred, 1);
+                       });
+}
+
+void EnvelopeGraph::paintCurve (juce::Graphics& g, const GraphGeometry& geometry) const
+{
     const auto& bounds = geometry.bounds;
     const auto& area = geometry.area;
 
@@ -248,11 +279,6 @@ void EnvelopeGraph::paint (juce::Graphics& g)
     strokeRounded (g, curve, 1.8f, colour.withAlpha (0.92f));
 
     paintHandles (g, geometry);
-    paintVoices (g, geometry);
-
-    g.setFont (plainFont (10.2f));
-    g.setColour (juce::Colours::white.withAlpha (0.42f));
-    g.drawFittedText (title, geometry.labelArea.toNearestInt(), juce::Justification::centred, 1);
 }
 
 void EnvelopeGraph::paintHandles (juce::Graphics& g, const GraphGeometry& geometry) const
@@ -325,6 +351,18 @@ std::vector<EnvelopeGraph::VoiceDot> EnvelopeGraph::getVoiceDots (const GraphGeo
     return dots;
 }
 
+bool EnvelopeGraph::CurveLook::operator== (const CurveLook& other) const noexcept
+{
+    return bounds == other.bounds && attack == other.attack && decay == other.decay && sustain == other.sustain &&
+           release == other.release && hover == other.hover && drag == other.drag;
+}
+
+juce::Rectangle<int> EnvelopeGraph::getDotArea (const VoiceDot& dot)
+{
+    // The widest disc is 20 across; a pixel more for its antialiased edge.
+    return squareAround (dot.point, 10.0f).getSmallestIntegerContainer().expanded (1);
+}
+
 bool EnvelopeGraph::Picture::operator== (const Picture& other) const noexcept
 {
     return bounds == other.bounds && attack == other.attack && decay == other.decay && sustain == other.sustain &&
@@ -343,11 +381,33 @@ void EnvelopeGraph::refreshVoices()
     voices = readEnvelopeGraphVoices (processor);
     auto picture = getPicture();
 
-    if (!requestedPicture.has_value() || *requestedPicture != picture)
+    if (requestedPicture.has_value() && *requestedPicture == picture)
+        return;
+
+    const bool onlyDotsMoved = requestedPicture.has_value() && requestedPicture->bounds == picture.bounds &&
+                               requestedPicture->attack == picture.attack && requestedPicture->decay == picture.decay &&
+                               requestedPicture->sustain == picture.sustain &&
+                               requestedPicture->release == picture.release;
+
+    if (onlyDotsMoved)
     {
-        requestedPicture = std::move (picture);
+        // Each dot that changed, where it was and where it is now.
+        const auto repaintChanged = [this] (const std::vector<VoiceDot>& dots, const std::vector<VoiceDot>& others)
+        {
+            for (const auto& dot : dots)
+                if (std::find (others.begin(), others.end(), dot) == others.end())
+                    repaint (getDotArea (dot));
+        };
+
+        repaintChanged (requestedPicture->dots, picture.dots);
+        repaintChanged (picture.dots, requestedPicture->dots);
+    }
+    else
+    {
         repaint();
     }
+
+    requestedPicture = std::move (picture);
 }
 
 } // namespace corvessa

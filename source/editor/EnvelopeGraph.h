@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CachedDrawing.h"
 #include "editor/EnvelopeGraphMaths.h"
 #include "editor/EnvelopeGraphTelemetry.h"
 #include "editor/PointerGesture.h"
@@ -94,11 +95,27 @@ private:
         bool operator!= (const Picture& other) const noexcept { return !(*this == other); }
     };
 
+    // What the still part of the drawing (panel, grid, curve and handles)
+    // follows: the voices' dots move over it.
+    struct CurveLook
+    {
+        juce::Rectangle<float> bounds;
+        float attack = 0.0f, decay = 0.0f, sustain = 0.0f, release = 0.0f;
+        DragTarget hover = DragTarget::none, drag = DragTarget::none;
+
+        bool operator== (const CurveLook& other) const noexcept;
+        bool operator!= (const CurveLook& other) const noexcept { return !(*this == other); }
+    };
+
     std::vector<VoiceDot> getVoiceDots (const GraphGeometry& geometry) const;
     Picture getPicture() const;
 
+    // The pixels a dot covers, with its glow.
+    static juce::Rectangle<int> getDotArea (const VoiceDot& dot);
+
     void updateCursorForTarget (DragTarget target);
     void updateDraggedParameter (juce::Point<float> position);
+    void paintCurve (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintHandles (juce::Graphics& g, const GraphGeometry& geometry) const;
     void paintVoices (juce::Graphics& g, const GraphGeometry& geometry) const;
 
@@ -118,6 +135,9 @@ private:
     juce::Point<float> dragStartPosition;
     EnvelopeGraphVoices voices{}; // as of the last refreshVoices
     std::optional<Picture> requestedPicture;
+    std::optional<CurveLook> curveLook; // what curvePicture shows
+    CachedDrawing curvePicture;
+    CachedDrawing titlePicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnvelopeGraph)
 };

@@ -510,12 +510,26 @@ void CorvessaAudioProcessorEditor::paint (juce::Graphics& g)
     backgroundPicture.draw (
         g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
 
-    if (activePage == Page::main)
+    // Most repaints (the dial, a knob's ring) lie far from the output knob:
+    // its paths and text are laid out only when some of it will show.
+    if (activePage == Page::main &&
+        g.clipRegionIntersects (
+            getOutputKnobDrawingArea().transformedBy (getMainGuiTransform()).getSmallestIntegerContainer()))
     {
         const juce::Graphics::ScopedSaveState state (g);
         g.addTransform (getMainGuiTransform());
         paintOutputKnob (g);
     }
+}
+
+juce::Rectangle<float> CorvessaAudioProcessorEditor::getOutputKnobDrawingArea() const
+{
+    // The knob with its shadow inside the slider; the readout box 10 to its
+    // right and 88 wide, its caption row reaching 7 above the slider. Two
+    // units spare for antialiased edges.
+    const auto area = outputSlider.getBounds().toFloat();
+    return area.getUnion ({area.getRight(), area.getY() - 7.0f, 10.0f + 88.0f, area.getHeight() + 7.0f})
+        .expanded (2.0f);
 }
 
 void CorvessaAudioProcessorEditor::paintBackground (juce::Graphics& g)

@@ -122,6 +122,9 @@ private:
     void paintMainPage (juce::Graphics& g);
     void paintOutputKnob (juce::Graphics& g);
 
+    // Where paintOutputKnob draws, in main space.
+    juce::Rectangle<float> getOutputKnobDrawingArea() const;
+
     // The processor, as the pages and preset actions need it (the base class
     // keeps its own reference as a plain audio processor).
     CorvessaAudioProcessor& audioProcessor;

@@ -211,11 +211,20 @@ TEST_F (EnvPageRepaint, GraphsRepaintOnlyWhenTheirVoicesOrCurvesMove)
     EXPECT_FALSE (reshaped.areas.intersectsRectangle (page->getGraph (1).getBounds()));
     EXPECT_FALSE (reshaped.areas.intersectsRectangle (page->getGraph (2).getBounds()));
 
-    // A note's dot climbs the slow attack, and the graph follows it.
+    // A note's dot climbs the slow attack: the graph repaints where the dot
+    // was and where it is, not its whole panel and curve.
     play (2);
     tick();
     play (2);
-    EXPECT_TRUE (tick().areas.intersectsRectangle (page->getGraph (0).getBounds()));
+    const auto& moved = tick();
+    EXPECT_TRUE (moved.areas.intersectsRectangle (page->getGraph (0).getBounds()));
+    EXPECT_FALSE (moved.wholeComponent);
+
+    for (const auto& area : moved.areas)
+    {
+        EXPECT_LE (area.getWidth(), 23) << area.toString();
+        EXPECT_LE (area.getHeight(), 23) << area.toString();
+    }
 }
 
 } // namespace
