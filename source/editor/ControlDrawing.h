@@ -59,6 +59,16 @@ juce::Colour modulationArcColour (float amount) noexcept;
 void drawModulationArc (juce::Graphics& g, juce::Point<float> centre, float radius, float startDegrees,
                         float endDegrees, float amount, const ModulationArcStrokes& strokes);
 
+// A slider that only carries a value for its parameter attachment and the
+// mouse; its owner draws the control. Every colour of the framework's drawing
+// is transparent on it, and that drawing still strokes its arcs and thumb
+// pixel by pixel on each repaint of the control, so it paints nothing at all.
+class ValueCarrierSlider : public juce::Slider
+{
+public:
+    void paint (juce::Graphics&) override {}
+};
+
 // Sets up a slider that only carries a value for its parameter attachment: a
 // rotary, dragged horizontally or vertically, with no text box and with every
 // colour of its own drawing transparent (its owner draws the control).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ControlDrawing.h"
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
@@ -53,7 +54,7 @@ private:
 
     juce::String name;
     juce::Colour accent;
-    juce::Slider slider;
+    ValueCarrierSlider slider;
     float modulationAmount = 0.0f;
     juce::RangedAudioParameter* gestureParameter = nullptr;
     PointerGesture gesture;
@@ -81,7 +82,7 @@ public:
 private:
     juce::String name;
     juce::Colour accent;
-    juce::Slider slider;
+    ValueCarrierSlider slider;
     juce::Label nameLabel;
     float modulationAmount = 0.0f;
 

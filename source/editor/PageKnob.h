@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ControlDrawing.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace corvessa
@@ -65,7 +67,7 @@ private:
     juce::String name;
     juce::Colour accent;
     ValueStyle valueStyle;
-    juce::Slider slider;
+    ValueCarrierSlider slider;
     juce::Label nameLabel;
     juce::Label valueLabel;
     bool compactLayout = false;

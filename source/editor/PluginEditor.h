@@ -151,7 +151,7 @@ private:
 
     std::array<juce::TextButton, numPages> tabButtons;
 
-    juce::Slider outputSlider;
+    corvessa::ValueCarrierSlider outputSlider;
 
     juce::TextButton aboutButton;
 

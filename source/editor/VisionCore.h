@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CachedDrawing.h"
+#include "editor/ControlDrawing.h"
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
@@ -67,7 +68,7 @@ private:
 
     CorvessaAudioProcessor& processor;
     float animationPhase = 0.0f;
-    juce::Slider slider;
+    ValueCarrierSlider slider;
     juce::Label captionLabel;
     juce::Label modeLabel;
     PointerGesture gesture; // while a pointer presses the dial
