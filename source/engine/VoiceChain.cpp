@@ -267,7 +267,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     }
 
     const auto f = voice.currentFrequency;
-    const auto ampEnvelope = voice.envelopeLevels[0];
+    const auto ampEnvelope = voice.envelopeLevels[EnvelopeSlot::amp];
 
     // The engines' weights, and so which generators are heard this sample.
     std::array<float, 3> w{};
@@ -291,9 +291,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     if (chain.saver)
     {
         // The sine moves on even when no engine mode reads it.
-        advancePhase (voice.layerPhases[0], chain.saverPitchRatio * f * radiansPerHz);
+        advancePhase (voice.layerPhases[LayerPhaseSlot::saverSine], chain.saverPitchRatio * f * radiansPerHz);
         if (chain.sourceRead)
-            g.s = 0.42f * sineOf (voice.layerPhases[0]);
+            g.s = 0.42f * sineOf (voice.layerPhases[LayerPhaseSlot::saverSine]);
     }
     else
     {
@@ -375,8 +375,10 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
                 call.wavetablePitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
                 call.wavetablePitchSample = sampleIndex;
             }
-            advancePhase (voice.layerPhases[4], f * chain.wavetableRate * call.wavetablePitch * radiansPerHz);
-            g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
+            advancePhase (voice.layerPhases[LayerPhaseSlot::wavetable],
+                          f * chain.wavetableRate * call.wavetablePitch * radiansPerHz);
+            g.w = sampleMorphWavetableBank (voice.layerPhases[LayerPhaseSlot::wavetable], position) *
+                  chain.wavetableLevel;
         }
 
         // The inharmonic sines' shares below half the sample rate (all whole
@@ -384,13 +386,14 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         float mKeep[3] = {1.0f, 1.0f, 1.0f};
         if (needs.m)
         {
-            const auto semitones =
-                chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
+            const auto semitones = chain.inharmonicSemitones + 2.4f * walks[RandomWalkSlot::firstValue] +
+                                   (0.06f + 0.08f * chain.swayShaped) * motion;
             const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
-            const double steps[3] = {step, (1.507 + 0.022 * walks[0]) * step, (2.273 + 0.028 * walks[2]) * step};
-            advancePhase (voice.layerPhases[8], steps[0]);
-            advancePhase (voice.layerPhases[9], steps[1]);
-            advancePhase (voice.layerPhases[10], steps[2]);
+            const double steps[3] = {step, (1.507 + 0.022 * walks[RandomWalkSlot::firstValue]) * step,
+                                     (2.273 + 0.028 * walks[RandomWalkSlot::secondValue]) * step};
+            advancePhase (voice.layerPhases[LayerPhaseSlot::inharmonic1], steps[0]);
+            advancePhase (voice.layerPhases[LayerPhaseSlot::inharmonic2], steps[1]);
+            advancePhase (voice.layerPhases[LayerPhaseSlot::inharmonic3], steps[2]);
             if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
                 for (int k = 0; k < 3; ++k)
                     mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
@@ -398,15 +401,17 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
         if (needs.u)
         {
-            const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
-            advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+            const auto cents = 18.0f * walks[RandomWalkSlot::secondValue] + (9.0f + 6.0f * chain.swayShaped) * motion +
+                               chain.detunedCents;
+            advancePhase (voice.layerPhases[LayerPhaseSlot::detuned], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
         }
 
         if (needs.m && needs.u && !EngineMath::reference)
         {
             const auto& phases = voice.layerPhases;
             float sines[4];
-            vec::sinOf4 (phases[8], phases[9], phases[10], phases[11], sines);
+            vec::sinOf4 (phases[LayerPhaseSlot::inharmonic1], phases[LayerPhaseSlot::inharmonic2],
+                         phases[LayerPhaseSlot::inharmonic3], phases[LayerPhaseSlot::detuned], sines);
             g.m = (0.64f * mKeep[0] * sines[0] + 0.24f * mKeep[1] * sines[1] + 0.16f * mKeep[2] * sines[2]) *
                   chain.inharmonicLevel;
             g.u = sines[3] * chain.detunedLevel;
@@ -414,16 +419,16 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         else
         {
             if (needs.m)
-                g.m = (0.64f * mKeep[0] * sineOf (voice.layerPhases[8]) +
-                       0.24f * mKeep[1] * sineOf (voice.layerPhases[9]) +
-                       0.16f * mKeep[2] * sineOf (voice.layerPhases[10])) *
+                g.m = (0.64f * mKeep[0] * sineOf (voice.layerPhases[LayerPhaseSlot::inharmonic1]) +
+                       0.24f * mKeep[1] * sineOf (voice.layerPhases[LayerPhaseSlot::inharmonic2]) +
+                       0.16f * mKeep[2] * sineOf (voice.layerPhases[LayerPhaseSlot::inharmonic3])) *
                       chain.inharmonicLevel;
             if (needs.u)
-                g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
+                g.u = sineOf (voice.layerPhases[LayerPhaseSlot::detuned]) * chain.detunedLevel;
         }
 
         if (chain.subSineRead)
-            g.z = sineOf (voice.layerPhases[3]);
+            g.z = sineOf (voice.layerPhases[LayerPhaseSlot::sub]);
         source = w[0] * engineOutput (0, chain.engineModes[0], g) + w[1] * engineOutput (1, chain.engineModes[1], g) +
                  w[2] * engineOutput (2, chain.engineModes[2], g);
     }
@@ -445,7 +450,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             const auto c = call.modulation.noiseFilterModulated
                                ? onePoleCoefficient (juce::jlimit (20.0f, 20000.0f, vm.noiseFilterCutoff), sr)
                                : chain.noiseCoefficient;
-            auto& lowPass = voice.auxState[1];
+            auto& lowPass = voice.auxState[AuxStateSlot::voiceNoiseLowPass];
             lowPass += (n * k - lowPass) * c;
             noise = lowPass < -1.0f ? -0.09f : 0.09f * juce::jmin (1.0f, lowPass);
         }
@@ -473,23 +478,25 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
     // Tail phases and the slow texture noise.
     if (chain.subOn)
-        advancePhase (voice.layerPhases[3], f * juce::MathConstants<double>::pi / sr);
+        advancePhase (voice.layerPhases[LayerPhaseSlot::sub], f * juce::MathConstants<double>::pi / sr);
     double shimmerStep = 0.0;
     if (chain.shimmerOn)
     {
         shimmerStep = f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * radiansPerHz;
-        advancePhase (voice.layerPhases[2], shimmerStep);
+        advancePhase (voice.layerPhases[LayerPhaseSlot::shimmer], shimmerStep);
     }
     if (chain.textureMotionOn)
     {
         const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
                           0.005f * clamp01 (vm.internalMotion2) + 0.005f + 0.02f * chain.tideShaped +
                           0.012f * chain.swayShaped + chain.textureRateExtra;
-        advanceSlowMotionAngle (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
+        advanceSlowMotionAngle (voice.auxPhases[AuxPhaseSlot::textureMotion],
+                                (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
     }
     if (chain.textureNoiseOn || chain.airTextureOn)
-        voice.auxState[0] =
-            chain.slowNoiseKeep * voice.auxState[0] + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
+        voice.auxState[AuxStateSlot::slowTextureNoise] =
+            chain.slowNoiseKeep * voice.auxState[AuxStateSlot::slowTextureNoise] +
+            chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
 
     parts.x = x;
     parts.ampEnvelope = ampEnvelope;
@@ -502,13 +509,16 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     float tailSines[4] = {};
     if (tailBatch)
     {
-        vec::sinOf4 ((double) voice.randomWalks[4] + voice.auxPhases[0], voice.layerPhases[2],
-                     0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1], tailSines);
+        vec::sinOf4 (
+            (double) voice.randomWalks[RandomWalkSlot::phaseOffset] + voice.auxPhases[AuxPhaseSlot::textureMotion],
+            voice.layerPhases[LayerPhaseSlot::shimmer], 0.43 * voice.auxPhases[AuxPhaseSlot::textureMotion] + 2.0,
+            0.42 * driftPhase + voice.auxPhases[AuxPhaseSlot::breathing], tailSines);
     }
 
     if (frame.breathe)
         parts.breathing =
-            0.91f + 0.09f * (tailBatch ? tailSines[3] : sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]));
+            0.91f + 0.09f * (tailBatch ? tailSines[3]
+                                       : sineOfDouble (0.42 * driftPhase + voice.auxPhases[AuxPhaseSlot::breathing]));
 
     if (chain.saver)
     {
@@ -517,15 +527,18 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     }
 
     const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-    const auto sway = tailBatch ? tailSines[0] : sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]);
+    const auto sway = tailBatch ? tailSines[0]
+                                : sineOfDouble ((double) voice.randomWalks[RandomWalkSlot::phaseOffset] +
+                                                voice.auxPhases[AuxPhaseSlot::textureMotion]);
     parts.wobble = 1.0f + sway * depth;
 
     // Tails.
-    const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
+    const auto sub =
+        chain.subOn ? triangleShape (voice.layerPhases[LayerPhaseSlot::sub] / twoPi) * chain.subLevel : 0.0f;
     float shimmer = 0.0f;
     if (chain.shimmerOn)
     {
-        const auto p = voice.layerPhases[2];
+        const auto p = voice.layerPhases[LayerPhaseSlot::shimmer];
         const auto sine = tailBatch ? tailSines[1] : sineOf (p);
         // At the top of the keyboard the sine and the soft saw's partials that
         // reach half the sample rate fade out.
@@ -544,8 +557,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     float textureNoise = 0.0f;
     if (chain.textureNoiseOn)
     {
-        const auto swell = tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[0] + 2.0);
-        textureNoise = voice.auxState[0] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
+        const auto swell =
+            tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[AuxPhaseSlot::textureMotion] + 2.0);
+        textureNoise = voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
     }
     parts.tails = 0.82f * shimmer + sub + 0.68f * textureNoise;
 
@@ -558,7 +572,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     lv.sampleRate = sr;
     lv.radiansPerHz = radiansPerHz;
     lv.driftScaled = shared.driftScaled;
-    lv.randomWalk4 = voice.randomWalks[4];
+    lv.randomPhaseOffset = voice.randomWalks[RandomWalkSlot::phaseOffset];
     lv.slowDrift = voice.slowDrift;
     lv.variationC = voice.variationC;
     lv.variationD = voice.variationD;
@@ -576,11 +590,13 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
                           1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
                               0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
         if (parts.readsWaiting)
-            parts.aura =
-                stepHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
+            parts.aura = stepHiddenWavetableAura (ls, lv, voice.layerPhases[LayerPhaseSlot::auraA],
+                                                  voice.layerPhases[LayerPhaseSlot::auraB],
+                                                  voice.layerPhases[LayerPhaseSlot::auraMotion]);
         else
-            parts.auraValue =
-                renderHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
+            parts.auraValue = renderHiddenWavetableAura (ls, lv, voice.layerPhases[LayerPhaseSlot::auraA],
+                                                         voice.layerPhases[LayerPhaseSlot::auraB],
+                                                         voice.layerPhases[LayerPhaseSlot::auraMotion]);
     }
     parts.glowOn = chain.glowOn;
     if (chain.glowOn)
@@ -590,9 +606,11 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
                           1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                               0.45f * (vm.harmonicTilt - patch.harmonicTilt));
         if (parts.readsWaiting)
-            parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
+            parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[LayerPhaseSlot::glow],
+                                                 voice.layerPhases[LayerPhaseSlot::auraMotion]);
         else
-            parts.glowValue = renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
+            parts.glowValue = renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[LayerPhaseSlot::glow],
+                                                        voice.layerPhases[LayerPhaseSlot::auraMotion]);
     }
 
     parts.airTextureOn = chain.airTextureOn;
@@ -602,25 +620,32 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             0.0f, 2.2f,
             1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
                 0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[2], voice.auxState[3],
-                                                         voice.auxState[0], voice.auxPhases[0], voice.noiseSeed);
+        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                                                         voice.auxState[AuxStateSlot::airTextureSecond],
+                                                         voice.auxState[AuxStateSlot::slowTextureNoise],
+                                                         voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
     }
 
     float morph = 0.0f, air = 0.0f;
     if (!frame.classic)
     {
-        morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[4], voice.layerPhases[7]);
+        morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[LayerPhaseSlot::wavetable],
+                                          voice.layerPhases[LayerPhaseSlot::auraMotion]);
         if (chain.harmonicOn)
-            morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[5], voice.layerPhases[7]);
+            morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[LayerPhaseSlot::harmonic],
+                                               voice.layerPhases[LayerPhaseSlot::auraMotion]);
         if (chain.granularOn)
-            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
-                                               voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
+            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA],
+                                               voice.auxRandom[GrainSlot::grainB], voice.fluxSpread[GrainSlot::grainA],
+                                               voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
         if (chain.textureOn)
-            morph += renderMorphTextureLayer (ls, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
-                                              voice.noiseSeed);
+            morph +=
+                renderMorphTextureLayer (ls, lv, voice.auxState[AuxStateSlot::textureSlow],
+                                         voice.auxState[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
         if (chain.airOn)
-            air =
-                renderMorphAirLayer (ls, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0], voice.noiseSeed);
+            air = renderMorphAirLayer (ls, lv, voice.auxState[AuxStateSlot::airFirst],
+                                       voice.auxState[AuxStateSlot::airSecond],
+                                       voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
     }
     parts.morph = morph;
     parts.air = air;
