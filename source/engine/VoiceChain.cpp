@@ -440,7 +440,12 @@ CORVESSA_FAST_INLINE double advanceTailPhases (PadVoice& voice, const VoiceChain
 struct TailSines
 {
     bool batch = false;
-    float sway = 0.0f, shimmer = 0.0f, swell = 0.0f, breathing = 0.0f;
+    float values[4] = {}; // sway, shimmer, swell, breathing: the order sinOf4 takes them in
+
+    float getSway() const noexcept { return values[0]; }
+    float getShimmer() const noexcept { return values[1]; }
+    float getSwell() const noexcept { return values[2]; }
+    float getBreathing() const noexcept { return values[3]; }
 };
 
 CORVESSA_FAST_INLINE double swayAngle (const PadVoice& voice) noexcept
@@ -464,15 +469,8 @@ CORVESSA_FAST_INLINE TailSines takeTailSines (const PadVoice& voice, const Voice
     TailSines t;
     t.batch = !chain.saver && !EngineMath::reference;
     if (t.batch)
-    {
-        float sines[4];
         vec::sinOf4 (swayAngle (voice), voice.layerPhases[LayerPhaseSlot::shimmer], swellAngle (voice),
-                     breathingAngle (voice, driftPhase), sines);
-        t.sway = sines[0];
-        t.shimmer = sines[1];
-        t.swell = sines[2];
-        t.breathing = sines[3];
-    }
+                     breathingAngle (voice, driftPhase), t.values);
     return t;
 }
 
@@ -486,7 +484,7 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     if (chain.shimmerOn)
     {
         const auto p = voice.layerPhases[LayerPhaseSlot::shimmer];
-        const auto sine = sines.batch ? sines.shimmer : sineOf (p);
+        const auto sine = sines.batch ? sines.getShimmer() : sineOf (p);
         // At the top of the keyboard the sine and the soft saw's partials that
         // reach half the sample rate fade out.
         const auto cycles = shimmerStep * (1.0 / twoPi);
@@ -504,7 +502,7 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     float textureNoise = 0.0f;
     if (chain.textureNoiseOn)
     {
-        const auto swell = sines.batch ? sines.swell : sineOfDouble (swellAngle (voice));
+        const auto swell = sines.batch ? sines.getSwell() : sineOfDouble (swellAngle (voice));
         textureNoise = voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
     }
     return 0.82f * shimmer + sub + 0.68f * textureNoise;
@@ -756,8 +754,8 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
     const auto tailSines = takeTailSines (voice, chain, driftPhase);
     if (frame.breathe)
-        parts.breathing =
-            0.91f + 0.09f * (tailSines.batch ? tailSines.breathing : sineOfDouble (breathingAngle (voice, driftPhase)));
+        parts.breathing = 0.91f + 0.09f * (tailSines.batch ? tailSines.getBreathing()
+                                                           : sineOfDouble (breathingAngle (voice, driftPhase)));
 
     if (chain.saver)
     {
@@ -766,7 +764,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     }
 
     const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-    const auto sway = tailSines.batch ? tailSines.sway : sineOfDouble (swayAngle (voice));
+    const auto sway = tailSines.batch ? tailSines.getSway() : sineOfDouble (swayAngle (voice));
     parts.wobble = 1.0f + sway * depth;
     parts.tails = renderTails (voice, chain, tailSines, shimmerStep);
 
