@@ -213,32 +213,19 @@ CORVESSA_FAST_INLINE void wakeRestingCopies (PadVoice& voice, const PresetData& 
     voice.clearRestingOscillators();
 }
 
-// The engines' weights this sample and the generators they make heard; without
-// the engines only the source S is heard, at weights of 0.
-struct EngineWeighting
+// The three engines' weights this sample: the patch mixes moved by the LFOs,
+// the random generators, the morph envelope and the voice's routes.
+CORVESSA_FAST_INLINE std::array<float, 3> weighEngines (const PadVoice& voice, const VoiceChainCall& chain,
+                                                        const SharedModulation& shared,
+                                                        const VoiceModulation& vm) noexcept
 {
-    std::array<float, 3> weights{};
-    GeneratorNeeds needs;
-};
-
-CORVESSA_FAST_INLINE EngineWeighting weighEngines (const PadVoice& voice, const VoiceChainCall& chain,
-                                                   const SharedModulation& shared, const VoiceModulation& vm) noexcept
-{
-    EngineWeighting e;
-    e.needs.s = true;
-    if (chain.runEngines)
-    {
-        const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
-        const auto& offsets = vm.engineWeightOffsets;
-        e.weights = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] +
-                                                 0.02f * morphEnvelope + offsets[0],
-                                             chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] +
-                                                 0.016f * morphEnvelope + offsets[1],
-                                             chain.engineMixes[2] + 0.03f * shared.lfo3Motion +
-                                                 0.072f * shared.dRandom[2] + 0.02f * morphEnvelope + offsets[2]});
-        e.needs = generatorsNeeded (chain.engineModes, e.weights);
-    }
-    return e;
+    const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
+    const auto& offsets = vm.engineWeightOffsets;
+    return normaliseEngineWeights (
+        {chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
+         chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
+         chain.engineMixes[2] + 0.03f * shared.lfo3Motion + 0.072f * shared.dRandom[2] + 0.02f * morphEnvelope +
+             offsets[2]});
 }
 
 // The savers' source: one sine at oscillator 1's coarse pitch. It moves on even
@@ -296,13 +283,11 @@ CORVESSA_FAST_INLINE void passOscillatorSample (PadVoice& voice, const PresetDat
 // factor is shared by every voice in a sample: the first voice to need it in
 // sample `sampleIndex` works it out into wavetablePitch / wavetablePitchSample.
 CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
-                                       const SharedModulation& shared, const EngineWeighting& weighting,
-                                       EngineGenerators& g, double f, int sampleIndex, float& wavetablePitch,
-                                       int& wavetablePitchSample) noexcept
+                                       const SharedModulation& shared, const std::array<float, 3>& w,
+                                       const GeneratorNeeds& needs, EngineGenerators& g, double f, int sampleIndex,
+                                       float& wavetablePitch, int& wavetablePitchSample) noexcept
 {
     const auto radiansPerHz = chain.radiansPerHz;
-    const auto& needs = weighting.needs;
-    const auto& w = weighting.weights;
     const auto motion = shared.lfo3Motion;
     const auto& walks = voice.randomWalks;
     auto& phases = voice.layerPhases;
@@ -434,18 +419,15 @@ CORVESSA_FAST_INLINE double advanceTailPhases (PadVoice& voice, const VoiceChain
     return shimmerStep;
 }
 
-// The voice's last sines of the sample: the wobble's sway, the shimmer, the
-// texture swell and the breathing. On the fast path of Full and Optimal all
-// four are taken at once here; otherwise each is taken where it is used.
-struct TailSines
+// The voice's last sines of the sample, in this order: the wobble's sway, the
+// shimmer, the texture swell and the breathing. On the fast path of Full and
+// Optimal all four are taken at once; otherwise each is taken where it is used.
+enum TailSine
 {
-    bool batch = false;
-    float values[4] = {}; // sway, shimmer, swell, breathing: the order sinOf4 takes them in
-
-    float getSway() const noexcept { return values[0]; }
-    float getShimmer() const noexcept { return values[1]; }
-    float getSwell() const noexcept { return values[2]; }
-    float getBreathing() const noexcept { return values[3]; }
+    swaySine,
+    shimmerSine,
+    swellSine,
+    breathingSine
 };
 
 CORVESSA_FAST_INLINE double swayAngle (const PadVoice& voice) noexcept
@@ -463,20 +445,15 @@ CORVESSA_FAST_INLINE double breathingAngle (const PadVoice& voice, double driftP
     return 0.42 * driftPhase + voice.auxPhases[AuxPhaseSlot::breathing];
 }
 
-CORVESSA_FAST_INLINE TailSines takeTailSines (const PadVoice& voice, const VoiceChainCall& chain,
-                                              double driftPhase) noexcept
+CORVESSA_FAST_INLINE void takeTailSines (const PadVoice& voice, double driftPhase, float (&sines)[4]) noexcept
 {
-    TailSines t;
-    t.batch = !chain.saver && !EngineMath::reference;
-    if (t.batch)
-        vec::sinOf4 (swayAngle (voice), voice.layerPhases[LayerPhaseSlot::shimmer], swellAngle (voice),
-                     breathingAngle (voice, driftPhase), t.values);
-    return t;
+    vec::sinOf4 (swayAngle (voice), voice.layerPhases[LayerPhaseSlot::shimmer], swellAngle (voice),
+                 breathingAngle (voice, driftPhase), sines);
 }
 
 // The tails under the voice: 0.82 shimmer + sub + 0.68 texture noise.
-CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainCall& chain, const TailSines& sines,
-                                        double shimmerStep) noexcept
+CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainCall& chain, bool batch,
+                                        const float (&sines)[4], double shimmerStep) noexcept
 {
     const auto sub =
         chain.subOn ? triangleShape (voice.layerPhases[LayerPhaseSlot::sub] / twoPi) * chain.subLevel : 0.0f;
@@ -484,7 +461,7 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     if (chain.shimmerOn)
     {
         const auto p = voice.layerPhases[LayerPhaseSlot::shimmer];
-        const auto sine = sines.batch ? sines.getShimmer() : sineOf (p);
+        const auto sine = batch ? sines[shimmerSine] : sineOf (p);
         // At the top of the keyboard the sine and the soft saw's partials that
         // reach half the sample rate fade out.
         const auto cycles = shimmerStep * (1.0 / twoPi);
@@ -502,7 +479,7 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     float textureNoise = 0.0f;
     if (chain.textureNoiseOn)
     {
-        const auto swell = sines.batch ? sines.getSwell() : sineOfDouble (swellAngle (voice));
+        const auto swell = batch ? sines[swellSine] : sineOfDouble (swellAngle (voice));
         textureNoise = voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
     }
     return 0.82f * shimmer + sub + 0.68f * textureNoise;
@@ -676,7 +653,17 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
     const auto f = voice.currentFrequency;
     const auto ampEnvelope = voice.envelopeLevels[EnvelopeSlot::amp];
-    const auto weighting = weighEngines (voice, chain, shared, vm);
+
+    // The engines' weights, and so which generators are heard this sample
+    // (without the engines, the source alone).
+    std::array<float, 3> w{};
+    GeneratorNeeds needs;
+    needs.s = true;
+    if (chain.runEngines)
+    {
+        w = weighEngines (voice, chain, shared, vm);
+        needs = generatorsNeeded (chain.engineModes, w);
+    }
 
     // Source: the oscillator pair (or the saver sine), shaped by the engines.
     EngineGenerators g;
@@ -690,7 +677,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         const auto pulse = vm.pulseModulation;
         float o1 = 0.0f, o2 = 0.0f;
 
-        if (!weighting.needs.s && !EngineMath::reference)
+        if (!needs.s && !EngineMath::reference)
         {
             passOscillatorSample (voice, patch, vm, call.unisonCopies, oscillatorsRun, rateRatio, pulseWidthStep);
         }
@@ -714,7 +701,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
     }
 
-    const auto source = chain.runEngines ? runEngines (voice, chain, frame, shared, weighting, g, f, sampleIndex,
+    const auto source = chain.runEngines ? runEngines (voice, chain, frame, shared, w, needs, g, f, sampleIndex,
                                                        call.wavetablePitch, call.wavetablePitchSample)
                                          : g.s;
 
@@ -752,10 +739,13 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     parts.layered = !chain.saver;
     parts.readsWaiting = false;
 
-    const auto tailSines = takeTailSines (voice, chain, driftPhase);
+    const auto tailBatch = !chain.saver && !EngineMath::reference;
+    float tailSines[4] = {};
+    if (tailBatch)
+        takeTailSines (voice, driftPhase, tailSines);
     if (frame.breathe)
-        parts.breathing = 0.91f + 0.09f * (tailSines.batch ? tailSines.getBreathing()
-                                                           : sineOfDouble (breathingAngle (voice, driftPhase)));
+        parts.breathing =
+            0.91f + 0.09f * (tailBatch ? tailSines[breathingSine] : sineOfDouble (breathingAngle (voice, driftPhase)));
 
     if (chain.saver)
     {
@@ -764,9 +754,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     }
 
     const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-    const auto sway = tailSines.batch ? tailSines.getSway() : sineOfDouble (swayAngle (voice));
+    const auto sway = tailBatch ? tailSines[swaySine] : sineOfDouble (swayAngle (voice));
     parts.wobble = 1.0f + sway * depth;
-    parts.tails = renderTails (voice, chain, tailSines, shimmerStep);
+    parts.tails = renderTails (voice, chain, tailBatch, tailSines, shimmerStep);
 
     // Hidden and morph layers, on the voice's own macros: the call's frame with
     // the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
