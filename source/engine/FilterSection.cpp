@@ -77,7 +77,7 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
 FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
                                     const SharedModulation& shared, double driftPhase) noexcept
 {
-    const auto filterEnvelope = voice.envelopeLevels[1];
+    const auto filterEnvelope = voice.envelopeLevels[EnvelopeSlot::filter];
     const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
 
     auto a = vm.cutoffModulation + shared.cutoffWobble;
@@ -85,7 +85,7 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
         a += 0.09f * shared.lfo3Motion * vm.internalMotion1 + 0.08f * vm.slowDriftAmount * voice.slowDrift;
     if (call.breathe)
     {
-        const auto angle = 0.52 * driftPhase + (double) voice.randomWalks[4];
+        const auto angle = 0.52 * driftPhase + (double) voice.randomWalks[RandomWalkSlot::phaseOffset];
         a += 0.08f * (EngineMath::reference ? (float) std::sin (angle) : fast::sin (angle));
     }
     const auto modulation = 1.0f + juce::jlimit (-0.55f, 0.85f, a);
@@ -197,7 +197,7 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
         {
             if (updateDue)
             {
-                const auto filterEnvelope = voice.envelopeLevels[1];
+                const auto filterEnvelope = voice.envelopeLevels[EnvelopeSlot::filter];
                 const auto cutoff2 = juce::jlimit (30.0f, 20000.0f,
                                                    (filterEnvelope * (0.75f + 1.55f * vm.env2Amount) + 0.52f) * cutoff *
                                                        (0.8f + 0.3f * flux) * cutoffMotionFactor (vm, shared));

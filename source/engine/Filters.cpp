@@ -53,10 +53,10 @@ float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, 
     const auto c = juce::jlimit (20.0f, juce::jmax (20.0f, ladderCutoffLimit (sampleRate)), cutoffHz);
     const auto r = juce::jlimit (0.01f, 2.0f, resonance);
 
-    auto& cutoffKey = voice.ladderCacheKeys[(size_t) s];
-    auto& resonanceKey = voice.ladderCacheKeys[(size_t) (2 + s)];
-    auto& t = voice.ladderCoefficients[(size_t) s];
-    auto& o = voice.ladderCoefficients[(size_t) (2 + s)];
+    auto& cutoffKey = voice.ladderCacheKeys[LadderSlot::cutoffKey + (size_t) s];
+    auto& resonanceKey = voice.ladderCacheKeys[LadderSlot::resonanceKey + (size_t) s];
+    auto& t = voice.ladderCoefficients[LadderSlot::poleGain + (size_t) s];
+    auto& o = voice.ladderCoefficients[LadderSlot::feedbackGain + (size_t) s];
     auto& countdown = voice.ladderCountdowns[(size_t) s];
 
     if (countdown <= 0 || std::abs (cutoffKey - c) > juce::jmax (0.006f * c, 8.0f) ||

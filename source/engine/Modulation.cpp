@@ -277,9 +277,9 @@ float voiceSourceValue (int source, const PadVoice& voice, const SharedModulatio
         case rnd3:
             return shared.random[(size_t) (source - rnd1)];
         case ampEnvelope:
-            return voice.envelopeLevels[0];
+            return voice.envelopeLevels[EnvelopeSlot::amp];
         case filterEnvelope:
-            return voice.envelopeLevels[1];
+            return voice.envelopeLevels[EnvelopeSlot::filter];
         case morphEnvelope:
             return juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
         case brightnessEnvelope:
@@ -323,18 +323,18 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
     voice.brightnessFollower += (held - voice.brightnessFollower) * (voice.gate ? aB : 0.22f * aB);
     voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? aA : 0.16f * aA);
 
-    voice.envelopeLevels[0] = voice.ampEnvelope.getNextSample();
-    voice.envelopeLevels[1] = voice.filterEnvelope.getNextSample();
-    voice.envelopeLevels[2] = voice.morphEnvelope.getNextSample();
+    voice.envelopeLevels[EnvelopeSlot::amp] = voice.ampEnvelope.getNextSample();
+    voice.envelopeLevels[EnvelopeSlot::filter] = voice.filterEnvelope.getNextSample();
+    voice.envelopeLevels[EnvelopeSlot::morph] = voice.morphEnvelope.getNextSample();
 
-    const auto e = voice.envelopeLevels[2];
+    const auto e = voice.envelopeLevels[EnvelopeSlot::morph];
     voice.smoothedMorphEnvelope += (e - voice.smoothedMorphEnvelope) *
                                    (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
 
-    for (size_t pair = 0; pair < 4; pair += 2)
+    for (const auto valueSlot : {RandomWalkSlot::firstValue, RandomWalkSlot::secondValue})
     {
-        auto& value = voice.randomWalks[pair];
-        auto& target = voice.randomWalks[pair + 1];
+        auto& value = voice.randomWalks[valueSlot];
+        auto& target = voice.randomWalks[valueSlot + 1]; // each walk's target follows its value
         if (std::abs (target - value) < 0.02f)
             target = nextBipolar (voice.noiseSeed);
         value += (target - value) * call.walkStep;

@@ -435,8 +435,8 @@ const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, con
     return patch.settingsCache.settings;
 }
 
-float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase4,
-                                double layerPhase7) noexcept
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                double auraMotion) noexcept
 {
     if (s.frame.classic)
         return 0.0f;
@@ -447,10 +447,10 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     const float x = voice.driftScaled;
     const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
     const double phase =
-        advancePhase (layerPhase4, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
+        advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
 
     // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-    const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * layerPhase7 + 1.5 * voice.randomWalk4);
+    const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset);
     const float position = clamp01 (s.corePosition + 0.2f * sweep + 0.1f * x);
     const auto& bank = morphBankForReading();
     float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
@@ -471,8 +471,8 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     return amount * value * s.coreLevel * 0.26f;
 }
 
-float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase5,
-                                double layerPhase7) noexcept
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                double auraMotion) noexcept
 {
     if (s.frame.classic)
         return 0.0f;
@@ -484,7 +484,7 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const double base = s.harmonicPitch * voice.currentFrequency;
     const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
     const double step = radiansPerSample (base, voice) * drift;
-    const double phase = advancePhase (layerPhase5, step);
+    const double phase = advancePhase (harmonicPhase, step);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
@@ -514,7 +514,7 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
         for (int i = 1; i <= partials; ++i)
         {
             const float weight = weights[static_cast<size_t> (i)];
-            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * layerPhase7 + 1.2 * voice.randomWalk4);
+            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * auraMotion + 1.2 * voice.randomPhaseOffset);
             const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
             sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
         }
@@ -522,9 +522,9 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     else
     {
         // Both the partial and its motion are sines of an angle growing by a fixed step with i.
-        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * layerPhase7;
+        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * auraMotion;
         const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
-                                  motionStep + (0.25 * layerPhase7 + 1.2 * voice.randomWalk4), motionStep};
+                                  motionStep + (0.25 * auraMotion + 1.2 * voice.randomPhaseOffset), motionStep};
         float sn[4], cs[4];
         sinCos4 (angles, sn, cs);
 #ifdef CORVESSA_BATCH_SINE_SSE2
@@ -572,8 +572,8 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     return amount * tanhOf (1.1f * value) * s.harmonicLevel * (s.harmonicFollower * voice.auraFollower + 0.2f) * 0.22f;
 }
 
-float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auxPosition,
-                                float& auxRandom0, float& auxRandom1, float& fluxSpread0, float& fluxSpread1,
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
                                 std::uint32_t& noiseSeed) noexcept
 {
     const auto& frame = s.frame;
@@ -583,34 +583,34 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const double before = auxPosition;
-    auxPosition += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
+    const double before = grainClock;
+    grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
     // Each grain changes its start and bank position only where its own window
     // is silent, so a new grain never steps the output: grain B (window zero at
     // the clock's half) takes new ones there, and at the clock's wrap (window A
     // zero) grain A takes over the ones grain B has been playing.
-    if (before < 0.5 && auxPosition >= 0.5)
+    if (before < 0.5 && grainClock >= 0.5)
     {
         const float startDraw = drawVoiceNoise (noiseSeed);
         const float positionDraw = drawVoiceNoise (noiseSeed);
-        auxRandom1 = 0.5f * startDraw + 0.5f;
-        fluxSpread1 = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
+        grainStartB = 0.5f * startDraw + 0.5f;
+        grainPositionB = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
     }
-    if (auxPosition >= 1.0)
+    if (grainClock >= 1.0)
     {
-        auxPosition -= std::floor (auxPosition);
-        auxRandom0 = auxRandom1;
-        fluxSpread0 = fluxSpread1;
+        grainClock -= std::floor (grainClock);
+        grainStartA = grainStartB;
+        grainPositionA = grainPositionB;
     }
 
-    const double t = auxPosition;
+    const double t = grainClock;
     const double size = s.granularSize;
     const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * s.slowDriftAmount;
 
     const double tB = wrapUnit (t + 0.5);
-    const double uA = wrapUnit (t * size + auxRandom0 + offset + 1.0);
-    const double uB = wrapUnit (tB * size + auxRandom1 - offset + 1.0);
+    const double uA = wrapUnit (t * size + grainStartA + offset + 1.0);
+    const double uB = wrapUnit (tB * size + grainStartB - offset + 1.0);
     float windowA, windowB;
     if (EngineMath::reference)
     {
@@ -627,8 +627,8 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     }
 
     const auto& bank = morphBankForReading();
-    const auto sliceA = sliceMorphWavetableBank (bank, fluxSpread0);
-    const auto sliceB = sliceMorphWavetableBank (bank, fluxSpread1);
+    const auto sliceA = sliceMorphWavetableBank (bank, grainPositionA);
+    const auto sliceB = sliceMorphWavetableBank (bank, grainPositionB);
     // The fast path reads the grains at their cycle positions, without the turn to
     // radians and back.
     const bool inCycles = !EngineMath::reference;
@@ -651,8 +651,8 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     return amount * value * s.granularLevel * (s.granularFollower * voice.brightnessFollower + 0.16f) * 0.3f;
 }
 
-float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState4,
-                               float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
+float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
+                               float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
 {
     if (s.frame.classic)
         return 0.0f;
@@ -662,17 +662,18 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
 
     // A very slow low-pass and a faster band of what it leaves behind.
     const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    auxState4 += (noise - auxState4) * s.textureSlow;
-    auxState5 += (noise - auxState4 - auxState5) * s.textureBand;
+    slowLowPass += (noise - slowLowPass) * s.textureSlow;
+    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
 
-    const double phase = advancePhase (auxPhase3, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
-    const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomWalk4 + phase);
+    const double phase =
+        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
+    const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomPhaseOffset + phase);
 
-    return (0.38f * auxState4 + 0.62f * auxState5) * amount * swell * s.textureLevel * 0.2f;
+    return (0.38f * slowLowPass + 0.62f * bandLowPass) * amount * swell * s.textureLevel * 0.2f;
 }
 
-float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState6,
-                           float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                           float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
 {
     if (s.frame.classic)
         return 0.0f;
@@ -681,17 +682,17 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
         return 0.0f;
 
     const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    auxState6 += (noise - auxState6) * s.airFirst;
-    auxState7 += (s.airMix * auxState6 - auxState7) * s.airSecond;
+    firstLowPass += (noise - firstLowPass) * s.airFirst;
+    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
 
-    const float motion =
-        0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + s.airMotionRate * auxPhase0 + 3.1 * voice.randomWalk4);
+    const float motion = 0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + s.airMotionRate * textureMotion +
+                                                 3.1 * voice.randomPhaseOffset);
 
-    return auxState7 * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
+    return secondLowPass * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
 }
 
-AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
-                                  double& layerPhase6, double& layerPhase7) noexcept
+AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
+                                  double& auraPhaseB, double& auraMotion) noexcept
 {
     AuraStep step;
     const auto& frame = s.frame;
@@ -701,7 +702,7 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
 
     // The slow aura motion, a fraction of a hertz, shared with the core, harmonic and glow layers.
     const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
-    const double motionPhase = advanceSlowMotionAngle (layerPhase7, radiansPerSample (rate, voice));
+    const double motionPhase = advanceSlowMotionAngle (auraMotion, radiansPerSample (rate, voice));
     const float cycle = 0.5f + 0.5f * sineOf (0.9 * voice.slowDrift + motionPhase);
 
     const float morph = (0.1f + 0.22f * cycle + 0.08f * frame.tide + 0.12f * voice.driftScaled) * s.auraMorph;
@@ -712,8 +713,8 @@ AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerV
     // Both voices follow the voice's own pitch (not the glow amount).
     const double stepA = radiansPerSample (ratioA * voice.currentFrequency, voice);
     const double stepB = radiansPerSample (ratioB * voice.currentFrequency, voice);
-    step.phaseA = advancePhase (layerPhase0, stepA);
-    const double phaseB = advancePhase (layerPhase6, stepB);
+    step.phaseA = advancePhase (auraPhaseA, stepA);
+    const double phaseB = advancePhase (auraPhaseB, stepB);
 
     step.silent = false;
     step.readB = voice.variationC * pi + phaseB;
@@ -764,14 +765,14 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept
     return (0.68f * voiceA + 0.32f * voiceB) * step.level * step.amount * step.follow;
 }
 
-float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
-                                 double& layerPhase6, double& layerPhase7) noexcept
+float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
+                                 double& auraPhaseB, double& auraMotion) noexcept
 {
-    return readHiddenWavetableAura (stepHiddenWavetableAura (s, voice, layerPhase0, layerPhase6, layerPhase7));
+    return readHiddenWavetableAura (stepHiddenWavetableAura (s, voice, auraPhaseA, auraPhaseB, auraMotion));
 }
 
-GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
-                                 double layerPhase7) noexcept
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                 double auraMotion) noexcept
 {
     GlowStep step;
     const auto& frame = s.frame;
@@ -781,8 +782,8 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
 
     step.silent = false;
     const double increment = radiansPerSample (voice.currentFrequency, voice);
-    step.p = static_cast<float> (advancePhase (layerPhase1, increment));
-    step.wanderAngle = s.glowWanderRate * layerPhase7 + 1.7 * voice.randomWalk4;
+    step.p = static_cast<float> (advancePhase (glowPhase, increment));
+    step.wanderAngle = s.glowWanderRate * auraMotion + 1.7 * voice.randomPhaseOffset;
     step.wanderDepth = s.glowWanderDepth;
     step.drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
     step.tilt = clamp01 (s.glowTilt + 0.08f * step.drift);
@@ -864,10 +865,10 @@ float readHiddenHarmonicGlow (const GlowStep& step) noexcept
     return glowValue (step, sum);
 }
 
-float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
-                                double layerPhase7) noexcept
+float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                double auraMotion) noexcept
 {
-    return readHiddenHarmonicGlow (stepHiddenHarmonicGlow (s, voice, layerPhase1, layerPhase7));
+    return readHiddenHarmonicGlow (stepHiddenHarmonicGlow (s, voice, glowPhase, auraMotion));
 }
 
 #if CORVESSA_OSCILLATOR_LANES
@@ -1055,19 +1056,20 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
         values[i] = readHiddenHarmonicGlow (*steps[i]);
 }
 
-float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,
-                             float& auxState3, float auxState0, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                             float& secondLowPass, float slowTextureNoise, double textureMotion,
+                             std::uint32_t& noiseSeed) noexcept
 {
     const float amount = s.airTextureAmount;
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
     const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    auxState2 += (noise - auxState2) * s.airTextureFirst;
-    auxState3 += (auxState2 - auxState3) * s.airTextureSecond;
+    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
+    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
 
-    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * auxPhase0 + 2.1 * voice.randomWalk4);
-    const float texture = 0.82f * auxState3 + 0.18f * auxState0;
+    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset);
+    const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
 
     return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *
            (0.72f + 0.28f * motion);
@@ -1076,62 +1078,65 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
 // The same layers with their settings made for this one sample.
 
 float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase4, double layerPhase7) noexcept
+                                const MorphLayerVoice& voice, double& wavetablePhase, double auraMotion) noexcept
 {
-    return renderMorphWavetableCore (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase4,
-                                     layerPhase7);
+    return renderMorphWavetableCore (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, wavetablePhase,
+                                     auraMotion);
 }
 
 float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase5, double layerPhase7) noexcept
+                                const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept
 {
-    return renderMorphHarmonicLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase5,
-                                     layerPhase7);
+    return renderMorphHarmonicLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, harmonicPhase,
+                                     auraMotion);
 }
 
 float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& auxPosition, float& auxRandom0, float& auxRandom1,
-                                float& fluxSpread0, float& fluxSpread1, std::uint32_t& noiseSeed) noexcept
+                                const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                std::uint32_t& noiseSeed) noexcept
 {
-    return renderMorphGranularLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxPosition,
-                                     auxRandom0, auxRandom1, fluxSpread0, fluxSpread1, noiseSeed);
+    return renderMorphGranularLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, grainClock,
+                                     grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
 }
 
 float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                               float& auxState4, float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept
+                               float& slowLowPass, float& bandLowPass, double& texturePhase,
+                               std::uint32_t& noiseSeed) noexcept
 {
-    return renderMorphTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState4,
-                                    auxState5, auxPhase3, noiseSeed);
+    return renderMorphTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, slowLowPass,
+                                    bandLowPass, texturePhase, noiseSeed);
 }
 
 float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                           float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept
+                           float& firstLowPass, float& secondLowPass, double textureMotion,
+                           std::uint32_t& noiseSeed) noexcept
 {
-    return renderMorphAirLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState6, auxState7,
-                                auxPhase0, noiseSeed);
+    return renderMorphAirLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, firstLowPass,
+                                secondLowPass, textureMotion, noiseSeed);
 }
 
 float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                 const MorphLayerVoice& voice, double& layerPhase0, double& layerPhase6,
-                                 double& layerPhase7) noexcept
+                                 const MorphLayerVoice& voice, double& auraPhaseA, double& auraPhaseB,
+                                 double& auraMotion) noexcept
 {
-    return renderHiddenWavetableAura (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase0,
-                                      layerPhase6, layerPhase7);
+    return renderHiddenWavetableAura (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auraPhaseA,
+                                      auraPhaseB, auraMotion);
 }
 
 float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase1, double layerPhase7) noexcept
+                                const MorphLayerVoice& voice, double& glowPhase, double auraMotion) noexcept
 {
-    return renderHiddenHarmonicGlow (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, layerPhase1,
-                                     layerPhase7);
+    return renderHiddenHarmonicGlow (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, glowPhase,
+                                     auraMotion);
 }
 
 float renderAirTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                             float& auxState2, float& auxState3, float auxState0, double auxPhase0,
+                             float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
                              std::uint32_t& noiseSeed) noexcept
 {
-    return renderAirTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, auxState2, auxState3,
-                                  auxState0, auxPhase0, noiseSeed);
+    return renderAirTextureLayer (makeMorphLayerSettings (frame, patch, voice.sampleRate), voice, firstLowPass,
+                                  secondLowPass, slowTextureNoise, textureMotion, noiseSeed);
 }
 
 } // namespace corvessa

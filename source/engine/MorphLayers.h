@@ -128,7 +128,7 @@ struct MorphLayerVoice
     double sampleRate = 44100.0;     // the engine's sample rate in Hz, above 0
     double radiansPerHz = 0.0;       // 2 pi / sampleRate when the caller has it; 0: worked out here
     float driftScaled = 0.0f;        // organic drift of this sample times its depth factor
-    float randomWalk4 = 0.0f;        // randomWalks[4]: the voice's fixed random phase offset
+    float randomPhaseOffset = 0.0f;  // the voice's fixed random phase offset
     float slowDrift = 0.0f;
     float variationC = 0.0f;
     float variationD = 0.0f;
@@ -222,57 +222,59 @@ inline const MorphLayerSettings& morphLayerSettings (MorphLayerPatch& patch, con
 
 // Core: the wavetable bank swept by flux, hue and the aura phase, at half the voice
 // pitch and up; thickened by two detuned reads as hue and mist rise.
-// layerPhase4 = layerPhases[4] (advanced), layerPhase7 = layerPhases[7] (read).
+// The voice's wavetable phase is advanced, its aura motion angle read.
 float renderMorphWavetableCore (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase4, double layerPhase7) noexcept;
+                                const MorphLayerVoice& voice, double& wavetablePhase, double auraMotion) noexcept;
 
 // Harmonic: up to ten partials of 0.75..1.32 times the voice pitch, tilted by mist
 // and harmonicTilt, each gently moved by the aura phase.
-// layerPhase5 = layerPhases[5] (advanced), layerPhase7 = layerPhases[7] (read).
+// The voice's harmonic phase is advanced, its aura motion angle read.
 float renderMorphHarmonicLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase5, double layerPhase7) noexcept;
+                                const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept;
 
 // Granular: two overlapping Hann-windowed grains reading the bank, a new grain
 // every 1/1.6 .. 1/18 s with a random start and bank position.
-// auxPosition (grain clock 0..1), auxRandom0/1 = auxRandom[0]/[1] (grain starts),
-// fluxSpread0/1 = fluxSpread[0]/[1] (grain bank positions), noiseSeed (voice draws):
-// all advanced.
+// The grain clock (0..1), the two grains' starts and bank positions and the
+// voice's noise draws are all advanced.
 float renderMorphGranularLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& auxPosition, float& auxRandom0, float& auxRandom1,
-                                float& fluxSpread0, float& fluxSpread1, std::uint32_t& noiseSeed) noexcept;
+                                const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                std::uint32_t& noiseSeed) noexcept;
 
 // Texture: slowly filtered voice noise with a gentle level sway.
-// auxState4/5 = auxState[4]/[5] (filter pair), auxPhase3 (level sway phase),
-// noiseSeed: all advanced.
+// The filter pair (slow low-pass, band), the level sway phase and the voice's
+// noise draws are all advanced.
 float renderMorphTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                               float& auxState4, float& auxState5, double& auxPhase3,
+                               float& slowLowPass, float& bandLowPass, double& texturePhase,
                                std::uint32_t& noiseSeed) noexcept;
 
 // Air: voice noise through two slow low-passes, a breathy bed under the pad.
-// auxState6/7 = auxState[6]/[7] (advanced), noiseSeed (advanced),
-// auxPhase0 = auxPhases[0], the texture motion phase (read).
+// The two low-passes and the voice's noise draws are advanced, the texture
+// motion angle read.
 float renderMorphAirLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                           float& auxState6, float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
+                           float& firstLowPass, float& secondLowPass, double textureMotion,
+                           std::uint32_t& noiseSeed) noexcept;
 
 // The layers from settings made for the frame and patch (the forms above make them
 // for each sample and call these).
-float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase4,
-                                double layerPhase7) noexcept;
-float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase5,
-                                double layerPhase7) noexcept;
-float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auxPosition,
-                                float& auxRandom0, float& auxRandom1, float& fluxSpread0, float& fluxSpread1,
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                double auraMotion) noexcept;
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                double auraMotion) noexcept;
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
                                 std::uint32_t& noiseSeed) noexcept;
-float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState4,
-                               float& auxState5, double& auxPhase3, std::uint32_t& noiseSeed) noexcept;
-float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState6,
-                           float& auxState7, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
-float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
-                                 double& layerPhase6, double& layerPhase7) noexcept;
-float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
-                                double layerPhase7) noexcept;
-float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& auxState2,
-                             float& auxState3, float auxState0, double auxPhase0, std::uint32_t& noiseSeed) noexcept;
+float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
+                               float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept;
+float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                           float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept;
+float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
+                                 double& auraPhaseB, double& auraMotion) noexcept;
+float renderHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                double auraMotion) noexcept;
+float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                             float& secondLowPass, float slowTextureNoise, double textureMotion,
+                             std::uint32_t& noiseSeed) noexcept;
 
 // The aura and the glow in two steps each. The step moves the voice's phases on
 // and works out what the sample reads; the read gives the layer's value from
@@ -301,12 +303,12 @@ struct GlowStep
     float amount = 0.0f, follow = 0.0f, glow = 0.0f;
 };
 
-AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase0,
-                                  double& layerPhase6, double& layerPhase7) noexcept;
+AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
+                                  double& auraPhaseB, double& auraMotion) noexcept;
 float readHiddenWavetableAura (const AuraStep& step) noexcept;
 
-GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& layerPhase1,
-                                 double layerPhase7) noexcept;
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                 double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
@@ -322,24 +324,23 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
 
 // Aura: two wave voices at fixed ratios of the voice pitch chosen by auraCharacter
 // (values above 3 act as 3), slowly bent apart by auraMorph.
-// layerPhase0 = layerPhases[0] (voice A), layerPhase6 = layerPhases[6] (voice B),
-// layerPhase7 = layerPhases[7] (the slow aura motion phase): all advanced.
+// The phases of voice A and voice B and the slow aura motion angle are all advanced.
 float renderHiddenWavetableAura (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                 const MorphLayerVoice& voice, double& layerPhase0, double& layerPhase6,
-                                 double& layerPhase7) noexcept;
+                                 const MorphLayerVoice& voice, double& auraPhaseA, double& auraPhaseB,
+                                 double& auraMotion) noexcept;
 
 // Harmonic glow: partials 1, 2, 3, 5 and 7 of the voice pitch, mostly the second
 // and third, their phases moved by the aura phase and the drifts.
-// layerPhase1 = layerPhases[1] (advanced), layerPhase7 = layerPhases[7] (read).
+// The glow phase is advanced, the aura motion angle read.
 float renderHiddenHarmonicGlow (const MorphLayerFrame& frame, const MorphLayerPatch& patch,
-                                const MorphLayerVoice& voice, double& layerPhase1, double layerPhase7) noexcept;
+                                const MorphLayerVoice& voice, double& glowPhase, double auraMotion) noexcept;
 
 // Air texture: voice noise through a low-pass pair whose colour follows
 // airTextureColor, mixed with the chain's slow texture noise.
-// auxState2/3 = auxState[2]/[3] (advanced), noiseSeed (advanced),
-// auxState0 = auxState[0], the slow texture noise (read), auxPhase0 = auxPhases[0] (read).
+// The low-pass pair and the voice's noise draws are advanced; the chain's slow
+// texture noise and the texture motion angle are read.
 float renderAirTextureLayer (const MorphLayerFrame& frame, const MorphLayerPatch& patch, const MorphLayerVoice& voice,
-                             float& auxState2, float& auxState3, float auxState0, double auxPhase0,
+                             float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
                              std::uint32_t& noiseSeed) noexcept;
 
 } // namespace corvessa

@@ -112,15 +112,15 @@ void PadVoice::start (int noteNumber, float noteVelocity, double sampleRate, juc
 
     noiseSeed = (juce::uint32) random.nextInt (2147483646) + 1u;
 
-    auxPhases[0] = random.nextDouble() * twoPi;
-    auxPhases[1] = random.nextDouble() * twoPi;
+    auxPhases[AuxPhaseSlot::textureMotion] = random.nextDouble() * twoPi;
+    auxPhases[AuxPhaseSlot::breathing] = random.nextDouble() * twoPi;
     auxState.fill (0.0f);
     auxPhase3 = random.nextDouble() * twoPi;
     auxPosition = random.nextDouble();
-    auxRandom[0] = random.nextFloat();
-    auxRandom[1] = random.nextFloat();
-    fluxSpread[0] = juce::jlimit (0.0f, 1.0f, 0.7f * flux + 0.25f * random.nextFloat());
-    fluxSpread[1] = juce::jlimit (0.0f, 1.0f, 0.4f * flux + 0.35f + 0.25f * random.nextFloat());
+    auxRandom[GrainSlot::grainA] = random.nextFloat();
+    auxRandom[GrainSlot::grainB] = random.nextFloat();
+    fluxSpread[GrainSlot::grainA] = juce::jlimit (0.0f, 1.0f, 0.7f * flux + 0.25f * random.nextFloat());
+    fluxSpread[GrainSlot::grainB] = juce::jlimit (0.0f, 1.0f, 0.4f * flux + 0.35f + 0.25f * random.nextFloat());
 
     for (auto& walk : randomWalks)
         walk = nextBipolar();
@@ -176,8 +176,9 @@ void PadVoice::release()
 std::array<float, 5> voiceDisplayLevels (const PadVoice& voice) noexcept
 {
     const auto shown = [] (float level) { return juce::jlimit (0.0f, 1.0f, level); };
-    return {shown (voice.envelopeLevels[0]), shown (voice.envelopeLevels[1]), shown (voice.envelopeLevels[2]),
-            shown (voice.brightnessFollower), shown (voice.auraFollower)};
+    return {shown (voice.envelopeLevels[EnvelopeSlot::amp]), shown (voice.envelopeLevels[EnvelopeSlot::filter]),
+            shown (voice.envelopeLevels[EnvelopeSlot::morph]), shown (voice.brightnessFollower),
+            shown (voice.auraFollower)};
 }
 
 } // namespace corvessa

@@ -7,10 +7,82 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace corvessa
 {
+
+// The slots of the voice's state arrays. They stay arrays because a voice's
+// start draws their values in slot order, a reset clears each at once and
+// the random walks are stepped in a loop; everything else reads a slot by its
+// name. In the index notation the engine was first written in:
+//   layerPhases[0]  auraA (in the savers the voice's plain sine)
+//   layerPhases[1]  glow            layerPhases[2]  shimmer
+//   layerPhases[3]  sub (the sub triangle and the engines' sub sine Z)
+//   layerPhases[4]  wavetable (the engines' swept wavetable W and the morph core)
+//   layerPhases[5]  harmonic        layerPhases[6]  auraB
+//   layerPhases[7]  auraMotion (the slow angle the core, harmonic and glow read)
+//   layerPhases[8..10] inharmonic1..3 (the engines' M)
+//   layerPhases[11] detuned (the engines' U)
+//   auxState[0] slowTextureNoise    auxState[1] voiceNoiseLowPass
+//   auxState[2], [3] airTextureFirst, airTextureSecond
+//   auxState[4], [5] textureSlow, textureBand
+//   auxState[6], [7] airFirst, airSecond
+//   auxPhases[0] textureMotion      auxPhases[1] breathing
+//   auxRandom[k], fluxSpread[k]: grain A (k = 0), grain B (k = 1)
+//   randomWalks[0] / [1] firstValue / firstTarget, [2] / [3] secondValue /
+//   secondTarget, [4] phaseOffset
+//   envelopeLevels[0..2] amp, filter, morph
+//   ladderCacheKeys[s], [2 + s]: cutoffKey, resonanceKey of coefficient set s
+//   ladderCoefficients[s], [2 + s]: poleGain, feedbackGain of coefficient set s
+struct LayerPhaseSlot
+{
+    static constexpr std::size_t auraA = 0, saverSine = 0, glow = 1, shimmer = 2, sub = 3, wavetable = 4, harmonic = 5,
+                                 auraB = 6, auraMotion = 7, inharmonic1 = 8, inharmonic2 = 9, inharmonic3 = 10,
+                                 detuned = 11, count = 12;
+};
+
+// One-pole filter states.
+struct AuxStateSlot
+{
+    static constexpr std::size_t slowTextureNoise = 0, voiceNoiseLowPass = 1, airTextureFirst = 2, airTextureSecond = 3,
+                                 textureSlow = 4, textureBand = 5, airFirst = 6, airSecond = 7, count = 8;
+};
+
+// Slow motion angles: the texture motion and the breathing's phase offset.
+struct AuxPhaseSlot
+{
+    static constexpr std::size_t textureMotion = 0, breathing = 1, count = 2;
+};
+
+// The granular layer's two grains (auxRandom: start offsets, fluxSpread: bank
+// positions); grain A takes over grain B's values at the grain clock's wrap.
+struct GrainSlot
+{
+    static constexpr std::size_t grainA = 0, grainB = 1, count = 2;
+};
+
+// Two random walks, each a value and the target it moves to (the target in
+// the slot after its value), and a fixed random phase offset.
+struct RandomWalkSlot
+{
+    static constexpr std::size_t firstValue = 0, firstTarget = 1, secondValue = 2, secondTarget = 3, phaseOffset = 4,
+                                 count = 5;
+};
+
+struct EnvelopeSlot
+{
+    static constexpr std::size_t amp = 0, filter = 1, morph = 2, count = 3;
+};
+
+// The ladder's two coefficient sets: slot base + set number (0 or 1).
+struct LadderSlot
+{
+    static constexpr std::size_t cutoffKey = 0, resonanceKey = 2; // in ladderCacheKeys
+    static constexpr std::size_t poleGain = 0, feedbackGain = 2;  // in ladderCoefficients
+    static constexpr std::size_t count = 4;
+};
 
 // One voice of the 32. A plain record: the processor keeps all of them by
 // value and the engine's member functions drive them. Everything a note needs
@@ -19,7 +91,6 @@ namespace corvessa
 struct PadVoice
 {
     static constexpr int maxUnison = 16;
-    static constexpr int numLayerPhases = 12;
 
     int note = -1;         // MIDI key, -1 = free
     float velocity = 0.0f; // 0..1
@@ -35,9 +106,9 @@ struct PadVoice
     double currentFrequency = 440.0; // glides toward targetFrequency
     double targetFrequency = 440.0;
 
-    std::array<double, numLayerPhases> layerPhases{}; // radians; [0] is also the saver sine
-    std::array<double, maxUnison> oscPhases1{};       // radians, per unison copy
-    std::array<double, maxUnison> phaseIncrements1{}; // radians per sample
+    std::array<double, LayerPhaseSlot::count> layerPhases{}; // radians; slots named by LayerPhaseSlot
+    std::array<double, maxUnison> oscPhases1{};              // radians, per unison copy
+    std::array<double, maxUnison> phaseIncrements1{};        // radians per sample
     std::array<double, maxUnison> oscPhases2{};
     std::array<double, maxUnison> phaseIncrements2{};
     std::array<float, maxUnison> unisonOffsets{}; // -1..1 per copy
@@ -54,17 +125,13 @@ struct PadVoice
 
     juce::uint32 noiseSeed = 1; // the voice's own xorshift state, never 0
 
-    std::array<double, 2> auxPhases{}; // layer motion phases
-    // One-pole states: [0] slow texture noise, [1] voice-noise low-pass,
-    // [2]..[7] the air-texture, texture and air layers.
-    std::array<float, 8> auxState{};
-    double auxPhase3 = 0.0;            // texture-layer phase
-    double auxPosition = 0.0;          // grain position 0..1
-    std::array<float, 2> auxRandom{};  // grain offsets
-    std::array<float, 2> fluxSpread{}; // grain table positions (0.2, 0.7 after reset)
-    // Random walks: [0] value / [1] target, [2] value / [3] target, and a
-    // fixed random phase offset in [4].
-    std::array<float, 5> randomWalks{};
+    std::array<double, AuxPhaseSlot::count> auxPhases{}; // layer motion phases (AuxPhaseSlot)
+    std::array<float, AuxStateSlot::count> auxState{};   // one-pole states (AuxStateSlot)
+    double auxPhase3 = 0.0;                              // texture-layer phase
+    double auxPosition = 0.0;                            // grain position 0..1
+    std::array<float, GrainSlot::count> auxRandom{};     // grain offsets (GrainSlot)
+    std::array<float, GrainSlot::count> fluxSpread{};    // grain table positions (0.2, 0.7 after reset)
+    std::array<float, RandomWalkSlot::count> randomWalks{};
 
     float pulseWidth = 0.5f;
     // The drive curves' normalisers as last worked out, and the drive they
@@ -86,7 +153,7 @@ struct PadVoice
 
     float brightnessFollower = 0.0f, auraFollower = 0.0f;
     float smoothedMorphEnvelope = 0.0f;
-    std::array<float, 3> envelopeLevels{}; // last amp, filter, morph values
+    std::array<float, EnvelopeSlot::count> envelopeLevels{}; // last amp, filter, morph values
 
     float level = 0.0f;      // smoothed amplitude, used for reclaim and stealing
     float onsetGain = 0.0f;  // onset ramp rising to 1
@@ -96,9 +163,9 @@ struct PadVoice
 
     std::array<float, 4> ladderStages{};
     // Cutoff of set 0 and set 1, then resonance of set 0 and set 1; -1 = none yet.
-    std::array<float, 4> ladderCacheKeys{-1.0f, -1.0f, -1.0f, -1.0f};
+    std::array<float, LadderSlot::count> ladderCacheKeys{-1.0f, -1.0f, -1.0f, -1.0f};
     // Pole gain of set 0 and set 1, then feedback gain of set 0 and set 1.
-    std::array<float, 4> ladderCoefficients{};
+    std::array<float, LadderSlot::count> ladderCoefficients{};
     std::array<int, 2> ladderCountdowns{};
     std::array<float, 5> stageStates{}; // ripple and allpass stages; a restarted voice keeps them
 

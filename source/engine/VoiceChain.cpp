@@ -195,6 +195,400 @@ namespace
 // chain's own one-pass form.
 float finishVoice (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                    VoiceSampleParts& parts) noexcept;
+
+//==============================================================================
+// The voice chain's stages, in the order runVoiceChain takes them. Each reads
+// and writes only what its arguments name; the noise generators, the pitch
+// update and the oscillators stay with the processor that owns them.
+
+// The resting copies move on by the steps they summed while no engine mode
+// read them, and the pulse width catches up with the glide steps it skipped.
+CORVESSA_FAST_INLINE void wakeRestingCopies (PadVoice& voice, const PresetData& patch,
+                                             const VoiceModulation& vm) noexcept
+{
+    moveRestingCopiesOn (voice);
+    if (voice.restingPulseSteps > 0.0)
+        voice.pulseWidth = glidePulseWidthBy (voice.pulseWidth, pulseWidthTarget (patch.pulseWidth, vm.pulseModulation),
+                                              voice.restingPulseSteps);
+    voice.clearRestingOscillators();
+}
+
+// The three engines' weights this sample: the patch mixes moved by the LFOs,
+// the random generators, the morph envelope and the voice's routes.
+CORVESSA_FAST_INLINE std::array<float, 3> weighEngines (const PadVoice& voice, const VoiceChainCall& chain,
+                                                        const SharedModulation& shared,
+                                                        const VoiceModulation& vm) noexcept
+{
+    const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
+    const auto& offsets = vm.engineWeightOffsets;
+    return normaliseEngineWeights (
+        {chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] + 0.02f * morphEnvelope + offsets[0],
+         chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] + 0.016f * morphEnvelope + offsets[1],
+         chain.engineMixes[2] + 0.03f * shared.lfo3Motion + 0.072f * shared.dRandom[2] + 0.02f * morphEnvelope +
+             offsets[2]});
+}
+
+// The savers' source: one sine at oscillator 1's coarse pitch. It moves on even
+// when no engine mode reads it, so it is in phase when one does again.
+CORVESSA_FAST_INLINE float stepSaverSine (PadVoice& voice, const VoiceChainCall& chain, double frequency) noexcept
+{
+    auto& phase = voice.layerPhases[LayerPhaseSlot::saverSine];
+    advancePhase (phase, chain.saverPitchRatio * frequency * chain.radiansPerHz);
+    return chain.sourceRead ? 0.42f * sineOf (phase) : 0.0f;
+}
+
+// No engine listens to the oscillator pair this sample: its copies only move
+// on, and stand still while no engine mode reads them at all (summing, for
+// an unspread copy, how far they would have moved; the width's glide is
+// counted in steps as long as at 48 kHz).
+CORVESSA_FAST_INLINE void passOscillatorSample (PadVoice& voice, const PresetData& patch, const VoiceModulation& vm,
+                                                int unisonCopies, bool oscillatorsRun, double rateRatio,
+                                                float pulseWidthStep) noexcept
+{
+    const auto mix = vm.oscMix;
+    if (!oscillatorsRun && voice.restingCopies != 0)
+    {
+        const auto n = (double) juce::jlimit (1, PadVoice::maxUnison, unisonCopies);
+        const auto pulseSteps = n * rateRatio;
+        ++voice.restingSamples;
+        if (mix < 0.995f)
+        {
+            voice.restingTurns1 += voice.restingStep1;
+            if (patch.waveType == 4)
+                voice.restingPulseSteps += pulseSteps;
+        }
+        if (mix > 0.005f)
+        {
+            voice.restingTurns2 += voice.restingStep2;
+            if (patch.osc2WaveType == 4)
+                voice.restingPulseSteps += pulseSteps;
+        }
+    }
+    else
+    {
+        const auto n = juce::jlimit (1, PadVoice::maxUnison, unisonCopies);
+        const auto pulse2 = patch.osc2WaveType == 4, pulse1 = patch.waveType == 4;
+        const auto target = pulseWidthTarget (patch.pulseWidth, vm.pulseModulation);
+        if (mix < 0.995f)
+            skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth, target,
+                                  pulseWidthStep);
+        if (mix > 0.005f)
+            skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth, target,
+                                  pulseWidthStep);
+    }
+}
+
+// The generators the weighting hears besides the source (W, M, U and Z), then
+// the three engines' mix of them: the voice's shaped source. The sweep's pitch
+// factor is shared by every voice in a sample: the first voice to need it in
+// sample `sampleIndex` works it out into wavetablePitch / wavetablePitchSample.
+CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                                       const SharedModulation& shared, const std::array<float, 3>& w,
+                                       const GeneratorNeeds& needs, EngineGenerators& g, double f, int sampleIndex,
+                                       float& wavetablePitch, int& wavetablePitchSample) noexcept
+{
+    const auto radiansPerHz = chain.radiansPerHz;
+    const auto motion = shared.lfo3Motion;
+    const auto& walks = voice.randomWalks;
+    auto& phases = voice.layerPhases;
+
+    if (needs.w)
+    {
+        const auto position =
+            juce::jlimit (0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
+        // The sweep's pitch follows LFO 3 alone: the same for every voice in a sample.
+        if (wavetablePitchSample != sampleIndex)
+        {
+            wavetablePitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
+            wavetablePitchSample = sampleIndex;
+        }
+        advancePhase (phases[LayerPhaseSlot::wavetable], f * chain.wavetableRate * wavetablePitch * radiansPerHz);
+        g.w = sampleMorphWavetableBank (phases[LayerPhaseSlot::wavetable], position) * chain.wavetableLevel;
+    }
+
+    // The inharmonic sines' shares below half the sample rate (all whole
+    // but at the top of the keyboard).
+    float mKeep[3] = {1.0f, 1.0f, 1.0f};
+    if (needs.m)
+    {
+        const auto semitones = chain.inharmonicSemitones + 2.4f * walks[RandomWalkSlot::firstValue] +
+                               (0.06f + 0.08f * chain.swayShaped) * motion;
+        const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
+        const double steps[3] = {step, (1.507 + 0.022 * walks[RandomWalkSlot::firstValue]) * step,
+                                 (2.273 + 0.028 * walks[RandomWalkSlot::secondValue]) * step};
+        advancePhase (phases[LayerPhaseSlot::inharmonic1], steps[0]);
+        advancePhase (phases[LayerPhaseSlot::inharmonic2], steps[1]);
+        advancePhase (phases[LayerPhaseSlot::inharmonic3], steps[2]);
+        if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
+            for (int k = 0; k < 3; ++k)
+                mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
+    }
+
+    if (needs.u)
+    {
+        const auto cents =
+            18.0f * walks[RandomWalkSlot::secondValue] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
+        advancePhase (phases[LayerPhaseSlot::detuned], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+    }
+
+    if (needs.m && needs.u && !EngineMath::reference)
+    {
+        float sines[4];
+        vec::sinOf4 (phases[LayerPhaseSlot::inharmonic1], phases[LayerPhaseSlot::inharmonic2],
+                     phases[LayerPhaseSlot::inharmonic3], phases[LayerPhaseSlot::detuned], sines);
+        g.m = (0.64f * mKeep[0] * sines[0] + 0.24f * mKeep[1] * sines[1] + 0.16f * mKeep[2] * sines[2]) *
+              chain.inharmonicLevel;
+        g.u = sines[3] * chain.detunedLevel;
+    }
+    else
+    {
+        if (needs.m)
+            g.m = (0.64f * mKeep[0] * sineOf (phases[LayerPhaseSlot::inharmonic1]) +
+                   0.24f * mKeep[1] * sineOf (phases[LayerPhaseSlot::inharmonic2]) +
+                   0.16f * mKeep[2] * sineOf (phases[LayerPhaseSlot::inharmonic3])) *
+                  chain.inharmonicLevel;
+        if (needs.u)
+            g.u = sineOf (phases[LayerPhaseSlot::detuned]) * chain.detunedLevel;
+    }
+
+    if (chain.subSineRead)
+        g.z = sineOf (phases[LayerPhaseSlot::sub]);
+    return w[0] * engineOutput (0, chain.engineModes[0], g) + w[1] * engineOutput (1, chain.engineModes[1], g) +
+           w[2] * engineOutput (2, chain.engineModes[2], g);
+}
+
+// The voice noise `white + pink` through its own colour low-pass: a soft
+// hiss that noiseColor brightens (0 while the sum is all but silent). The
+// low-pass takes the call's fixed coefficient unless a route moves its cutoff.
+CORVESSA_FAST_INLINE float colourVoiceNoise (PadVoice& voice, float whitePlusPink, const VoiceModulation& vm,
+                                             bool cutoffModulated, float fixedCoefficient, double sampleRate) noexcept
+{
+    if (!(std::abs (whitePlusPink) > 0.000001f))
+        return 0.0f;
+
+    const auto colour = vm.noiseColor;
+    const auto k = colour < 0.0f ? 0.25f : 0.25f + 1.5f * juce::jmin (1.0f, colour);
+    const auto c = cutoffModulated
+                       ? onePoleCoefficient (juce::jlimit (20.0f, 20000.0f, vm.noiseFilterCutoff), sampleRate)
+                       : fixedCoefficient;
+    auto& lowPass = voice.auxState[AuxStateSlot::voiceNoiseLowPass];
+    lowPass += (whitePlusPink * k - lowPass) * c;
+    return lowPass < -1.0f ? -0.09f : 0.09f * juce::jmin (1.0f, lowPass);
+}
+
+// The amplitude stage: the level follows the velocity-scaled envelope and
+// marks the voice as sounding; returns whether the voice is done early.
+CORVESSA_FAST_INLINE bool stepAmplitudeStage (PadVoice& voice, const VoiceChainCall& chain, float ampEnvelope,
+                                              bool& sounding) noexcept
+{
+    stepVoiceLevel (voice, (voice.velocity * voice.velocityToAmp + 1.0f - voice.velocityToAmp) * ampEnvelope, chain);
+    if (voice.level > 0.0008f || voice.ampEnvelope.isActive())
+        sounding = true;
+
+    return isVoiceDoneEarly (voice, ampEnvelope, chain);
+}
+
+// The tails' phases (sub an octave down, shimmer above), the slow texture
+// motion and the slow texture noise move on. Returns the shimmer's step in
+// radians (0 while it is off), which sets how much of it fades at the top.
+CORVESSA_FAST_INLINE double advanceTailPhases (PadVoice& voice, const VoiceChainCall& chain,
+                                               const SharedModulation& shared, const VoiceModulation& vm, double f,
+                                               double sampleRate) noexcept
+{
+    if (chain.subOn)
+        advancePhase (voice.layerPhases[LayerPhaseSlot::sub], f * juce::MathConstants<double>::pi / sampleRate);
+    double shimmerStep = 0.0;
+    if (chain.shimmerOn)
+    {
+        shimmerStep = f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * chain.radiansPerHz;
+        advancePhase (voice.layerPhases[LayerPhaseSlot::shimmer], shimmerStep);
+    }
+    if (chain.textureMotionOn)
+    {
+        const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
+                          0.005f * clamp01 (vm.internalMotion2) + 0.005f + 0.02f * chain.tideShaped +
+                          0.012f * chain.swayShaped + chain.textureRateExtra;
+        advanceSlowMotionAngle (voice.auxPhases[AuxPhaseSlot::textureMotion],
+                                (1.0f + 0.35f * voice.variationD) * rate * chain.radiansPerHz);
+    }
+    if (chain.textureNoiseOn || chain.airTextureOn)
+    {
+        auto& slowNoise = voice.auxState[AuxStateSlot::slowTextureNoise];
+        slowNoise = chain.slowNoiseKeep * slowNoise + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
+    }
+    return shimmerStep;
+}
+
+// The voice's last sines of the sample, in this order: the wobble's sway, the
+// shimmer, the texture swell and the breathing. On the fast path of Full and
+// Optimal all four are taken at once; otherwise each is taken where it is used.
+enum TailSine
+{
+    swaySine,
+    shimmerSine,
+    swellSine,
+    breathingSine
+};
+
+CORVESSA_FAST_INLINE double swayAngle (const PadVoice& voice) noexcept
+{
+    return (double) voice.randomWalks[RandomWalkSlot::phaseOffset] + voice.auxPhases[AuxPhaseSlot::textureMotion];
+}
+
+CORVESSA_FAST_INLINE double swellAngle (const PadVoice& voice) noexcept
+{
+    return 0.43 * voice.auxPhases[AuxPhaseSlot::textureMotion] + 2.0;
+}
+
+CORVESSA_FAST_INLINE double breathingAngle (const PadVoice& voice, double driftPhase) noexcept
+{
+    return 0.42 * driftPhase + voice.auxPhases[AuxPhaseSlot::breathing];
+}
+
+CORVESSA_FAST_INLINE void takeTailSines (const PadVoice& voice, double driftPhase, float (&sines)[4]) noexcept
+{
+    vec::sinOf4 (swayAngle (voice), voice.layerPhases[LayerPhaseSlot::shimmer], swellAngle (voice),
+                 breathingAngle (voice, driftPhase), sines);
+}
+
+// The tails under the voice: 0.82 shimmer + sub + 0.68 texture noise.
+CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainCall& chain, bool batch,
+                                        const float (&sines)[4], double shimmerStep) noexcept
+{
+    const auto sub =
+        chain.subOn ? triangleShape (voice.layerPhases[LayerPhaseSlot::sub] / twoPi) * chain.subLevel : 0.0f;
+    float shimmer = 0.0f;
+    if (chain.shimmerOn)
+    {
+        const auto p = voice.layerPhases[LayerPhaseSlot::shimmer];
+        const auto sine = batch ? sines[shimmerSine] : sineOf (p);
+        // At the top of the keyboard the sine and the soft saw's partials that
+        // reach half the sample rate fade out.
+        const auto cycles = shimmerStep * (1.0 / twoPi);
+        float sineKeep = 1.0f;
+        AdditiveKeep overtoneKeep;
+        if (!partialsClearOfFade (4.0 * 0.503 * cycles))
+        {
+            sineKeep = partialKeep (cycles);
+            overtoneKeep = additiveKeepAt (0.503 * cycles);
+        }
+        shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineKeep * sine +
+                   0.22f * additiveShapeFast (0.503 * p + 0.9, overtoneKeep)) *
+                  chain.shimmerLevel;
+    }
+    float textureNoise = 0.0f;
+    if (chain.textureNoiseOn)
+    {
+        const auto swell = batch ? sines[swellSine] : sineOfDouble (swellAngle (voice));
+        textureNoise = voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
+    }
+    return 0.82f * shimmer + sub + 0.68f * textureNoise;
+}
+
+// What the layers read of the voice this sample.
+CORVESSA_FAST_INLINE MorphLayerVoice makeLayerVoice (const PadVoice& voice, const VoiceChainCall& chain,
+                                                     const SharedModulation& shared, double f,
+                                                     double sampleRate) noexcept
+{
+    MorphLayerVoice lv;
+    lv.currentFrequency = f;
+    lv.sampleRate = sampleRate;
+    lv.radiansPerHz = chain.radiansPerHz;
+    lv.driftScaled = shared.driftScaled;
+    lv.randomPhaseOffset = voice.randomWalks[RandomWalkSlot::phaseOffset];
+    lv.slowDrift = voice.slowDrift;
+    lv.variationC = voice.variationC;
+    lv.variationD = voice.variationD;
+    lv.brightnessFollower = voice.brightnessFollower;
+    lv.auraFollower = voice.auraFollower;
+    return lv;
+}
+
+// The hidden layers: the aura, the glow and the air texture, each with its
+// gain from how far the voice's routes move it from the patch. With readLater
+// the aura and the glow move on now and their reads wait for the other
+// voices'; else both run here at once.
+CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall& chain, const MorphLayerSettings& ls,
+                                           const MorphLayerVoice& lv, const VoiceModulation& vm,
+                                           const PresetData& patch, bool readLater, VoiceSampleParts& parts) noexcept
+{
+    auto& phases = voice.layerPhases;
+    parts.readsWaiting = readLater && (chain.auraOn || chain.glowOn);
+    parts.auraOn = chain.auraOn;
+    if (chain.auraOn)
+    {
+        parts.auraGain =
+            juce::jlimit (0.0f, 2.4f,
+                          1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
+                              0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
+        if (parts.readsWaiting)
+            parts.aura = stepHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
+                                                  phases[LayerPhaseSlot::auraMotion]);
+        else
+            parts.auraValue =
+                renderHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
+                                           phases[LayerPhaseSlot::auraMotion]);
+    }
+    parts.glowOn = chain.glowOn;
+    if (chain.glowOn)
+    {
+        parts.glowGain =
+            juce::jlimit (0.0f, 2.2f,
+                          1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
+                              0.45f * (vm.harmonicTilt - patch.harmonicTilt));
+        if (parts.readsWaiting)
+            parts.glow =
+                stepHiddenHarmonicGlow (ls, lv, phases[LayerPhaseSlot::glow], phases[LayerPhaseSlot::auraMotion]);
+        else
+            parts.glowValue =
+                renderHiddenHarmonicGlow (ls, lv, phases[LayerPhaseSlot::glow], phases[LayerPhaseSlot::auraMotion]);
+    }
+
+    parts.airTextureOn = chain.airTextureOn;
+    if (chain.airTextureOn)
+    {
+        const auto gain = juce::jlimit (
+            0.0f, 2.2f,
+            1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
+                0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
+        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                                                         voice.auxState[AuxStateSlot::airTextureSecond],
+                                                         voice.auxState[AuxStateSlot::slowTextureNoise],
+                                                         voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+    }
+}
+
+// The morph layers (core, harmonic, granular, texture) and the air layer,
+// silent with the classic engine, and the voice's layer motion factor.
+CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
+                                          const MorphLayerSettings& ls, const MorphLayerVoice& lv,
+                                          const VoiceModulation& vm, VoiceSampleParts& parts) noexcept
+{
+    float morph = 0.0f, air = 0.0f;
+    if (!frame.classic)
+    {
+        auto& phases = voice.layerPhases;
+        auto& state = voice.auxState;
+        morph =
+            renderMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable], phases[LayerPhaseSlot::auraMotion]);
+        if (chain.harmonicOn)
+            morph +=
+                renderMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic], phases[LayerPhaseSlot::auraMotion]);
+        if (chain.granularOn)
+            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA],
+                                               voice.auxRandom[GrainSlot::grainB], voice.fluxSpread[GrainSlot::grainA],
+                                               voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+        if (chain.textureOn)
+            morph += renderMorphTextureLayer (ls, lv, state[AuxStateSlot::textureSlow],
+                                              state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
+        if (chain.airOn)
+            air = renderMorphAirLayer (ls, lv, state[AuxStateSlot::airFirst], state[AuxStateSlot::airSecond],
+                                       voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+    }
+    parts.morph = morph;
+    parts.air = air;
+    parts.motion = juce::jlimit (0.0f, 2.0f, 1.0f + 0.85f * vm.motionSum + 0.25f * (vm.dive - frame.dive));
+}
 } // namespace
 
 } // namespace corvessa
@@ -228,7 +622,6 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     const auto& chain = call.chain;
     const auto& patch = currentPad;
     const auto sr = currentSampleRate;
-    const auto radiansPerHz = chain.radiansPerHz;
 
     // Modulation, glide and the update block.
     const auto& vm = stepVoiceModulation (voice, call.modulation, shared, patch, frame);
@@ -255,34 +648,20 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     if (updateDue)
         runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies, oscillatorsRun);
 
-    // The copies run again: they first move on by what they have summed.
     if (voice.restingSamples > 0 && oscillatorsRun)
-    {
-        moveRestingCopiesOn (voice);
-        if (voice.restingPulseSteps > 0.0)
-            voice.pulseWidth =
-                glidePulseWidthBy (voice.pulseWidth, pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation),
-                                   voice.restingPulseSteps);
-        voice.clearRestingOscillators();
-    }
+        wakeRestingCopies (voice, patch, vm);
 
     const auto f = voice.currentFrequency;
-    const auto ampEnvelope = voice.envelopeLevels[0];
+    const auto ampEnvelope = voice.envelopeLevels[EnvelopeSlot::amp];
 
-    // The engines' weights, and so which generators are heard this sample.
+    // The engines' weights, and so which generators are heard this sample
+    // (without the engines, the source alone).
     std::array<float, 3> w{};
     GeneratorNeeds needs;
     needs.s = true;
     if (chain.runEngines)
     {
-        const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
-        const auto& offsets = vm.engineWeightOffsets;
-        w = normaliseEngineWeights ({chain.engineMixes[0] + 0.03f * shared.lfo[0] + 0.08f * shared.dRandom[0] +
-                                         0.02f * morphEnvelope + offsets[0],
-                                     chain.engineMixes[1] + 0.03f * shared.dLfo2 + 0.072f * shared.dRandom[1] +
-                                         0.016f * morphEnvelope + offsets[1],
-                                     chain.engineMixes[2] + 0.03f * shared.lfo3Motion + 0.072f * shared.dRandom[2] +
-                                         0.02f * morphEnvelope + offsets[2]});
+        w = weighEngines (voice, chain, shared, vm);
         needs = generatorsNeeded (chain.engineModes, w);
     }
 
@@ -290,10 +669,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     EngineGenerators g;
     if (chain.saver)
     {
-        // The sine moves on even when no engine mode reads it.
-        advancePhase (voice.layerPhases[0], chain.saverPitchRatio * f * radiansPerHz);
-        if (chain.sourceRead)
-            g.s = 0.42f * sineOf (voice.layerPhases[0]);
+        g.s = stepSaverSine (voice, chain, f);
     }
     else
     {
@@ -303,40 +679,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
 
         if (!needs.s && !EngineMath::reference)
         {
-            // No engine listens this sample: the copies only move on, and
-            // stand still while no engine mode reads them at all.
-            if (!oscillatorsRun && voice.restingCopies != 0)
-            {
-                // As the copies would have moved, summed for an unspread copy;
-                // the width's glide is counted in steps as long as at 48 kHz.
-                const auto n = (double) juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
-                const auto pulseSteps = n * rateRatio;
-                ++voice.restingSamples;
-                if (mix < 0.995f)
-                {
-                    voice.restingTurns1 += voice.restingStep1;
-                    if (currentPad.waveType == 4)
-                        voice.restingPulseSteps += pulseSteps;
-                }
-                if (mix > 0.005f)
-                {
-                    voice.restingTurns2 += voice.restingStep2;
-                    if (currentPad.osc2WaveType == 4)
-                        voice.restingPulseSteps += pulseSteps;
-                }
-            }
-            else
-            {
-                const auto n = juce::jlimit (1, PadVoice::maxUnison, call.unisonCopies);
-                const auto pulse2 = currentPad.osc2WaveType == 4, pulse1 = currentPad.waveType == 4;
-                const auto target = pulseWidthTarget (currentPad.pulseWidth, vm.pulseModulation);
-                if (mix < 0.995f)
-                    skipOscillatorSample (voice.oscPhases1, voice.phaseIncrements1, n, pulse1, voice.pulseWidth, target,
-                                          pulseWidthStep);
-                if (mix > 0.005f)
-                    skipOscillatorSample (voice.oscPhases2, voice.phaseIncrements2, n, pulse2, voice.pulseWidth, target,
-                                          pulseWidthStep);
-            }
+            passOscillatorSample (voice, patch, vm, call.unisonCopies, oscillatorsRun, rateRatio, pulseWidthStep);
         }
         else if (frame.classic)
         {
@@ -358,75 +701,9 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
     }
 
-    auto source = g.s;
-
-    if (chain.runEngines)
-    {
-        const auto motion = shared.lfo3Motion;
-        const auto& walks = voice.randomWalks;
-
-        if (needs.w)
-        {
-            const auto position = juce::jlimit (
-                0.0f, 1.0f, 0.22f + shared.positionMotion + 0.1f * voice.velocity * voice.velocityToFilter);
-            // The sweep's pitch follows LFO 3 alone: the same for every voice in a sample.
-            if (call.wavetablePitchSample != sampleIndex)
-            {
-                call.wavetablePitch = std::exp2 ((0.08f + 0.1f * frame.fluxBase) * motion / 12.0f);
-                call.wavetablePitchSample = sampleIndex;
-            }
-            advancePhase (voice.layerPhases[4], f * chain.wavetableRate * call.wavetablePitch * radiansPerHz);
-            g.w = sampleMorphWavetableBank (voice.layerPhases[4], position) * chain.wavetableLevel;
-        }
-
-        // The inharmonic sines' shares below half the sample rate (all whole
-        // but at the top of the keyboard).
-        float mKeep[3] = {1.0f, 1.0f, 1.0f};
-        if (needs.m)
-        {
-            const auto semitones =
-                chain.inharmonicSemitones + 2.4f * walks[0] + (0.06f + 0.08f * chain.swayShaped) * motion;
-            const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
-            const double steps[3] = {step, (1.507 + 0.022 * walks[0]) * step, (2.273 + 0.028 * walks[2]) * step};
-            advancePhase (voice.layerPhases[8], steps[0]);
-            advancePhase (voice.layerPhases[9], steps[1]);
-            advancePhase (voice.layerPhases[10], steps[2]);
-            if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
-                for (int k = 0; k < 3; ++k)
-                    mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
-        }
-
-        if (needs.u)
-        {
-            const auto cents = 18.0f * walks[2] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
-            advancePhase (voice.layerPhases[11], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
-        }
-
-        if (needs.m && needs.u && !EngineMath::reference)
-        {
-            const auto& phases = voice.layerPhases;
-            float sines[4];
-            vec::sinOf4 (phases[8], phases[9], phases[10], phases[11], sines);
-            g.m = (0.64f * mKeep[0] * sines[0] + 0.24f * mKeep[1] * sines[1] + 0.16f * mKeep[2] * sines[2]) *
-                  chain.inharmonicLevel;
-            g.u = sines[3] * chain.detunedLevel;
-        }
-        else
-        {
-            if (needs.m)
-                g.m = (0.64f * mKeep[0] * sineOf (voice.layerPhases[8]) +
-                       0.24f * mKeep[1] * sineOf (voice.layerPhases[9]) +
-                       0.16f * mKeep[2] * sineOf (voice.layerPhases[10])) *
-                      chain.inharmonicLevel;
-            if (needs.u)
-                g.u = sineOf (voice.layerPhases[11]) * chain.detunedLevel;
-        }
-
-        if (chain.subSineRead)
-            g.z = sineOf (voice.layerPhases[3]);
-        source = w[0] * engineOutput (0, chain.engineModes[0], g) + w[1] * engineOutput (1, chain.engineModes[1], g) +
-                 w[2] * engineOutput (2, chain.engineModes[2], g);
-    }
+    const auto source = chain.runEngines ? runEngines (voice, chain, frame, shared, w, needs, g, f, sampleIndex,
+                                                       call.wavetablePitch, call.wavetablePitchSample)
+                                         : g.s;
 
     // Voice noise through its own colour low-pass, and the breath.
     float noise = 0.0f, breath = 0.0f;
@@ -437,18 +714,7 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
             n += vm.whiteNoiseMix * getNextWhiteNoiseSample();
         if (vm.pinkNoiseMix > 0.00001f)
             n += vm.pinkNoiseMix * getNextPinkNoiseSample();
-
-        if (std::abs (n) > 0.000001f)
-        {
-            const auto colour = vm.noiseColor;
-            const auto k = colour < 0.0f ? 0.25f : 0.25f + 1.5f * juce::jmin (1.0f, colour);
-            const auto c = call.modulation.noiseFilterModulated
-                               ? onePoleCoefficient (juce::jlimit (20.0f, 20000.0f, vm.noiseFilterCutoff), sr)
-                               : chain.noiseCoefficient;
-            auto& lowPass = voice.auxState[1];
-            lowPass += (n * k - lowPass) * c;
-            noise = lowPass < -1.0f ? -0.09f : 0.09f * juce::jmin (1.0f, lowPass);
-        }
+        noise = colourVoiceNoise (voice, n, vm, call.modulation.noiseFilterModulated, chain.noiseCoefficient, sr);
 
         if (chain.breathOn)
         {
@@ -457,58 +723,29 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
         }
     }
 
-    auto x = processFilterSection (voice, (source + noise + breath) * 1.1f, call.filter, vm, shared, updateDue);
+    const auto x = processFilterSection (voice, (source + noise + breath) * 1.1f, call.filter, vm, shared, updateDue);
 
-    // Amplitude stage and early removal.
-    stepVoiceLevel (voice, (voice.velocity * voice.velocityToAmp + 1.0f - voice.velocityToAmp) * ampEnvelope, chain);
-    if (voice.level > 0.0008f || voice.ampEnvelope.isActive())
-        sounding = true;
-
-    parts.removed = isVoiceDoneEarly (voice, ampEnvelope, chain);
+    parts.removed = stepAmplitudeStage (voice, chain, ampEnvelope, sounding);
     if (parts.removed)
     {
         voice.reset();
         return;
     }
 
-    // Tail phases and the slow texture noise.
-    if (chain.subOn)
-        advancePhase (voice.layerPhases[3], f * juce::MathConstants<double>::pi / sr);
-    double shimmerStep = 0.0;
-    if (chain.shimmerOn)
-    {
-        shimmerStep = f * chain.shimmerRatio * (1.0 + 0.006 * shared.driftScaled) * radiansPerHz;
-        advancePhase (voice.layerPhases[2], shimmerStep);
-    }
-    if (chain.textureMotionOn)
-    {
-        const auto rate = 0.009f * clamp01 (vm.internalMotion3) + 0.006f * vm.auraRate +
-                          0.005f * clamp01 (vm.internalMotion2) + 0.005f + 0.02f * chain.tideShaped +
-                          0.012f * chain.swayShaped + chain.textureRateExtra;
-        advanceSlowMotionAngle (voice.auxPhases[0], (1.0f + 0.35f * voice.variationD) * rate * radiansPerHz);
-    }
-    if (chain.textureNoiseOn || chain.airTextureOn)
-        voice.auxState[0] =
-            chain.slowNoiseKeep * voice.auxState[0] + chain.slowNoiseStep * nextBipolar (voice.noiseSeed);
+    const auto shimmerStep = advanceTailPhases (voice, chain, shared, vm, f, sr);
 
     parts.x = x;
     parts.ampEnvelope = ampEnvelope;
     parts.layered = !chain.saver;
     parts.readsWaiting = false;
 
-    // The voice's last sines of the sample (wobble, shimmer, texture swell,
-    // breathing), four at once on the fast path of Full and Optimal.
     const auto tailBatch = !chain.saver && !EngineMath::reference;
     float tailSines[4] = {};
     if (tailBatch)
-    {
-        vec::sinOf4 ((double) voice.randomWalks[4] + voice.auxPhases[0], voice.layerPhases[2],
-                     0.43 * voice.auxPhases[0] + 2.0, 0.42 * driftPhase + voice.auxPhases[1], tailSines);
-    }
-
+        takeTailSines (voice, driftPhase, tailSines);
     if (frame.breathe)
         parts.breathing =
-            0.91f + 0.09f * (tailBatch ? tailSines[3] : sineOfDouble (0.42 * driftPhase + voice.auxPhases[1]));
+            0.91f + 0.09f * (tailBatch ? tailSines[breathingSine] : sineOfDouble (breathingAngle (voice, driftPhase)));
 
     if (chain.saver)
     {
@@ -517,114 +754,17 @@ CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice
     }
 
     const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-    const auto sway = tailBatch ? tailSines[0] : sineOfDouble ((double) voice.randomWalks[4] + voice.auxPhases[0]);
+    const auto sway = tailBatch ? tailSines[swaySine] : sineOfDouble (swayAngle (voice));
     parts.wobble = 1.0f + sway * depth;
+    parts.tails = renderTails (voice, chain, tailBatch, tailSines, shimmerStep);
 
-    // Tails.
-    const auto sub = chain.subOn ? triangleShape (voice.layerPhases[3] / twoPi) * chain.subLevel : 0.0f;
-    float shimmer = 0.0f;
-    if (chain.shimmerOn)
-    {
-        const auto p = voice.layerPhases[2];
-        const auto sine = tailBatch ? tailSines[1] : sineOf (p);
-        // At the top of the keyboard the sine and the soft saw's partials that
-        // reach half the sample rate fade out.
-        const auto cycles = shimmerStep * (1.0 / twoPi);
-        float sineKeep = 1.0f;
-        AdditiveKeep overtoneKeep;
-        if (!partialsClearOfFade (4.0 * 0.503 * cycles))
-        {
-            sineKeep = partialKeep (cycles);
-            overtoneKeep = additiveKeepAt (0.503 * cycles);
-        }
-        shimmer = (0.1f * triangleShape ((2.01 * p + 1.7) / twoPi) + 0.62f * sineKeep * sine +
-                   0.22f * additiveShapeFast (0.503 * p + 0.9, overtoneKeep)) *
-                  chain.shimmerLevel;
-    }
-    float textureNoise = 0.0f;
-    if (chain.textureNoiseOn)
-    {
-        const auto swell = tailBatch ? tailSines[2] : sineOfDouble (0.43 * voice.auxPhases[0] + 2.0);
-        textureNoise = voice.auxState[0] * chain.textureNoiseLevel * (0.7f + 0.3f * swell);
-    }
-    parts.tails = 0.82f * shimmer + sub + 0.68f * textureNoise;
-
-    // Hidden and morph layers, on the voice's own macros.
-    // The call's frame with the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
+    // Hidden and morph layers, on the voice's own macros: the call's frame with
+    // the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
     const auto lf = layerFrameFrom (vm, frame);
     const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
-    MorphLayerVoice lv;
-    lv.currentFrequency = f;
-    lv.sampleRate = sr;
-    lv.radiansPerHz = radiansPerHz;
-    lv.driftScaled = shared.driftScaled;
-    lv.randomWalk4 = voice.randomWalks[4];
-    lv.slowDrift = voice.slowDrift;
-    lv.variationC = voice.variationC;
-    lv.variationD = voice.variationD;
-    lv.brightnessFollower = voice.brightnessFollower;
-    lv.auraFollower = voice.auraFollower;
-
-    // The aura and the glow: with readLater they move on now and their reads
-    // wait for the other voices'; else both run here at once.
-    parts.readsWaiting = readLater && (chain.auraOn || chain.glowOn);
-    parts.auraOn = chain.auraOn;
-    if (chain.auraOn)
-    {
-        parts.auraGain =
-            juce::jlimit (0.0f, 2.4f,
-                          1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
-                              0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-        if (parts.readsWaiting)
-            parts.aura =
-                stepHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
-        else
-            parts.auraValue =
-                renderHiddenWavetableAura (ls, lv, voice.layerPhases[0], voice.layerPhases[6], voice.layerPhases[7]);
-    }
-    parts.glowOn = chain.glowOn;
-    if (chain.glowOn)
-    {
-        parts.glowGain =
-            juce::jlimit (0.0f, 2.2f,
-                          1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
-                              0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-        if (parts.readsWaiting)
-            parts.glow = stepHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
-        else
-            parts.glowValue = renderHiddenHarmonicGlow (ls, lv, voice.layerPhases[1], voice.layerPhases[7]);
-    }
-
-    parts.airTextureOn = chain.airTextureOn;
-    if (chain.airTextureOn)
-    {
-        const auto gain = juce::jlimit (
-            0.0f, 2.2f,
-            1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
-                0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[2], voice.auxState[3],
-                                                         voice.auxState[0], voice.auxPhases[0], voice.noiseSeed);
-    }
-
-    float morph = 0.0f, air = 0.0f;
-    if (!frame.classic)
-    {
-        morph = renderMorphWavetableCore (ls, lv, voice.layerPhases[4], voice.layerPhases[7]);
-        if (chain.harmonicOn)
-            morph += renderMorphHarmonicLayer (ls, lv, voice.layerPhases[5], voice.layerPhases[7]);
-        if (chain.granularOn)
-            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[0], voice.auxRandom[1],
-                                               voice.fluxSpread[0], voice.fluxSpread[1], voice.noiseSeed);
-        if (chain.textureOn)
-            morph += renderMorphTextureLayer (ls, lv, voice.auxState[4], voice.auxState[5], voice.auxPhase3,
-                                              voice.noiseSeed);
-        if (chain.airOn)
-            air =
-                renderMorphAirLayer (ls, lv, voice.auxState[6], voice.auxState[7], voice.auxPhases[0], voice.noiseSeed);
-    }
-    parts.morph = morph;
-    parts.air = air;
-    parts.motion = juce::jlimit (0.0f, 2.0f, 1.0f + 0.85f * vm.motionSum + 0.25f * (vm.dive - frame.dive));
+    const auto lv = makeLayerVoice (voice, chain, shared, f, sr);
+    runHiddenLayers (voice, chain, ls, lv, vm, patch, readLater, parts);
+    runMorphLayers (voice, chain, frame, ls, lv, vm, parts);
 }
 
 //==============================================================================

@@ -1,5 +1,8 @@
 #include "MatrixTables.h"
+#include "ParameterList.h"
 #include "PluginProcessor.h"
+
+#include <iterator>
 
 namespace corvessa
 {
@@ -171,14 +174,15 @@ const MatrixTargetDefinition* getMatrixTargetDefinitionTable()
 
 const MatrixRouteParameterIds& getMatrixRouteParameterIds (int route)
 {
-    static const MatrixRouteParameterIds ids[numMatrixRoutes] = {
-        {"matrix1Source", "matrix1Target", "matrix1Amount"},    {"matrix2Source", "matrix2Target", "matrix2Amount"},
-        {"matrix3Source", "matrix3Target", "matrix3Amount"},    {"matrix4Source", "matrix4Target", "matrix4Amount"},
-        {"matrix5Source", "matrix5Target", "matrix5Amount"},    {"matrix6Source", "matrix6Target", "matrix6Amount"},
-        {"matrix7Source", "matrix7Target", "matrix7Amount"},    {"matrix8Source", "matrix8Target", "matrix8Amount"},
-        {"matrix9Source", "matrix9Target", "matrix9Amount"},    {"matrix10Source", "matrix10Target", "matrix10Amount"},
-        {"matrix11Source", "matrix11Target", "matrix11Amount"}, {"matrix12Source", "matrix12Target", "matrix12Amount"},
-    };
+    // One entry a route, in route order, straight from the route list.
+#define CORVESSA_ROUTE_IDS(n)                                                                                          \
+    {CORVESSA_MATRIX_ROUTE_ID (n, Source), CORVESSA_MATRIX_ROUTE_ID (n, Target), CORVESSA_MATRIX_ROUTE_ID (n, Amount)},
+
+    static const MatrixRouteParameterIds ids[] = {CORVESSA_MATRIX_ROUTES (CORVESSA_ROUTE_IDS)};
+
+#undef CORVESSA_ROUTE_IDS
+    static_assert (std::size (ids) == numMatrixRoutes, "one set of identifiers a route");
+
     return ids[juce::jlimit (0, numMatrixRoutes - 1, route)];
 }
 

@@ -194,6 +194,10 @@
 // parameter, consecutive in all three orders from the route positions below.
 #define CORVESSA_MATRIX_ROUTES(X) X (1) X (2) X (3) X (4) X (5) X (6) X (7) X (8) X (9) X (10) X (11) X (12)
 
+// Route n's parameter identifier for `part` (Source, Target or Amount), as
+// "matrix1Source": hosts store automation and states under these names.
+#define CORVESSA_MATRIX_ROUTE_ID(n, part) "matrix" #n #part
+
 // The global settings: parameters without a patch field, so that loading a
 // preset never changes them.
 //   X (identifier, parameter, kind, name, minimum, maximum, step, default, choices)

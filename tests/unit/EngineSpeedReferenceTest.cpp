@@ -38,7 +38,7 @@ struct EngineSpeedTestAccess
         std::vector<double> phases;
         for (const auto& voice : p.voices)
             if (voice.active)
-                phases.push_back (voice.auxPhases[0]);
+                phases.push_back (voice.auxPhases[corvessa::AuxPhaseSlot::textureMotion]);
         return phases;
     }
 };

@@ -500,7 +500,7 @@ TEST_F (FilterTargetsTest, UpdateBlockKeepsTheVoiceFiltersBelowTheLimit)
         frame.classic = true;
         vm.filterKeyTrack = 1.0f;
         vm.filterEnvAmount = 1.5f;
-        voice.envelopeLevels[1] = 1.0f;
+        voice.envelopeLevels[EnvelopeSlot::filter] = 1.0f;
         voice.note = 120;
         voice.smoothedCutoff = 20000.0f;
         const auto c = makeFilterSectionCall (patch, frame, 0, rate);

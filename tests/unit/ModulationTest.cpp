@@ -789,9 +789,9 @@ TEST (VoiceModulationState, FollowersRiseWhileHeldAndFallSlower)
     EXPECT_NEAR (voice.auraFollower, aA, 1.0e-10f);
 
     // The envelopes advanced one sample and the morph smoother took 0.36 % of it.
-    EXPECT_GT (voice.envelopeLevels[0], 0.0f);
-    EXPECT_GT (voice.envelopeLevels[2], 0.0f);
-    EXPECT_NEAR (voice.smoothedMorphEnvelope, 0.0036f * voice.envelopeLevels[2], 1.0e-9f);
+    EXPECT_GT (voice.envelopeLevels[EnvelopeSlot::amp], 0.0f);
+    EXPECT_GT (voice.envelopeLevels[EnvelopeSlot::morph], 0.0f);
+    EXPECT_NEAR (voice.smoothedMorphEnvelope, 0.0036f * voice.envelopeLevels[EnvelopeSlot::morph], 1.0e-9f);
 
     voice.brightnessFollower = voice.auraFollower = 0.5f;
     voice.gate = false;
@@ -841,17 +841,18 @@ TEST (VoiceModulationState, DrawsSlowDriftThenWalksFromTheVoiceSeed)
         {
             EXPECT_EQ (voice.slowDriftTarget, first);
             EXPECT_NEAR (voice.slowDrift, first * call.slowDriftStep, 1.0e-9f);
-            EXPECT_EQ (voice.randomWalks[1], second);
-            EXPECT_EQ (voice.randomWalks[3], third);
+            EXPECT_EQ (voice.randomWalks[RandomWalkSlot::firstTarget], second);
+            EXPECT_EQ (voice.randomWalks[RandomWalkSlot::secondTarget], third);
         }
         else
         {
             EXPECT_EQ (voice.slowDriftTarget, 0.0f);
             EXPECT_EQ (voice.slowDrift, 0.0f);
-            EXPECT_EQ (voice.randomWalks[1], first);
-            EXPECT_EQ (voice.randomWalks[3], second);
+            EXPECT_EQ (voice.randomWalks[RandomWalkSlot::firstTarget], first);
+            EXPECT_EQ (voice.randomWalks[RandomWalkSlot::secondTarget], second);
         }
-        EXPECT_NEAR (voice.randomWalks[0], voice.randomWalks[1] * walkStep, 1.0e-9f);
+        EXPECT_NEAR (voice.randomWalks[RandomWalkSlot::firstValue],
+                     voice.randomWalks[RandomWalkSlot::firstTarget] * walkStep, 1.0e-9f);
     }
 
     auto patch = patchWithoutRoutes();

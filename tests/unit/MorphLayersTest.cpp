@@ -104,7 +104,7 @@ LayerInputs uniformInputs (float level)
     v.currentFrequency = 440.0;
     v.sampleRate = 48000.0;
     v.driftScaled = 0.12f;
-    v.randomWalk4 = 0.7f;
+    v.randomPhaseOffset = 0.7f;
     v.slowDrift = -0.4f;
     v.variationC = 0.1f;
     v.variationD = 0.05f;
@@ -541,7 +541,7 @@ TEST_F (MorphLayersTest, HarmonicGlowFollowsItsStatedWeights)
     p.harmonicGlowAmount = 0.3f, p.harmonicTilt = 0.6f, p.env3Amount = 0.4f, p.internalMotion2 = 0.45f;
     p.slowDriftAmount = 0.25f;
     auto& v = distinct.voice;
-    v.currentFrequency = 330.0, v.driftScaled = 0.12f, v.randomWalk4 = 0.7f, v.slowDrift = -0.4f;
+    v.currentFrequency = 330.0, v.driftScaled = 0.12f, v.randomPhaseOffset = 0.7f, v.slowDrift = -0.4f;
     v.auraFollower = 0.8f;
 
     auto strong = distinct;
@@ -568,7 +568,7 @@ TEST_F (MorphLayersTest, HarmonicGlowFollowsItsStatedWeights)
                 phase -= twoPi;
             const auto P = (float) phase;
             const auto h2 = (0.04f + 0.04f * h + 0.04f * b) *
-                            (float) std::sin ((0.34 + 0.22 * pa.internalMotion2) * lp7 + 1.7 * vo.randomWalk4);
+                            (float) std::sin ((0.34 + 0.22 * pa.internalMotion2) * lp7 + 1.7 * vo.randomPhaseOffset);
             const auto t2 = juce::jlimit (-1.0f, 1.0f, (0.55f + 0.45f * pa.slowDriftAmount) * vo.slowDrift + 0.85f * l);
             const auto t3 = juce::jlimit (0.0f, 1.0f, 0.26f * e + 0.58f * pa.harmonicTilt + 0.1f * b + 0.08f * t2);
             const auto sum = std::sin (P) * (0.03f + 0.03f * (1.0f - c)) +

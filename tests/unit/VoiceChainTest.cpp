@@ -307,13 +307,13 @@ TEST_F (VoiceChainRender, TheTextureMotionRunsOnPastATurn)
     prepare (0);
     auto& v = startOne();
     constexpr double turn = 6.283185307179586;
-    v.auxPhases[0] = turn - 1.0e-7;
+    v.auxPhases[AuxPhaseSlot::textureMotion] = turn - 1.0e-7;
 
     juce::AudioBuffer<float> buffer (2, 480);
     buffer.clear();
     render (buffer);
-    EXPECT_GT (v.auxPhases[0], turn);
-    EXPECT_LT (v.auxPhases[0], turn + 0.01);
+    EXPECT_GT (v.auxPhases[AuxPhaseSlot::textureMotion], turn);
+    EXPECT_LT (v.auxPhases[AuxPhaseSlot::textureMotion], turn + 0.01);
 }
 
 // The saver modes run one sine per voice: none of the morph layers' phases
@@ -338,7 +338,8 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
         for (size_t k = 1; k < phases.size(); ++k)
             movedLayerPhases += v.layerPhases[k] != phases[k] ? 1 : 0;
 
-        EXPECT_NE (v.layerPhases[0], phases[0]) << mode; // the saver sine, or the aura voice
+        EXPECT_NE (v.layerPhases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraA])
+            << mode; // the saver sine, or the aura voice
         if (saver)
         {
             // CPU Saver still runs the engines' generators (phases 4, 8..11).
