@@ -1,10 +1,10 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/Delay.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
-#include "engine/Reverb.h"
+#include "engine/effects/Delay.h"
+#include "engine/effects/Reverb.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/EffectMath.h"
-#include "engine/EffectState.h"
 #include "engine/EngineRate.h"
 #include "engine/MacroFrame.h"
 #include "engine/Modulation.h"
@@ -11,6 +10,7 @@
 #include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
 #include "engine/dsp/UnisonKernels.h"
+#include "engine/effects/EffectState.h"
 #include "presets/PresetLibrary.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"

@@ -1,4 +1,4 @@
-#include "engine/Delay.h"
+#include "engine/effects/Delay.h"
 #include "engine/Noise.h"
 #include "processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"

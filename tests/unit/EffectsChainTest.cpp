@@ -1,6 +1,6 @@
 #include "engine/FastMath.h"
 #include "engine/Noise.h"
-#include "engine/Saturation.h"
+#include "engine/effects/Saturation.h"
 #include "processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
-#include "engine/DelayTap.h"
-#include "engine/Dimension.h"
-#include "engine/Ensemble.h"
+#include "engine/effects/DelayTap.h"
+#include "engine/effects/Dimension.h"
+#include "engine/effects/Ensemble.h"
 
 #include <gtest/gtest.h>
 

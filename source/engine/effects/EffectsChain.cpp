@@ -1,5 +1,5 @@
-#include "EffectMath.h"
 #include "Reverb.h"
+#include "engine/EffectMath.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectMath.h"
 #include "EffectState.h"
+#include "engine/EffectMath.h"
 
 #include <juce_core/juce_core.h>
 

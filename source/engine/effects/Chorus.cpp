@@ -1,4 +1,4 @@
-#include "EffectMath.h"
+#include "engine/EffectMath.h"
 #include "processor/PluginProcessor.h"
 
 void CorvessaAudioProcessor::processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)

@@ -1,6 +1,6 @@
 #include "Reverb.h"
 
-#include "EffectMath.h"
+#include "engine/EffectMath.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>

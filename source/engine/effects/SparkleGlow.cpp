@@ -1,6 +1,6 @@
 #include "SparkleGlow.h"
 
-#include "Noise.h"
+#include "engine/Noise.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
