@@ -2,7 +2,7 @@
 
 #include "GeneratorMath.h"
 #include "LoudnessPolish.h"
-#include "engine/Reverb.h"
+#include "engine/effects/Reverb.h"
 
 namespace corvessa
 {

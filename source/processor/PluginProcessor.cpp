@@ -1,10 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/Delay.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
-#include "engine/Reverb.h"
 
 #include <cmath>
 
@@ -81,19 +79,9 @@ bool CorvessaAudioProcessor::isUltraSaverPerformanceMode() const
 }
 
 //==============================================================================
-namespace
-{
-template <typename Vector> void resizeZeroed (Vector& v, size_t size)
-{
-    if (v.size() != size)
-        v.assign (size, 0.0f);
-}
-} // namespace
-
 void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const auto preparedBlock = juce::jmax (1, samplesPerBlock);
-    const auto numChannels = juce::jmax (getTotalNumOutputChannels(), 1);
 
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
     rateRatio = corvessa::tuningSamplesPerSample (currentSampleRate);
@@ -113,8 +101,6 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     randomSourceValues.fill (0.0f);
     randomSourceTargets.fill (0.0f);
-    saturationLow.fill (0.0f);
-    saturationMid.fill (0.0f);
     reseedRandomSources();
 
     lfoOutputs.fill (0.0f);
@@ -148,41 +134,9 @@ void CorvessaAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     publishStoppedEngineTelemetry();
 
-    // Effect buffers: at least four blocks each, resized (and so zero-filled) only
-    // when their length changes.
-    const auto ensembleSize = (size_t) juce::jmax ((int) (0.08 * currentSampleRate) + 8, 4 * preparedBlock);
-    resizeZeroed (ensemble.bufferL, ensembleSize);
-    resizeZeroed (ensemble.bufferR, ensembleSize);
-
-    const auto dimensionSize = (size_t) juce::jmax ((int) (0.09 * currentSampleRate) + 8, 4 * preparedBlock);
-    resizeZeroed (dimension.bufferA, dimensionSize);
-    resizeZeroed (dimension.bufferB, dimensionSize);
-
-    const auto preDelaySize = (size_t) juce::jmax ((int) (1.2 * currentSampleRate), 4 * preparedBlock);
-    resizeZeroed (preReverb.bufferL, preDelaySize);
-    resizeZeroed (preReverb.bufferR, preDelaySize);
-
-    // The chorus only ever processes the two-channel scratch, so it is prepared
-    // for two channels whatever the output layout.
-    effectScratch.setSize (2, preparedBlock, false, false, true);
-    chorus.prepare ({currentSampleRate, (juce::uint32) preparedBlock, (juce::uint32) effectScratch.getNumChannels()});
-
-    const juce::dsp::ProcessSpec effectSpec{currentSampleRate, (juce::uint32) preparedBlock,
-                                            (juce::uint32) numChannels};
-    for (auto& line : delayLines)
-    {
-        line.setMaximumDelayInSamples (corvessa::getEffectDelayCapacity (currentSampleRate));
-        line.prepare (effectSpec);
-    }
-
-    // The reverb gets its settings before the sample rate, which snaps its
-    // internal smoothers onto them: otherwise its first 10 ms would still fade
-    // out the framework's default dry signal inside the wet path.
-    reverbParameters =
-        corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
-    reverb.setParameters (reverbParameters);
-    reverb.setSampleRate (currentSampleRate);
-    resetEffectState();
+    // The effects reset with their buffers sized; the running patch gives
+    // their starting settings.
+    effects.prepare (currentSampleRate, preparedBlock, currentPad);
 
     syncTambrelEngineFromPad();
 }
@@ -201,23 +155,11 @@ void CorvessaAudioProcessor::releaseResources()
     lfoOutputs.fill (0.0f);
     randomSourceValues.fill (0.0f);
     randomSourceTargets.fill (0.0f);
-    saturationLow.fill (0.0f);
-    saturationMid.fill (0.0f);
     publishStoppedEngineTelemetry();
 
     // Every effect back to its start, then the buffers emptied (their memory
     // stays for the next prepare); the stages treat empty buffers as absent.
-    // Sparkle and glow keep their smoothers, filters and shimmer phases: they
-    // own no buffer, and the next prepare starts them from the patch anyway.
-    const auto keptSparkleGlow = sparkleGlow;
-    resetEffectState();
-    sparkleGlow = keptSparkleGlow;
-    ensemble.bufferL.clear();
-    ensemble.bufferR.clear();
-    dimension.bufferA.clear();
-    dimension.bufferB.clear();
-    preReverb.bufferL.clear();
-    preReverb.bufferR.clear();
+    effects.release (currentPad);
 
     classicSwitchSeen = false;
     voiceSwitchesSeen = false;
@@ -233,20 +175,17 @@ void CorvessaAudioProcessor::releaseResources()
 
 CorvessaAudioProcessor::EffectBufferSizes CorvessaAudioProcessor::getEffectBufferSizes() const noexcept
 {
-    return {ensemble.bufferL.size(),  ensemble.bufferR.size(),  dimension.bufferA.size(),
-            dimension.bufferB.size(), preReverb.bufferL.size(), preReverb.bufferR.size()};
+    const auto& ensemble = effects.getEnsemble().getState();
+    const auto& dimension = effects.getDimension().getState();
+    const auto& preDelay = effects.getReverb().getState();
+    return {ensemble.bufferL.size(),  ensemble.bufferR.size(), dimension.bufferA.size(),
+            dimension.bufferB.size(), preDelay.bufferL.size(), preDelay.bufferR.size()};
 }
 
 //==============================================================================
 void CorvessaAudioProcessor::syncTambrelEngineFromPad()
 {
-    chorus.setRate (currentPad.chorusRate);
-    chorus.setDepth (currentPad.chorusDepth);
-    chorus.setMix (1.0f);
-
-    reverbParameters =
-        corvessa::makeReverbParameters (currentPad.reverbType, currentPad.reverbSize, currentPad.reverbDamp);
-    reverb.setParameters (reverbParameters);
+    effects.followPatch (currentPad);
 
     syncVoiceFiltersFromPad();
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/EffectMath.h"
-#include "engine/EffectState.h"
 #include "engine/EngineRate.h"
 #include "engine/MacroFrame.h"
 #include "engine/Modulation.h"
@@ -11,7 +10,9 @@
 #include "engine/Telemetry.h"
 #include "engine/VoiceRenderer.h"
 #include "engine/dsp/UnisonKernels.h"
+#include "engine/effects/EffectsChain.h"
 #include "presets/PresetLibrary.h"
+#include "processor/EffectFrame.h"
 #include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
@@ -370,10 +371,9 @@ private:
     float lastOutputGain = 1.0f;
 
     //==============================================================================
-    // Effects: the chain runs once per block on the rendered voices. Every buffer
-    // is sized in prepareToPlay; blocks longer than the scratch run in stretches.
-    friend struct CorvessaEffectsTestAccess;
-    friend struct EffectStagesTestAccess; // the stage tests: a stage on a given buffer, its state
+    // Effects: the chain runs once per block on the rendered voices, with the
+    // frame built from the parameters, the patch, the modulation sources and
+    // the voices (EffectFrame.cpp).
 
     // Puts every effect back to its starting state (tails, delay lines, reverb,
     // smoothers) without resizing anything; the panic and prepare call it.
@@ -381,42 +381,13 @@ private:
 
     static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
     corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
-    void applyEffectSaturation (juce::AudioBuffer<float>& buffer);
-    void processEffectChorus (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void processDelay (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame);
-    void resetSaverEffectState();
-    void clearDelayState();
 
     // The envelope display levels of a voice (amp, filter, morph, brightness,
     // aura), each 0..1: the matrix sources 7..11 of the effects chain.
     static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
 
-    // Samples the scratch holds per stretch, 0 before the first prepare.
-    int getEffectScratchLength() const noexcept
-    {
-        return effectScratch.getNumChannels() >= 2 ? effectScratch.getNumSamples() : 0;
-    }
-
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
-    juce::dsp::Chorus<float> chorus;
-    bool chorusRan = false;       // the chorus ran in the previous block
-    bool chorusStale = false;     // it has sat out since it last ran: its line holds old audio
-    float chorusBlendNow = -1.0f; // blend of the last sample; below 0 after a reset (the next block starts on its own)
-    corvessa::EnsembleState ensemble;
-    corvessa::DimensionState dimension;
-    corvessa::SparkleGlowState sparkleGlow;
-    std::array<juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>, 2> delayLines{
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (192000),
-        juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> (192000)};
-    corvessa::DelayState delayState;
-    juce::Reverb reverb;
-    juce::Reverb::Parameters reverbParameters{0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f};
-    juce::AudioBuffer<float> effectScratch;
-    corvessa::PreReverbState preReverb;
+    corvessa::EffectsChain effects;
 
     //==============================================================================
     // Modulation sources
@@ -434,8 +405,6 @@ private:
     std::array<float, 3> pinkState{};
     std::array<float, 3> randomSourceValues{};
     std::array<float, 3> randomSourceTargets{};
-    std::array<float, 2> saturationLow{};
-    std::array<float, 2> saturationMid{};
 
     //==============================================================================
     // Classic switch, mute and fade, master stage

@@ -13,4 +13,6 @@ struct PatchTestAccess
     static juce::int64 pendingSeed (const P& p) { return p.pendingSeed; }
     static bool resetPending (const P& p) { return p.patchResetPending.load(); }
     static void sync (P& p) { p.syncParametersToCurrentPad(); }
+    // What the effects chain hears of the patch and the parameters this block.
+    static corvessa::EffectFrame effectFrame (const P& p) { return p.buildEffectFrame (p.getPerformanceMode()); }
 };

@@ -1,25 +1,14 @@
-#include "engine/Delay.h"
-#include "engine/Noise.h"
-#include "processor/PluginProcessor.h"
-#include "support/TemporaryFolder.h"
+#include "engine/effects/Delay.h"
+#include "support/EffectsChainRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 using namespace corvessa;
-
-// Reaches the chain, the running patch and the shared sparkle generator of a processor.
-struct EffectStagesTestAccess
-{
-    static PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
-    static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
-    static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
-    static juce::uint32& sparkleNoise (CorvessaAudioProcessor& p) { return p.pingState; }
-};
+using corvessa::test::EffectsChainRig;
 
 namespace
 {
@@ -45,7 +34,7 @@ Stereo impulse (double sampleRate, double seconds, bool rightToo = true)
     return s;
 }
 
-// Two lines as the processor holds them, prepared for one channel each.
+// Two lines as the delay stage holds them, prepared for one channel each.
 struct Lines
 {
     explicit Lines (double sampleRate)
@@ -420,26 +409,16 @@ TEST (Delay, MonoOutputEchoesTheLeftAndWritesNothingElse)
 //==============================================================================
 namespace
 {
+// A chain with the delay on (Stereo, 0.1 s, feedback and mix 0.5) and every
+// other stage off.
 class StagesInTheChain : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { setUpDelay (rig); }
+
+    static void setUpDelay (EffectsChainRig& r)
     {
-        home = corvessa::test::freshTemporaryFolder ("corvessa-stages");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        processor = std::make_unique<CorvessaAudioProcessor>();
-        processor->prepareToPlay (defaultRate, blockSize);
-
-        for (auto* id : {"chorus", "ensemble", "dimension", "reverb", "performanceMode"})
-            setParameter (id, 0.0f);
-
-        auto& pad = EffectStagesTestAccess::pad (*processor);
-        pad.matrixSource.fill (0);
-        pad.matrixTarget.fill (0);
-        pad.matrixAmount.fill (0.0f);
-        pad.sparkleGlowEnabled = false;
+        auto& pad = r.pad;
         pad.delayEnabled = true;
         pad.delayType = DelayTypeIndex::stereo;
         pad.delayTime = 0.1f;
@@ -447,28 +426,9 @@ protected:
         pad.delayMix = 0.5f;
     }
 
-    void TearDown() override
-    {
-        processor.reset();
-        home.deleteRecursively();
-    }
-
-    void setParameter (const char* id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::AudioBuffer<float> render (juce::AudioBuffer<float> audio, int hostBlock = blockSize)
     {
-        for (int start = 0; start < audio.getNumSamples(); start += hostBlock)
-        {
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                           juce::jmin (hostBlock, audio.getNumSamples() - start));
-            EffectStagesTestAccess::runChain (*processor, view);
-        }
-        return audio;
+        return rig.render (audio, hostBlock);
     }
 
     static juce::AudioBuffer<float> silentBuffer (int channels, double seconds)
@@ -486,9 +446,7 @@ protected:
         return -1;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::File home;
-    std::unique_ptr<CorvessaAudioProcessor> processor;
+    EffectsChainRig rig{defaultRate, blockSize};
 };
 } // namespace
 
@@ -518,12 +476,12 @@ TEST_F (StagesInTheChain, SwitchedOffUntilItsEchoesFadedOrDroppedByASaverModeItC
         {"the panic's reset", Interruption::panic, false},
     };
 
-    auto& pad = EffectStagesTestAccess::pad (*processor);
+    auto& pad = rig.pad;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EffectStagesTestAccess::resetEffects (*processor);
+        rig.chain.reset (pad);
         pad.delayTime = 0.1f;
 
         auto hit = silentBuffer (2, 0.25);
@@ -550,12 +508,12 @@ TEST_F (StagesInTheChain, SwitchedOffUntilItsEchoesFadedOrDroppedByASaverModeItC
                 pad.delayEnabled = true;
                 break;
             case Interruption::cpuSaver:
-                setParameter ("performanceMode", 2.0f);
+                rig.mode = 2;
                 render (gap);
-                setParameter ("performanceMode", 0.0f);
+                rig.mode = 0;
                 break;
             case Interruption::panic:
-                EffectStagesTestAccess::resetEffects (*processor);
+                rig.chain.reset (pad);
                 break;
         }
 
@@ -602,12 +560,12 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
     const auto window = (int) (0.04 * defaultRate);
     const auto echoWindow = (int) (0.6 * defaultRate); // the first two echoes, at 0.25 s and 0.5 s
     const auto reach = (int) (defaultRate / 220.0);    // a period of the chord's lowest note
-    auto& pad = EffectStagesTestAccess::pad (*processor);
+    auto& pad = rig.pad;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EffectStagesTestAccess::resetEffects (*processor);
+        rig.chain.reset (pad);
         pad.delayEnabled = true;
         pad.delayTime = 0.25f;
         pad.delayFeedback = 0.5f;
@@ -678,11 +636,11 @@ TEST_F (StagesInTheChain, MixJumpsAndSwitchingOffDoNotClick)
 // mix 0 takes its first input at once, exactly as one that starts at its mix.
 TEST_F (StagesInTheChain, AStartFromMixZeroTakesItsFirstInputInFull)
 {
-    auto& pad = EffectStagesTestAccess::pad (*processor);
+    auto& pad = rig.pad;
 
     auto echoesOfAHit = [&] (bool restingAtZeroFirst)
     {
-        EffectStagesTestAccess::resetEffects (*processor);
+        rig.chain.reset (pad);
         if (restingAtZeroFirst)
         {
             pad.delayMix = 0.0f;
@@ -703,24 +661,22 @@ TEST_F (StagesInTheChain, AStartFromMixZeroTakesItsFirstInputInFull)
             ASSERT_EQ (rested.getSample (ch, n), direct.getSample (ch, n)) << ch << ", " << n;
 }
 
-// A host that processes before it prepares the processor gets the dry signal
-// through the delay, not a read of delay lines that hold nothing yet.
+// A host that processes before it prepares gets the dry signal through the
+// delay, not a read of delay lines that hold nothing yet.
 TEST_F (StagesInTheChain, ADelayBeforeTheFirstPrepareLetsTheSignalThrough)
 {
-    processor = std::make_unique<CorvessaAudioProcessor>();
-    setParameter ("reverb", 0.0f);
-    auto& pad = EffectStagesTestAccess::pad (*processor);
-    pad.delayEnabled = true;
-    pad.delayMix = 0.5f;
+    EffectsChainRig unprepared (defaultRate, blockSize, false);
+    setUpDelay (unprepared);
 
     auto audio = silentBuffer (2, 0.01);
     audio.setSample (0, 10, 0.5f);
     audio.setSample (1, 10, 0.5f);
-    EffectStagesTestAccess::runChain (*processor, audio);
+    const auto dry = audio;
+    unprepared.process (audio);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int n = 0; n < audio.getNumSamples(); ++n)
-            ASSERT_TRUE (std::isfinite (audio.getSample (ch, n))) << ch << ", " << n;
+            ASSERT_EQ (audio.getSample (ch, n), dry.getSample (ch, n)) << ch << ", " << n;
 }
 
 TEST_F (StagesInTheChain, MonoOutputGetsTheEchoes)
@@ -758,14 +714,15 @@ TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLen
                         ? 2.0f * random.nextFloat() - 1.0f
                         : 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 90.0 * n / c.sampleRate));
 
+        // Each run starts from the patch's settings as prepared, then moves to the extremes.
         auto run = [&] (int hostBlock)
         {
-            processor->prepareToPlay (c.sampleRate, blockSize);
-            EffectStagesTestAccess::sparkleNoise (*processor) = pingSeedConstant;
-            for (auto* id : {"ensemble", "dimension", "ensembleAmount", "dimensionAmount"})
-                setParameter (id, 1.0f);
+            EffectsChainRig r (c.sampleRate, blockSize);
+            setUpDelay (r);
+            r.raw.ensemble = r.raw.dimension = true;
+            r.raw.ensembleAmount = r.raw.dimensionAmount = 1.0f;
 
-            auto& pad = EffectStagesTestAccess::pad (*processor);
+            auto& pad = r.pad;
             pad.ensembleRate = pad.dimensionRate = 1.2f;
             pad.ensembleDepth = pad.dimensionDepth = 1.0f;
             pad.ensembleSpread = pad.dimensionSpread = 0.0f; // the dimension's first tap at its floor
@@ -777,7 +734,7 @@ TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLen
             pad.delayType = DelayTypeIndex::dub;
             pad.delayTime = 0.02f;
             pad.delayFeedback = pad.delayMix = 1.0f;
-            return render (input, hostBlock);
+            return r.render (input, hostBlock);
         };
 
         const auto reference = run (blockSize);
@@ -797,15 +754,12 @@ TEST_F (StagesInTheChain, EveryStageAtItsExtremesStaysFiniteAtAnyRateAndBlockLen
 // may prepare, the high ones included.
 TEST_F (StagesInTheChain, LongestEchoKeepsItsTimeAtEveryRate)
 {
-    auto& pad = EffectStagesTestAccess::pad (*processor);
+    auto& pad = rig.pad;
 
     for (const auto rate : {22050.0, 48000.0, 176400.0, 192000.0})
     {
         SCOPED_TRACE (rate);
-        // The prepare takes the patch from the parameters again.
-        processor->prepareToPlay (rate, blockSize);
-        pad.matrixAmount.fill (0.0f);
-        pad.sparkleGlowEnabled = false;
+        rig.chain.prepare (rate, blockSize, pad);
         pad.delayEnabled = true;
         pad.delayMix = 0.5f;
         pad.delayType = DelayTypeIndex::stereo;

@@ -1,37 +1,14 @@
 #include "engine/FastMath.h"
-#include "engine/Noise.h"
-#include "engine/Saturation.h"
-#include "processor/PluginProcessor.h"
-#include "support/TemporaryFolder.h"
+#include "engine/effects/Saturation.h"
+#include "support/EffectsChainRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <tuple>
 
-// Reaches the chain's private members: the chain on a given buffer, the running
-// patch, the voices and the panic's effect reset.
-struct CorvessaEffectsTestAccess
-{
-    static corvessa::PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
-    static CorvessaAudioProcessor::PadVoice& voice (CorvessaAudioProcessor& p, int index)
-    {
-        return p.voices[(size_t) index];
-    }
-    static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
-    static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
-    static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
-    static const corvessa::SparkleGlowState& sparkleGlow (CorvessaAudioProcessor& p) { return p.sparkleGlow; }
-    static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
-    static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
-    {
-        return p.buildEffectFrame (p.getPerformanceMode());
-    }
-};
-
-using Access = CorvessaEffectsTestAccess;
+using corvessa::test::EffectsChainRig;
 
 namespace
 {
@@ -49,50 +26,9 @@ enum class Stage
 class EffectsChain : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    static void enable (EffectsChainRig& rig, Stage stage)
     {
-        home = corvessa::test::freshTemporaryFolder ("corvessa-effects");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        processor = makeProcessor (defaultRate, preparedBlock);
-    }
-
-    void TearDown() override
-    {
-        processor.reset();
-        home.deleteRecursively();
-    }
-
-    static void setParameter (CorvessaAudioProcessor& p, const char* id, float value)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    // A prepared processor with every effect off and no routes.
-    static std::unique_ptr<CorvessaAudioProcessor> makeProcessor (double sampleRate, int block)
-    {
-        auto p = std::make_unique<CorvessaAudioProcessor>();
-        p->prepareToPlay (sampleRate, block);
-
-        auto& pad = Access::pad (*p);
-        pad.matrixSource.fill (0);
-        pad.matrixTarget.fill (0);
-        pad.matrixAmount.fill (0.0f);
-        pad.sparkleGlowEnabled = false;
-        pad.delayEnabled = false;
-
-        for (auto* id : {"chorus", "ensemble", "dimension", "reverb"})
-            setParameter (*p, id, 0.0f);
-
-        setParameter (*p, "performanceMode", 0.0f);
-        return p;
-    }
-
-    static void enable (CorvessaAudioProcessor& p, Stage stage)
-    {
-        auto& pad = Access::pad (p);
+        auto& pad = rig.pad;
 
         switch (stage)
         {
@@ -103,30 +39,17 @@ protected:
                 pad.sparkleMix = pad.glowMix = 1.0f;
                 break;
             case Stage::chorus:
-                setParameter (p, "chorus", 1.0f);
-                setParameter (p, "chorusAmount", 1.0f);
+                rig.raw.chorus = true;
+                rig.raw.chorusAmount = 1.0f;
                 pad.chorusMix = 1.0f;
                 break;
             case Stage::reverb:
-                setParameter (p, "reverb", 1.0f);
-                setParameter (p, "reverbAmount", 1.0f);
+                rig.raw.reverb = true;
+                rig.raw.reverbAmount = 1.0f;
                 pad.reverbMix = 1.0f;
                 pad.reverbType = 4; // Cathedral: 44 ms pre-delay
                 break;
         }
-    }
-
-    // Runs `input` through the chain in host blocks of `block` samples.
-    static juce::AudioBuffer<float> render (CorvessaAudioProcessor& p, const juce::AudioBuffer<float>& input, int block)
-    {
-        juce::AudioBuffer<float> out (input);
-        for (int start = 0; start < out.getNumSamples(); start += block)
-        {
-            juce::AudioBuffer<float> view (out.getArrayOfWritePointers(), out.getNumChannels(), start,
-                                           juce::jmin (block, out.getNumSamples() - start));
-            Access::runChain (p, view);
-        }
-        return out;
     }
 
     static juce::AudioBuffer<float> impulse (int channels, double seconds, double sampleRate = defaultRate)
@@ -135,6 +58,13 @@ protected:
         b.clear();
         for (int ch = 0; ch < channels; ++ch)
             b.setSample (ch, 0, 0.5f);
+        return b;
+    }
+
+    static juce::AudioBuffer<float> silence (double seconds)
+    {
+        juce::AudioBuffer<float> b (2, (int) (seconds * defaultRate));
+        b.clear();
         return b;
     }
 
@@ -165,9 +95,7 @@ protected:
         return -1;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::File home;
-    std::unique_ptr<CorvessaAudioProcessor> processor;
+    EffectsChainRig rig{defaultRate, preparedBlock};
 };
 } // namespace
 
@@ -203,10 +131,10 @@ TEST_F (EffectsChain, EachPerformanceModeRunsItsOwnStages)
 
         for (auto stage : {Stage::none, Stage::sparkleGlow, Stage::chorus, Stage::reverb})
         {
-            auto p = makeProcessor (defaultRate, preparedBlock);
-            setParameter (*p, "performanceMode", (float) c.mode);
-            enable (*p, stage);
-            const auto out = render (*p, in, preparedBlock);
+            EffectsChainRig r (defaultRate, preparedBlock);
+            r.mode = c.mode;
+            enable (r, stage);
+            const auto out = r.render (in, preparedBlock);
 
             switch (stage)
             {
@@ -249,25 +177,19 @@ TEST_F (EffectsChain, EachPerformanceModeRunsItsOwnStages)
 TEST_F (EffectsChain, MonoOutputPassesUnchangedWithoutTheDelay)
 {
     for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
-        enable (*processor, stage);
+        enable (rig, stage);
 
     for (int mode = 0; mode < 4; ++mode)
     {
-        setParameter (*processor, "performanceMode", (float) mode);
+        rig.mode = mode;
         const auto in = impulse (1, 0.2);
-        EXPECT_TRUE (identical (in, render (*processor, in, preparedBlock))) << "mode " << mode;
+        EXPECT_TRUE (identical (in, rig.render (in, preparedBlock))) << "mode " << mode;
     }
 }
 
 TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitchedBackOn)
 {
-    enable (*processor, Stage::reverb);
-    const auto silence = []
-    {
-        juce::AudioBuffer<float> b (2, (int) (0.5 * defaultRate));
-        b.clear();
-        return b;
-    }();
+    enable (rig, Stage::reverb);
 
     struct Case
     {
@@ -288,26 +210,29 @@ TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitched
 
     for (const auto& c : cases)
     {
-        Access::resetEffects (*processor);
-        render (*processor, impulse (2, 0.1), preparedBlock);
+        rig.chain.reset (rig.pad);
+        rig.render (impulse (2, 0.1), preparedBlock);
 
         if (c.blocksOff > 0)
         {
-            const auto* away = c.ultraSaver ? "performanceMode" : "reverb";
-            setParameter (*processor, away, c.ultraSaver ? 3.0f : 0.0f);
+            if (c.ultraSaver)
+                rig.mode = 3;
+            else
+                rig.raw.reverb = false;
             juce::AudioBuffer<float> block (2, preparedBlock);
             for (int b = 0; b < c.blocksOff; ++b)
             {
                 block.clear();
-                Access::runChain (*processor, block);
+                rig.process (block);
             }
-            setParameter (*processor, away, c.ultraSaver ? 0.0f : 1.0f);
+            rig.mode = 0;
+            rig.raw.reverb = true;
         }
 
         if (c.resetEffects)
-            Access::resetEffects (*processor);
+            rig.chain.reset (rig.pad);
 
-        EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.5) > 1.0e-9, c.tailExpected) << c.name;
+        EXPECT_EQ (energy (rig.render (silence (0.5), preparedBlock), 0.0, 0.5) > 1.0e-9, c.tailExpected) << c.name;
     }
 }
 
@@ -315,28 +240,28 @@ TEST_F (EffectsChain, ReverbSwitchedOffUntilItsTailFadedStartsSilentWhenSwitched
 // they stood: their smoothed settings and mixes, filters and shimmer phases.
 TEST_F (EffectsChain, ReleaseLeavesTheSparkleAndGlowAsTheyStand)
 {
-    enable (*processor, Stage::sparkleGlow);
-    render (*processor, impulse (2, 0.05), preparedBlock);
+    enable (rig, Stage::sparkleGlow);
+    rig.render (impulse (2, 0.05), preparedBlock);
 
     // New settings, one block in: every smoother is on its way to them.
-    auto& pad = Access::pad (*processor);
+    auto& pad = rig.pad;
     pad.sparkleAmount = pad.sparkleColor = pad.sparkleMotion = 0.95f;
     pad.glowAmount = pad.glowWarmth = pad.glowBloom = 0.05f;
-    render (*processor, impulse (2, (double) preparedBlock / defaultRate), preparedBlock);
+    rig.render (impulse (2, (double) preparedBlock / defaultRate), preparedBlock);
 
     const auto fields = [] (const corvessa::SparkleGlowState& s)
     {
         return std::make_tuple (s.sparkleAmount, s.sparkleColor, s.sparkleMotion, s.glowAmount, s.glowWarmth,
                                 s.glowBloom, s.sparkleMix, s.glowMix, s.phaseA, s.phaseB, s.state);
     };
-    const auto before = Access::sparkleGlow (*processor);
+    const auto before = rig.chain.getSparkleGlow().getState();
     ASSERT_GT (before.sparkleMix, 0.0f);
     ASSERT_GT (before.sparkleAmount, 0.22f);
     ASSERT_LT (before.sparkleAmount, 0.95f);
     ASSERT_NE (before.phaseA, 0.0);
 
-    processor->releaseResources();
-    EXPECT_TRUE (fields (Access::sparkleGlow (*processor)) == fields (before));
+    rig.chain.release (rig.pad);
+    EXPECT_TRUE (fields (rig.chain.getSparkleGlow().getState()) == fields (before));
 }
 
 // A host that prepares again at the same rate and block size gets a chain with
@@ -347,31 +272,24 @@ TEST_F (EffectsChain, PreparingAgainAtTheSameSizeForgetsTheOldTails)
     for (const bool prepareAgain : {false, true})
     {
         SCOPED_TRACE (prepareAgain ? "prepared again" : "left running");
-        Access::resetEffects (*processor);
-        enable (*processor, Stage::reverb); // Cathedral: the impulse waits 44 ms in the pre-delay
-        render (*processor, impulse (2, 0.01), preparedBlock);
+        rig.chain.reset (rig.pad);
+        enable (rig, Stage::reverb); // Cathedral: the impulse waits 44 ms in the pre-delay
+        rig.render (impulse (2, 0.01), preparedBlock);
 
         if (prepareAgain)
-        {
-            processor->prepareToPlay (defaultRate, preparedBlock);
-            enable (*processor, Stage::reverb); // the prepare took the patch from the parameters
-        }
+            rig.chain.prepare (defaultRate, preparedBlock, rig.pad);
 
-        juce::AudioBuffer<float> silence (2, (int) (0.3 * defaultRate));
-        silence.clear();
-        EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.3) > 1.0e-9, !prepareAgain);
+        EXPECT_EQ (energy (rig.render (silence (0.3), preparedBlock), 0.0, 0.3) > 1.0e-9, !prepareAgain);
     }
 }
 
 TEST_F (EffectsChain, PanicResetSilencesTheChorus)
 {
-    enable (*processor, Stage::chorus);
-    render (*processor, impulse (2, 0.002), preparedBlock); // the repeat is still inside the chorus
+    enable (rig, Stage::chorus);
+    rig.render (impulse (2, 0.002), preparedBlock); // the repeat is still inside the chorus
 
-    Access::resetEffects (*processor);
-    juce::AudioBuffer<float> silence (2, (int) (0.05 * defaultRate));
-    silence.clear();
-    EXPECT_EQ (energy (render (*processor, silence, preparedBlock), 0.0, 0.05), 0.0);
+    rig.chain.reset (rig.pad);
+    EXPECT_EQ (energy (rig.render (silence (0.05), preparedBlock), 0.0, 0.05), 0.0);
 }
 
 // The chorus switched off (or dropped by a saver mode) hears nothing; when it
@@ -381,35 +299,36 @@ TEST_F (EffectsChain, ChorusComingBackPlaysNothingOld)
     struct Case
     {
         const char* name;
-        const char* parameter;
-        float off, on;
+        bool cpuSaver; // else switched off
     };
 
     const Case cases[] = {
-        {"switched off", "chorus", 0.0f, 1.0f},
-        {"CPU Saver", "performanceMode", 2.0f, 0.0f},
+        {"switched off", false},
+        {"CPU Saver", true},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor = makeProcessor (defaultRate, preparedBlock);
-        enable (*processor, Stage::chorus);
+        EffectsChainRig r (defaultRate, preparedBlock);
+        enable (r, Stage::chorus);
 
         juce::AudioBuffer<float> tone (2, (int) (0.2 * defaultRate));
         for (int ch = 0; ch < 2; ++ch)
             for (int n = 0; n < tone.getNumSamples(); ++n)
                 tone.setSample (
                     ch, n, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * n / defaultRate));
-        render (*processor, tone, preparedBlock);
+        r.render (tone, preparedBlock);
 
-        setParameter (*processor, c.parameter, c.off);
-        juce::AudioBuffer<float> silence (2, (int) (0.05 * defaultRate));
-        silence.clear();
-        render (*processor, silence, preparedBlock);
+        if (c.cpuSaver)
+            r.mode = 2;
+        else
+            r.raw.chorus = false;
+        r.render (silence (0.05), preparedBlock);
 
-        setParameter (*processor, c.parameter, c.on);
-        const auto after = render (*processor, silence, preparedBlock);
+        r.mode = 0;
+        r.raw.chorus = true;
+        const auto after = r.render (silence (0.05), preparedBlock);
         EXPECT_LT (after.getMagnitude (0, after.getNumSamples()), 0.05f);
     }
 }
@@ -440,11 +359,11 @@ TEST_F (EffectsChain, HostBlocksOfAnyLengthMatchPreparedBlocksAndStayFinite)
 
         auto run = [&] (int hostBlock)
         {
-            auto p = makeProcessor (c.sampleRate, preparedBlock);
+            EffectsChainRig r (c.sampleRate, preparedBlock);
             for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
-                enable (*p, stage);
-            Access::pad (*p).reverbType = 5;
-            return render (*p, burst, hostBlock);
+                enable (r, stage);
+            r.pad.reverbType = 5;
+            return r.render (burst, hostBlock);
         };
 
         const auto reference = run (preparedBlock);
@@ -459,80 +378,17 @@ TEST_F (EffectsChain, HostBlocksOfAnyLengthMatchPreparedBlocksAndStayFinite)
     }
 
     juce::AudioBuffer<float> empty (2, 0);
-    Access::runChain (*processor, empty); // nothing to do, nothing touched
+    rig.process (empty); // nothing to do, nothing touched
 
     // After a release the emptied buffers count as absent.
     for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
-        enable (*processor, stage);
-    processor->releaseResources();
+        enable (rig, stage);
+    rig.chain.release (rig.pad);
     auto afterRelease = impulse (2, 4096.0 / defaultRate);
-    Access::runChain (*processor, afterRelease);
+    rig.process (afterRelease);
     for (int n = 0; n < afterRelease.getNumSamples(); ++n)
         ASSERT_TRUE (std::isfinite (afterRelease.getSample (0, n)) && std::isfinite (afterRelease.getSample (1, n)))
             << n;
-}
-
-TEST_F (EffectsChain, RoutesReadTheSoundingVoices)
-{
-    struct Case
-    {
-        const char* name;
-        std::vector<std::pair<int, float>> voices; // note, velocity
-        int source;
-        float expected;
-    };
-
-    const Case cases[] = {
-        {"key track below middle C stays at 0", {{48, 0.7f}}, 13, 0.0f},
-        {"key track at the top", {{108, 0.7f}}, 13, 1.0f},
-        {"key track takes the highest voice", {{48, 0.3f}, {72, 0.9f}}, 13, 0.25f},
-        {"velocity takes the loudest voice", {{48, 0.3f}, {72, 0.9f}}, 12, 0.9f},
-        {"note number at 127", {{127, 0.5f}}, 14, 1.0f},
-        {"note number at 0", {{0, 0.5f}}, 14, -1.0f},
-        {"note number with no voice", {}, 14, 0.0f},
-        {"velocity with no voice", {}, 12, 0.0f},
-    };
-
-    auto& pad = Access::pad (*processor);
-    pad.matrixSource[3] = 0;
-    pad.matrixTarget[3] = 94; // Reverb Size
-    pad.matrixAmount[3] = 1.0f;
-
-    for (const auto& c : cases)
-    {
-        for (int v = 0; v < CorvessaAudioProcessor::numVoices; ++v)
-            Access::voice (*processor, v).reset();
-
-        for (size_t v = 0; v < c.voices.size(); ++v)
-        {
-            auto& voice = Access::voice (*processor, (int) v * 5); // anywhere in the array
-            voice.active = true;
-            voice.note = c.voices[v].first;
-            voice.velocity = c.voices[v].second;
-        }
-
-        pad.matrixSource[3] = c.source;
-        EXPECT_NEAR (Access::frame (*processor).modulation[94], c.expected, 1.0e-6f) << c.name;
-    }
-}
-
-TEST_F (EffectsChain, RouteToReverbAmountOpensTheReverbInEveryMode)
-{
-    enable (*processor, Stage::reverb);
-    setParameter (*processor, "reverbAmount", 0.0f);
-
-    auto& pad = Access::pad (*processor);
-    pad.halvane = 1.0f; // Macro Flux at +1
-    pad.matrixSource[0] = 17;
-    pad.matrixTarget[0] = 93;
-    pad.matrixAmount[0] = 1.0f;
-
-    const float expected[] = {0.4f, 0.4f, 0.35f * 0.4f, 0.22f * 0.4f};
-    for (int mode = 0; mode < 4; ++mode)
-    {
-        setParameter (*processor, "performanceMode", (float) mode);
-        EXPECT_NEAR (Access::frame (*processor).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
-    }
 }
 
 TEST_F (EffectsChain, FastArithmeticSoundsLikeTheLibrarys)
@@ -553,20 +409,19 @@ TEST_F (EffectsChain, FastArithmeticSoundsLikeTheLibrarys)
     const auto renderWith = [&] (int reverbType, int delayType, int block, bool reference)
     {
         corvessa::EngineMath::reference = reference;
-        auto p = makeProcessor (defaultRate, preparedBlock);
+        EffectsChainRig r (defaultRate, preparedBlock);
         for (auto stage : {Stage::sparkleGlow, Stage::chorus, Stage::reverb})
-            enable (*p, stage);
-        for (auto* id : {"ensemble", "ensembleAmount", "dimension", "dimensionAmount"})
-            setParameter (*p, id, 1.0f);
-        auto& pad = Access::pad (*p);
+            enable (r, stage);
+        r.raw.ensemble = r.raw.dimension = true;
+        r.raw.ensembleAmount = r.raw.dimensionAmount = 1.0f;
+        auto& pad = r.pad;
         pad.reverbType = reverbType;
         pad.delayEnabled = true;
         pad.delayType = delayType;
         pad.delayMix = 0.6f;
         pad.delayFeedback = 0.8f;
         pad.delayTime = 0.13f;
-        Access::fixPingSeed (*p);
-        auto out = render (*p, in, block);
+        auto out = r.render (in, block);
         corvessa::EngineMath::reference = false;
         return out;
     };
@@ -592,6 +447,9 @@ TEST_F (EffectsChain, SaturationOfIdenticalSidesMatchesEachSideOnItsOwn)
     // band states apart, after which identical audio must take the full path.
     const auto k = corvessa::makeSaturationCoefficients (defaultRate);
     std::array<float, 2> low{}, mid{};
+    corvessa::SaturationStage stage;
+    stage.prepare (defaultRate, preparedBlock);
+    stage.reset();
     const bool sidesDiffer[] = {false, false, true, false, false};
 
     for (size_t b = 0; b < std::size (sidesDiffer); ++b)
@@ -608,7 +466,7 @@ TEST_F (EffectsChain, SaturationOfIdenticalSidesMatchesEachSideOnItsOwn)
         for (int ch = 0; ch < 2; ++ch)
             corvessa::processSaturation (expected.getWritePointer (ch), 200, low[(size_t) ch], mid[(size_t) ch], k);
 
-        Access::saturate (*processor, block);
+        stage.process (block);
         for (int ch = 0; ch < 2; ++ch)
             for (int n = 0; n < 200; ++n)
                 ASSERT_EQ (block.getSample (ch, n), expected.getSample (ch, n)) << "block " << b << ", side " << ch;

@@ -1,6 +1,6 @@
-#include "engine/DelayTap.h"
-#include "engine/Dimension.h"
-#include "engine/Ensemble.h"
+#include "engine/effects/DelayTap.h"
+#include "engine/effects/Dimension.h"
+#include "engine/effects/Ensemble.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ float peak (const std::vector<float>& x)
 // What the shared tests need of each widener. `prepared` gives the state that
 // prepare leaves: lines of int(lineSeconds sr) + 8 samples (or four blocks of
 // 512), smoothed settings at the targets, the mix about to fade in from 0.
-struct EnsembleStage
+struct EnsembleWidener
 {
     using State = EnsembleState;
     using Targets = EnsembleTargets;
@@ -81,7 +81,7 @@ struct EnsembleStage
     }
 };
 
-struct DimensionStage
+struct DimensionWidener
 {
     using State = DimensionState;
     using Targets = DimensionTargets;
@@ -144,7 +144,7 @@ template <typename Stage> class Widener : public ::testing::Test
 {
 };
 
-using Wideners = ::testing::Types<EnsembleStage, DimensionStage>;
+using Wideners = ::testing::Types<EnsembleWidener, DimensionWidener>;
 TYPED_TEST_SUITE (Widener, Wideners);
 } // namespace
 
@@ -294,11 +294,11 @@ TEST (WidenerFormulas, EachWidenerFollowsItsStatedTapsAndBlend)
     for (const auto& t : ensembleCases)
     {
         SCOPED_TRACE (::testing::Message() << "ensemble spread " << t.spread);
-        auto start = preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f});
+        auto start = preparedState<EnsembleWidener> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f});
         auto got = input;
-        runBlocks<EnsembleStage> (start, t, got, sr);
-        expectClose (got,
-                     model::ensemble (input, t, preparedState<EnsembleStage> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f}), sr));
+        runBlocks<EnsembleWidener> (start, t, got, sr);
+        expectClose (
+            got, model::ensemble (input, t, preparedState<EnsembleWidener> (sr, {0.5f, 0.5f, 0.5f, 0.0f, 0.0f}), sr));
     }
 
     const DimensionTargets dimensionCases[] = {{0.18f, 0.44f, 0.72f, 0.62f, 0.62f, 1.0f},
@@ -308,10 +308,10 @@ TEST (WidenerFormulas, EachWidenerFollowsItsStatedTapsAndBlend)
     {
         SCOPED_TRACE (::testing::Message() << "dimension spread " << t.spread);
         const DimensionTargets from{0.5f, 0.5f, 0.6f, 0.5f, 0.0f, 0.0f};
-        auto start = preparedState<DimensionStage> (sr, from);
+        auto start = preparedState<DimensionWidener> (sr, from);
         auto got = input;
-        runBlocks<DimensionStage> (start, t, got, sr);
-        expectClose (got, model::dimension (input, t, preparedState<DimensionStage> (sr, from), sr));
+        runBlocks<DimensionWidener> (start, t, got, sr);
+        expectClose (got, model::dimension (input, t, preparedState<DimensionWidener> (sr, from), sr));
     }
 }
 
@@ -568,10 +568,10 @@ TEST (Dimension, FirstTapStaysSmoothWhenItsSweepReachesBelowZero)
         const auto targets = makeDimensionTargets (pad, frame);
         ASSERT_GE (0.35f + 5.8f * targets.depth, 4.8f + 8.8f * targets.spread) << "the sweep does reach zero";
 
-        auto state = preparedState<DimensionStage> (48000.0, targets);
+        auto state = preparedState<DimensionWidener> (48000.0, targets);
         auto audio = monoSine (48000.0, 1.5); // more than one sweep at 1.2 Hz
         const auto dryStep = largestStep (audio.left);
-        runBlocks<DimensionStage> (state, targets, audio, 48000.0);
+        runBlocks<DimensionWidener> (state, targets, audio, 48000.0);
         expectSmoothAndBounded (audio, dryStep);
     }
 }

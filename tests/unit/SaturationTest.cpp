@@ -1,4 +1,4 @@
-#include "engine/Saturation.h"
+#include "engine/effects/Saturation.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-#include "engine/SparkleGlow.h"
+#include "engine/effects/SparkleGlow.h"
 #include "engine/Noise.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,6 @@
 #include "Saturation.h"
 
-#include "EffectMath.h"
-#include "processor/PluginProcessor.h"
+#include "engine/EffectMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,29 +75,42 @@ void processSaturation (float* samples, int numSamples, float& low, float& mid, 
     mid = m;
 }
 
-} // namespace corvessa
-
-void CorvessaAudioProcessor::applyEffectSaturation (juce::AudioBuffer<float>& buffer)
+void SaturationStage::prepare (double sampleRate, int) noexcept
 {
-    const auto coefficients = corvessa::makeSaturationCoefficients (currentSampleRate);
+    coefficients = makeSaturationCoefficients (sampleRate);
+}
+
+void SaturationStage::reset() noexcept
+{
+    low.fill (0.0f);
+    mid.fill (0.0f);
+}
+
+bool SaturationStage::isSounding() const noexcept
+{
+    return low[0] != 0.0f || low[1] != 0.0f || mid[0] != 0.0f || mid[1] != 0.0f;
+}
+
+void SaturationStage::process (juce::AudioBuffer<float>& buffer) noexcept
+{
     const auto n = buffer.getNumSamples();
 
     // The voices sum to one signal on both sides until something stereo joins
     // in. Identical sides with identical band states come out identical: the
     // left is worked out once and copied.
     const auto sameBits = [] (const void* a, const void* b, size_t bytes) { return std::memcmp (a, b, bytes) == 0; };
-    if (sameBits (&saturationLow[0], &saturationLow[1], sizeof (float)) &&
-        sameBits (&saturationMid[0], &saturationMid[1], sizeof (float)) &&
+    if (sameBits (&low[0], &low[1], sizeof (float)) && sameBits (&mid[0], &mid[1], sizeof (float)) &&
         sameBits (buffer.getReadPointer (0), buffer.getReadPointer (1), sizeof (float) * (size_t) n))
     {
-        corvessa::processSaturation (buffer.getWritePointer (0), n, saturationLow[0], saturationMid[0], coefficients);
+        processSaturation (buffer.getWritePointer (0), n, low[0], mid[0], coefficients);
         juce::FloatVectorOperations::copy (buffer.getWritePointer (1), buffer.getReadPointer (0), n);
-        saturationLow[1] = saturationLow[0];
-        saturationMid[1] = saturationMid[0];
+        low[1] = low[0];
+        mid[1] = mid[0];
         return;
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        corvessa::processSaturation (buffer.getWritePointer (ch), buffer.getNumSamples(), saturationLow[(size_t) ch],
-                                     saturationMid[(size_t) ch], coefficients);
+    for (size_t ch = 0; ch < 2; ++ch)
+        processSaturation (buffer.getWritePointer ((int) ch), n, low[ch], mid[ch], coefficients);
 }
+
+} // namespace corvessa

@@ -1,11 +1,20 @@
 #pragma once
 
 #include <array>
-#include <atomic>
+#include <cstddef>
 #include <vector>
 
 namespace corvessa
 {
+
+// Gives a line `size` samples. A line already that long keeps its memory and
+// its contents (a prepare at the same size allocates nothing; the reset that
+// follows empties it).
+inline void resizeZeroed (std::vector<float>& line, std::size_t size)
+{
+    if (line.size() != size)
+        line.assign (size, 0.0f);
+}
 
 // Per-instance state of the effect stages. Buffers are sized in prepare and
 // only emptied in release; nothing here allocates on the audio thread.
@@ -93,19 +102,6 @@ struct PreReverbState
     float wetTarget = 0.0f; // the wet level the glide heads for
     // Set by the reset of a reverb switched off: its next start fades in.
     bool startsFromSilence = false;
-};
-
-// The effect parameters read raw every block, resolved once.
-struct EffectParameterPointers
-{
-    std::atomic<float>* chorusAmount = nullptr;
-    std::atomic<float>* ensembleAmount = nullptr;
-    std::atomic<float>* dimensionAmount = nullptr;
-    std::atomic<float>* reverbAmount = nullptr;
-    std::atomic<float>* chorus = nullptr;
-    std::atomic<float>* ensemble = nullptr;
-    std::atomic<float>* dimension = nullptr;
-    std::atomic<float>* reverb = nullptr;
 };
 
 } // namespace corvessa

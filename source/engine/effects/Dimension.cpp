@@ -1,7 +1,6 @@
 #include "Dimension.h"
 
 #include "DelayTap.h"
-#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +10,7 @@ namespace corvessa
 
 namespace
 {
-constexpr float audibleMix = 0.0001f;
+constexpr float audibleMix = widenerAudibleMix;
 
 // Slots in DimensionState::state: the band limit's high-pass split and its
 // low-pass, per side.
@@ -132,14 +131,23 @@ bool processDimensionBlock (DimensionState& state, const DimensionTargets& targe
     return true;
 }
 
-} // namespace corvessa
-
-void CorvessaAudioProcessor::processDimension (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
+void DimensionKind::reset (State& state, const PresetData& patch) noexcept
 {
-    if (buffer.getNumChannels() < 2)
-        return;
-
-    corvessa::processDimensionBlock (dimension, corvessa::makeDimensionTargets (currentPad, frame),
-                                     buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                                     currentSampleRate);
+    clearDimensionTail (state);
+    state.state.fill (0.0f);
+    state.phaseA = 0.0;
+    state.phaseB = 0.61 * juce::MathConstants<double>::pi;
+    state.smoothedRate = patch.dimensionRate;
+    state.smoothedDepth = patch.dimensionDepth;
+    state.smoothedSpread = patch.dimensionSpread;
+    state.smoothedTone = patch.dimensionTone;
+    state.smoothedMix = 0.0f;
 }
+
+void DimensionKind::process (State& s, const PresetData& patch, const EffectFrame& frame, float* left, float* right,
+                             int numSamples, double sampleRate) noexcept
+{
+    processDimensionBlock (s, makeDimensionTargets (patch, frame), left, right, numSamples, sampleRate);
+}
+
+} // namespace corvessa

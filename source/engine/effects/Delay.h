@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EffectMath.h"
 #include "EffectState.h"
+#include "engine/EffectMath.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -74,5 +74,37 @@ DelaySettings makeDelaySettings (const PresetData& pad, const EffectFrame& frame
 // `left` is written. Only channel 0 of each line is used.
 void processDelayBlock (std::array<EffectDelayLine, 2>& lines, DelayState& state, const DelaySettings& settings,
                         float* left, float* right, int numSamples) noexcept;
+
+// The stage in the chain: its two lines and when it runs. Switched off it runs
+// on while its echoes fade out, then its lines are cleared; a saver mode drops
+// it at once. Resting at a mix near 0 it keeps its echoes.
+class DelayStage
+{
+public:
+    // Grows the lines to hold the longest echo at this rate.
+    void prepare (double sampleRate, int maxBlock);
+
+    // Empty lines, every glide back to its start.
+    void reset() noexcept;
+
+    // Adds the echoes to the first channel, and to the second when there is one
+    // (a mono output hears line A). Before the first prepare it passes the signal.
+    void process (juce::AudioBuffer<float>& buffer, const EffectFrame& frame, const PresetData& patch) noexcept;
+
+    // Its echoes are heard at more than a trace.
+    bool isSounding() const noexcept { return state.glideWet > 0.001f; }
+    const DelayState& getState() const noexcept { return state; }
+
+private:
+    // Empties the lines and puts the glides back to their start; whether it
+    // ran in the last block stays.
+    void clearLines() noexcept;
+
+    std::array<EffectDelayLine, 2> lines{EffectDelayLine (maxEffectDelaySamples),
+                                         EffectDelayLine (maxEffectDelaySamples)};
+    DelayState state;
+    double sampleRate = 44100.0;
+    bool prepared = false; // the lines hold channels to read
+};
 
 } // namespace corvessa

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EffectMath.h"
 #include "EffectState.h"
+#include "WidenerStage.h"
+#include "engine/EffectMath.h"
 
 namespace corvessa
 {
@@ -25,5 +26,20 @@ bool processEnsembleBlock (EnsembleState& state, const EnsembleTargets& targets,
 
 // Empties the lines and the tone filters; phases and smoothed settings stay.
 void clearEnsembleTail (EnsembleState& state) noexcept;
+
+// The ensemble as the chain runs it (see WidenerStage).
+struct EnsembleKind
+{
+    using State = EnsembleState;
+    static constexpr double lineSeconds = 0.08; // the longest tap and its sweep, with room to spare
+
+    static std::vector<float>& lineA (State& s) noexcept { return s.bufferL; }
+    static std::vector<float>& lineB (State& s) noexcept { return s.bufferR; }
+    static void reset (State& s, const PresetData& patch) noexcept;
+    static void process (State& s, const PresetData& patch, const EffectFrame& frame, float* left, float* right,
+                         int numSamples, double sampleRate) noexcept;
+};
+
+using EnsembleStage = WidenerStage<EnsembleKind>;
 
 } // namespace corvessa

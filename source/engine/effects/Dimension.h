@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EffectMath.h"
 #include "EffectState.h"
+#include "WidenerStage.h"
+#include "engine/EffectMath.h"
 
 namespace corvessa
 {
@@ -25,5 +26,20 @@ bool processDimensionBlock (DimensionState& state, const DimensionTargets& targe
 
 // Empties the lines and the band filters; phases and smoothed settings stay.
 void clearDimensionTail (DimensionState& state) noexcept;
+
+// The dimension as the chain runs it (see WidenerStage).
+struct DimensionKind
+{
+    using State = DimensionState;
+    static constexpr double lineSeconds = 0.09; // the longest tap and its sweep, with room to spare
+
+    static std::vector<float>& lineA (State& s) noexcept { return s.bufferA; }
+    static std::vector<float>& lineB (State& s) noexcept { return s.bufferB; }
+    static void reset (State& s, const PresetData& patch) noexcept;
+    static void process (State& s, const PresetData& patch, const EffectFrame& frame, float* left, float* right,
+                         int numSamples, double sampleRate) noexcept;
+};
+
+using DimensionStage = WidenerStage<DimensionKind>;
 
 } // namespace corvessa

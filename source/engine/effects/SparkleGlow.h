@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EffectMath.h"
 #include "EffectState.h"
+#include "engine/EffectMath.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace corvessa
 {
@@ -28,5 +28,29 @@ bool processSparkleGlowBlock (SparkleGlowState& state, juce::uint32& noiseState,
 
 // Silences the tail: smoothed mixes and filters to 0, shimmer phases to their start.
 void clearSparkleGlowTail (SparkleGlowState& state) noexcept;
+
+// The stage in the chain. It owns no buffer: a release leaves it as it stands.
+class SparkleGlowStage
+{
+public:
+    void prepare (double sampleRate, int maxBlock) noexcept;
+
+    // The settings' smoothers on the patch's, the tail silenced.
+    void reset (const PresetData& patch) noexcept;
+
+    void clearTail() noexcept { clearSparkleGlowTail (state); }
+
+    // Runs on the first two channels of a stereo buffer; passes anything else.
+    // Draws its noise from `noiseState` (see processSparkleGlowBlock).
+    void process (juce::AudioBuffer<float>& buffer, const EffectFrame& frame, const PresetData& patch,
+                  juce::uint32& noiseState) noexcept;
+
+    bool isSounding() const noexcept;
+    const SparkleGlowState& getState() const noexcept { return state; }
+
+private:
+    SparkleGlowState state;
+    double sampleRate = 44100.0;
+};
 
 } // namespace corvessa

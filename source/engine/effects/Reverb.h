@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EffectState.h"
+#include "engine/EffectMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -77,5 +78,47 @@ ReverbSubstitute makeReverbSubstitute (float reverbMix, float reverbWet, float r
 
 void processReverbSubstitute (std::array<float, 2>& state, const ReverbSubstitute& settings, float* left, float* right,
                               int numSamples) noexcept;
+
+// The stage in the chain: the full reverb with its pre-stage, or in Ultra
+// Saver the substitute. Switched off, or left for the substitute, the full
+// reverb runs on while its wet part fades out, then starts from silence the
+// next time it sounds.
+class ReverbStage
+{
+public:
+    // The room (type, size, damp) from the patch, as a patch change sets it.
+    // A prepare that follows snaps the reverb's smoothers onto it.
+    void setRoom (const PresetData& patch);
+
+    // Sizes the pre-delay lines and the wet copy (blocks longer than
+    // `maxBlock` run in stretches). The reverb gets the room set last before
+    // the sample rate, which snaps its internal smoothers onto it: otherwise
+    // its first 10 ms would still fade out the framework's default dry signal
+    // inside the wet path.
+    void prepare (double sampleRate, int maxBlock);
+
+    // Empty tail and pre-stage; the next start begins on its settings.
+    void reset() noexcept;
+
+    // Gives up the pre-delay lines' samples (their memory stays for the next
+    // prepare); without them the reverb runs without its pre-stage.
+    void release() noexcept;
+
+    // Runs on the first two channels of a stereo buffer; passes anything else.
+    void process (juce::AudioBuffer<float>& buffer, const EffectFrame& frame, const PresetData& patch) noexcept;
+
+    // The full reverb ran in the last block and its wet part is still heard.
+    bool isSounding() const noexcept { return state.fullReverbRan && state.lastWet > 0.001f; }
+    const PreReverbState& getState() const noexcept { return state; }
+
+private:
+    int getStretchLength() const noexcept { return scratch.getNumChannels() >= 2 ? scratch.getNumSamples() : 0; }
+
+    juce::Reverb reverb;
+    juce::Reverb::Parameters parameters{0.5f, 0.5f, 0.33f, 0.4f, 1.0f, 0.0f};
+    juce::AudioBuffer<float> scratch;
+    PreReverbState state;
+    double sampleRate = 44100.0;
+};
 
 } // namespace corvessa

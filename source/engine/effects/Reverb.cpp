@@ -1,7 +1,6 @@
 #include "Reverb.h"
 
-#include "EffectMath.h"
-#include "processor/PluginProcessor.h"
+#include "engine/EffectMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -394,12 +393,43 @@ void processReverbSubstitute (std::array<float, 2>& state, const ReverbSubstitut
     }
 }
 
-} // namespace corvessa
-
-//==============================================================================
-void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
+void ReverbStage::setRoom (const PresetData& patch)
 {
-    namespace E = corvessa::EffectTarget;
+    parameters = makeReverbParameters (patch.reverbType, patch.reverbSize, patch.reverbDamp);
+    reverb.setParameters (parameters);
+}
+
+void ReverbStage::prepare (double newSampleRate, int maxBlock)
+{
+    sampleRate = newSampleRate;
+    const auto block = juce::jmax (1, maxBlock);
+
+    // At least four blocks long, resized (and so zero-filled) only when the length changes.
+    const auto preDelayLength = (size_t) juce::jmax ((int) (1.2 * sampleRate), 4 * block);
+    resizeZeroed (state.bufferL, preDelayLength);
+    resizeZeroed (state.bufferR, preDelayLength);
+    scratch.setSize (2, block, false, false, true);
+
+    reverb.setParameters (parameters);
+    reverb.setSampleRate (sampleRate);
+}
+
+void ReverbStage::reset() noexcept
+{
+    clearPreReverbState (state);
+    state.fullReverbRan = false;
+    reverb.reset();
+}
+
+void ReverbStage::release() noexcept
+{
+    state.bufferL.clear();
+    state.bufferR.clear();
+}
+
+void ReverbStage::process (juce::AudioBuffer<float>& buffer, const EffectFrame& frame, const PresetData& patch) noexcept
+{
+    namespace E = EffectTarget;
 
     const auto stereo = buffer.getNumChannels() >= 2;
     const auto active = frame.isReverbActive();
@@ -408,73 +438,71 @@ void CorvessaAudioProcessor::processEffectReverb (juce::AudioBuffer<float>& buff
     // Switched off, or left for the substitute, while its wet part is heard, the
     // full reverb runs on with that part fading out; switched off, it is reset
     // once that part has gone.
-    const auto fadingOut = !fullWanted && preReverb.fullReverbRan && stereo && preReverb.lastWet > 0.001f;
+    const auto fadingOut = !fullWanted && stereo && isSounding();
     const auto full = fullWanted || fadingOut;
 
     // Switched off, dropped by a mode or left for Ultra Saver's substitute (once
     // its wet part has faded): the next time it sounds it starts from silence
     // rather than from the tail it held when it stopped. The substitute shares
     // the pre-stage's low-pass states and sounds on from them.
-    if (!full && preReverb.fullReverbRan)
+    if (!full && state.fullReverbRan)
     {
-        const auto substituteState = preReverb.lowPass;
-        corvessa::clearPreReverbState (preReverb);
+        const auto substituteState = state.lowPass;
+        clearPreReverbState (state);
         reverb.reset();
-        preReverb.startsFromSilence = true;
+        state.startsFromSilence = true;
         if (substitute)
-            preReverb.lowPass = substituteState;
+            state.lowPass = substituteState;
     }
-    preReverb.fullReverbRan = full;
+    state.fullReverbRan = full;
 
     const auto n = buffer.getNumSamples();
     const auto& m = frame.modulation;
 
     if (full)
     {
-        const auto typeIndex = juce::jlimit (0, corvessa::numReverbTypes - 1, currentPad.reverbType);
-        const auto mix = corvessa::modulateSetting (currentPad.reverbMix, m[E::reverbMix]);
+        const auto typeIndex = juce::jlimit (0, numReverbTypes - 1, patch.reverbType);
+        const auto mix = modulateSetting (patch.reverbMix, m[E::reverbMix]);
         const auto wet =
-            fullWanted
-                ? juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * corvessa::getReverbType (typeIndex).wetScale)
-                : 0.0f;
+            fullWanted ? juce::jlimit (0.0f, 0.76f, frame.reverbWet * mix * getReverbType (typeIndex).wetScale) : 0.0f;
 
-        reverbParameters = corvessa::makeReverbParameters (
-            typeIndex, corvessa::modulateSetting (currentPad.reverbSize, m[E::reverbSize]),
-            corvessa::modulateSetting (currentPad.reverbDamp, m[E::reverbDamp]));
-        reverb.setParameters (reverbParameters);
+        parameters = makeReverbParameters (typeIndex, modulateSetting (patch.reverbSize, m[E::reverbSize]),
+                                           modulateSetting (patch.reverbDamp, m[E::reverbDamp]));
+        reverb.setParameters (parameters);
 
-        const auto chunk = getEffectScratchLength();
+        const auto chunk = getStretchLength();
         // A wet part still heard fades to a wet level of nothing before the stage rests.
-        if (!stereo || chunk <= 0 || (wet <= 0.001f && preReverb.lastWet <= 0.001f))
+        if (!stereo || chunk <= 0 || (wet <= 0.001f && state.lastWet <= 0.001f))
         {
             // Nothing of the reverb is heard: any change from here glides in from silence.
-            preReverb.lastWet = preReverb.wetTarget = preReverb.wetOffset = 0.0f;
-            preReverb.sideGainOffset = preReverb.plateShareOffset = 0.0f;
-            preReverb.glideRemaining = 0.0;
-            preReverb.preStageRan = false;
-            if (preReverb.glideType < 0)
-                preReverb.glideType = typeIndex;
-            preReverb.startsFromSilence = false;
+            state.lastWet = state.wetTarget = state.wetOffset = 0.0f;
+            state.sideGainOffset = state.plateShareOffset = 0.0f;
+            state.glideRemaining = 0.0;
+            state.preStageRan = false;
+            if (state.glideType < 0)
+                state.glideType = typeIndex;
+            state.startsFromSilence = false;
         }
         else
         {
-            const corvessa::FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, currentSampleRate};
+            const FullReverbBlock block{typeIndex, wet, frame.rules.reverbPreStage, sampleRate};
 
             for (int start = 0; start < n; start += chunk)
             {
                 const auto length = juce::jmin (chunk, n - start);
-                corvessa::processFullReverb (reverb, preReverb, block, buffer.getWritePointer (0, start),
-                                             buffer.getWritePointer (1, start), effectScratch.getWritePointer (0),
-                                             effectScratch.getWritePointer (1), length);
+                processFullReverb (reverb, state, block, buffer.getWritePointer (0, start),
+                                   buffer.getWritePointer (1, start), scratch.getWritePointer (0),
+                                   scratch.getWritePointer (1), length);
             }
         }
     }
 
     if (substitute)
     {
-        const auto settings = corvessa::makeReverbSubstitute (
-            currentPad.reverbMix, frame.reverbWet, currentPad.reverbSize, currentPad.reverbDamp, currentSampleRate);
-        corvessa::processReverbSubstitute (preReverb.lowPass, settings, buffer.getWritePointer (0),
-                                           buffer.getWritePointer (1), n);
+        const auto settings =
+            makeReverbSubstitute (patch.reverbMix, frame.reverbWet, patch.reverbSize, patch.reverbDamp, sampleRate);
+        processReverbSubstitute (state.lowPass, settings, buffer.getWritePointer (0), buffer.getWritePointer (1), n);
     }
 }
+
+} // namespace corvessa

@@ -1,7 +1,6 @@
 #include "Ensemble.h"
 
 #include "DelayTap.h"
-#include "processor/PluginProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +10,7 @@ namespace corvessa
 
 namespace
 {
-constexpr float audibleMix = 0.0001f;
+constexpr float audibleMix = widenerAudibleMix;
 constexpr size_t lowPassL = 0, lowPassR = 1; // slots in EnsembleState::state
 } // namespace
 
@@ -124,14 +123,23 @@ bool processEnsembleBlock (EnsembleState& state, const EnsembleTargets& targets,
     return true;
 }
 
-} // namespace corvessa
-
-void CorvessaAudioProcessor::processEnsemble (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
+void EnsembleKind::reset (State& state, const PresetData& patch) noexcept
 {
-    if (buffer.getNumChannels() < 2)
-        return;
-
-    corvessa::processEnsembleBlock (ensemble, corvessa::makeEnsembleTargets (currentPad, frame),
-                                    buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                                    currentSampleRate);
+    clearEnsembleTail (state);
+    state.state.fill (0.0f);
+    state.phaseA = 0.0;
+    state.phaseB = 0.37 * juce::MathConstants<double>::pi;
+    state.extra = 0.0;
+    state.smoothedRate = patch.ensembleRate;
+    state.smoothedDepth = patch.ensembleDepth;
+    state.smoothedSpread = patch.ensembleSpread;
+    state.smoothedMix = 0.0f;
 }
+
+void EnsembleKind::process (State& s, const PresetData& patch, const EffectFrame& frame, float* left, float* right,
+                            int numSamples, double sampleRate) noexcept
+{
+    processEnsembleBlock (s, makeEnsembleTargets (patch, frame), left, right, numSamples, sampleRate);
+}
+
+} // namespace corvessa

@@ -1,7 +1,6 @@
 #include "SparkleGlow.h"
 
-#include "Noise.h"
-#include "processor/PluginProcessor.h"
+#include "engine/Noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,14 +298,32 @@ bool processSparkleGlowBlock (SparkleGlowState& st, juce::uint32& noiseState, co
     return true;
 }
 
-} // namespace corvessa
+void SparkleGlowStage::prepare (double newSampleRate, int) noexcept { sampleRate = newSampleRate; }
 
-void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>& buffer, const corvessa::EffectFrame& frame)
+void SparkleGlowStage::reset (const PresetData& patch) noexcept
+{
+    state.sparkleAmount = patch.sparkleAmount;
+    state.sparkleColor = patch.sparkleColor;
+    state.sparkleMotion = patch.sparkleMotion;
+    state.glowAmount = patch.glowAmount;
+    state.glowWarmth = patch.glowWarmth;
+    state.glowBloom = patch.glowBloom;
+    clearTail();
+}
+
+bool SparkleGlowStage::isSounding() const noexcept
+{
+    return state.sparkleMix > audibleMix || state.glowMix > audibleMix;
+}
+
+void SparkleGlowStage::process (juce::AudioBuffer<float>& buffer, const EffectFrame& frame, const PresetData& patch,
+                                juce::uint32& noiseState) noexcept
 {
     if (buffer.getNumChannels() < 2)
         return;
 
-    corvessa::processSparkleGlowBlock (sparkleGlow, pingState, corvessa::makeSparkleGlowTargets (currentPad, frame),
-                                       buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                                       currentSampleRate);
+    processSparkleGlowBlock (state, noiseState, makeSparkleGlowTargets (patch, frame), buffer.getWritePointer (0),
+                             buffer.getWritePointer (1), buffer.getNumSamples(), sampleRate);
 }
+
+} // namespace corvessa

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
 namespace corvessa
 {
 
@@ -17,5 +21,24 @@ SaturationCoefficients makeSaturationCoefficients (double sampleRate) noexcept;
 float saturateSample (float x, float& low, float& mid, SaturationCoefficients c) noexcept;
 
 void processSaturation (float* samples, int numSamples, float& low, float& mid, SaturationCoefficients c) noexcept;
+
+// The stage in the chain: the warmth on both sides of a stereo block, each
+// side with its own band states.
+class SaturationStage
+{
+public:
+    void prepare (double sampleRate, int maxBlock) noexcept;
+    void reset() noexcept;
+
+    // Saturates the first two channels; the buffer must hold at least two.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // The band filters still hold something of the signal.
+    bool isSounding() const noexcept;
+
+private:
+    SaturationCoefficients coefficients = makeSaturationCoefficients (44100.0);
+    std::array<float, 2> low{}, mid{}; // the band states, left then right
+};
 
 } // namespace corvessa

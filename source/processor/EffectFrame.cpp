@@ -1,0 +1,85 @@
+#include "PluginProcessor.h"
+
+// The processor's side of the effects: the frame each block's chain hears,
+// read from the parameters, the running patch, the modulation sources and the
+// sounding voices, and the hand-over to the chain.
+
+namespace
+{
+float readRaw (const std::atomic<float>* parameter, float fallback) noexcept
+{
+    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
+}
+
+bool readRawSwitch (const std::atomic<float>* parameter, bool fallback) noexcept
+{
+    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) >= 0.5f : fallback;
+}
+
+} // namespace
+
+corvessa::EffectParameterPointers
+CorvessaAudioProcessor::resolveEffectParameters (juce::AudioProcessorValueTreeState& state)
+{
+    corvessa::EffectParameterPointers p;
+    p.chorusAmount = state.getRawParameterValue ("chorusAmount");
+    p.ensembleAmount = state.getRawParameterValue ("ensembleAmount");
+    p.dimensionAmount = state.getRawParameterValue ("dimensionAmount");
+    p.reverbAmount = state.getRawParameterValue ("reverbAmount");
+    p.chorus = state.getRawParameterValue ("chorus");
+    p.ensemble = state.getRawParameterValue ("ensemble");
+    p.dimension = state.getRawParameterValue ("dimension");
+    p.reverb = state.getRawParameterValue ("reverb");
+    return p;
+}
+
+corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
+{
+    const auto& p = effectParameters;
+
+    corvessa::EffectRawSettings raw;
+    raw.chorusAmount = readRaw (p.chorusAmount, currentPad.chorusAmount);
+    raw.ensembleAmount = readRaw (p.ensembleAmount, currentPad.ensembleAmount);
+    raw.dimensionAmount = readRaw (p.dimensionAmount, currentPad.dimensionAmount);
+    raw.reverbAmount = readRaw (p.reverbAmount, currentPad.reverbAmount);
+    raw.chorus = readRawSwitch (p.chorus, currentPad.chorus);
+    raw.ensemble = readRawSwitch (p.ensemble, currentPad.ensemble);
+    raw.dimension = readRawSwitch (p.dimension, currentPad.dimension);
+    raw.reverb = readRawSwitch (p.reverb, currentPad.reverb);
+
+    // The voices are scanned only when a route asks for one of their sources.
+    corvessa::EffectVoiceSources voiceSources;
+    if (corvessa::effectRoutesNeedVoices (currentPad))
+    {
+        for (const auto& voice : voices)
+        {
+            if (!voice.active)
+                continue;
+
+            voiceSources.anyActive = true;
+            voiceSources.velocity = juce::jmax (voiceSources.velocity, voice.velocity);
+            voiceSources.keyTrack =
+                juce::jmax (voiceSources.keyTrack, juce::jlimit (-1.0f, 1.0f, (float) (voice.note - 60) / 48.0f));
+            voiceSources.noteNumber =
+                juce::jmax (voiceSources.noteNumber, juce::jlimit (-1.0f, 1.0f, (float) voice.note / 127.0f));
+
+            const auto levels = getVoiceDisplayLevels (voice);
+            for (size_t k = 0; k < levels.size(); ++k)
+                voiceSources.levels[k] = juce::jmax (voiceSources.levels[k], levels[k]);
+        }
+    }
+
+    const auto sources =
+        corvessa::computeEffectSourceValues (currentPad, lfoPhases, randomSourceValues, driftPhase, voiceSources);
+    return corvessa::deriveEffectFrame (mode, raw, currentPad, corvessa::sumEffectRoutes (currentPad, sources));
+}
+
+void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer)
+{
+    if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0)
+        return;
+
+    effects.process (buffer, buildEffectFrame (getPerformanceMode()), currentPad, pingState);
+}
+
+void CorvessaAudioProcessor::resetEffectState() { effects.reset (currentPad); }
