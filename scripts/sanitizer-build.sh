@@ -22,8 +22,8 @@ generator_for() {
 }
 
 # configure_sanitized_build <build dir> <sanitizers> [extra compiler flags] [extra cmake arguments...]
-# Only the shared code and the unit and stress tests are built in these
-# folders (the callers name their targets), and the test binaries are run by
+# Only the shared code without the editor and the unit and stress tests are
+# built in these folders (the callers name their targets), and the test binaries are run by
 # the caller, not through CTest: listing their tests at build time would run
 # them outside the runner below (PRE_TEST leaves that to CTest).
 configure_sanitized_build() {
@@ -34,7 +34,7 @@ configure_sanitized_build() {
     local flags="-fsanitize=$sanitizers${extra:+ $extra} -g1"
     # shellcheck disable=SC2046
     cmake -S . -B "$dir" $(generator_for "$dir") -DCMAKE_BUILD_TYPE=Release \
-        -DCORVESSA_BUILD_BENCH=OFF -DCORVESSA_BUILD_TESTS=ON \
+        -DCORVESSA_BUILD_BENCH=OFF -DCORVESSA_BUILD_TESTS=ON -DCORVESSA_BUILD_EDITOR=OFF \
         -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \
         -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" "$@" > /dev/null

@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "engine/MorphBank.h"
 #include "engine/Noise.h"
 
@@ -41,7 +40,6 @@ double CorvessaAudioProcessor::getTailLengthSeconds() const { return 30.0; }
 bool CorvessaAudioProcessor::acceptsMidi() const { return true; }
 bool CorvessaAudioProcessor::producesMidi() const { return false; }
 bool CorvessaAudioProcessor::isMidiEffect() const { return false; }
-bool CorvessaAudioProcessor::hasEditor() const { return true; }
 int CorvessaAudioProcessor::getNumPrograms() { return 1; }
 int CorvessaAudioProcessor::getCurrentProgram() { return 0; }
 void CorvessaAudioProcessor::setCurrentProgram (int) {}
@@ -56,8 +54,6 @@ bool CorvessaAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     const auto out = layouts.getMainOutputChannelSet();
     return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
-
-juce::AudioProcessorEditor* CorvessaAudioProcessor::createEditor() { return new CorvessaAudioProcessorEditor (*this); }
 
 //==============================================================================
 int CorvessaAudioProcessor::getPerformanceMode() const

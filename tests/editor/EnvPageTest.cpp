@@ -225,10 +225,13 @@ TEST_F (EnvPageTest, TimerRepaintsTheGraphsWhileVoicesSound)
     // due (the first showing), then count what the action brings.
     const auto paintsAfter = [&] (const std::function<void()>& action)
     {
-        for (int before = -1, round = 0; before != totalPaints() && round < 20; ++round)
+        // Two quiet rounds in a row: on a loaded machine a paint of the
+        // showing can arrive after one round without any.
+        for (int quietRounds = 0, round = 0; quietRounds < 2 && round < 40; ++round)
         {
-            before = totalPaints();
+            const auto before = totalPaints();
             runMessageLoop (150);
+            quietRounds = totalPaints() == before ? quietRounds + 1 : 0;
         }
 
         for (auto& probe : probes)

@@ -18,7 +18,11 @@ namespace
 // Plain thread-locals in the executable itself: reading them allocates nothing.
 thread_local bool counting = false;
 thread_local long allocations = 0;
+} // namespace
 
+#if CORVESSA_COUNT_ALLOCATIONS
+namespace
+{
 inline void noteAllocation() noexcept
 {
     if (counting)
@@ -26,7 +30,6 @@ inline void noteAllocation() noexcept
 }
 } // namespace
 
-#if CORVESSA_COUNT_ALLOCATIONS
 // The C library's allocator under its internal names; the public names below
 // take their place for the whole process (shared libraries included), so an
 // allocation made anywhere on a counting thread is seen.
