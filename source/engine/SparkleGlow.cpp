@@ -1,6 +1,7 @@
 #include "SparkleGlow.h"
 
 #include "Noise.h"
+#include "engine/PadEngine.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -306,7 +307,7 @@ void CorvessaAudioProcessor::processSparkleGlow (juce::AudioBuffer<float>& buffe
     if (buffer.getNumChannels() < 2)
         return;
 
-    corvessa::processSparkleGlowBlock (sparkleGlow, pingState, corvessa::makeSparkleGlowTargets (currentPad, frame),
-                                       buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                                       currentSampleRate);
+    corvessa::processSparkleGlowBlock (sparkleGlow, engine->getPingState(),
+                                       corvessa::makeSparkleGlowTargets (currentPad, frame), buffer.getWritePointer (0),
+                                       buffer.getWritePointer (1), buffer.getNumSamples(), currentSampleRate);
 }

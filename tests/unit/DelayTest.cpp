@@ -1,5 +1,6 @@
 #include "engine/Delay.h"
 #include "engine/Noise.h"
+#include "engine/PadEngine.h"
 #include "processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"
 
@@ -18,7 +19,7 @@ struct EffectStagesTestAccess
     static PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
-    static juce::uint32& sparkleNoise (CorvessaAudioProcessor& p) { return p.pingState; }
+    static juce::uint32& sparkleNoise (CorvessaAudioProcessor& p) { return p.getEngine().getPingState(); }
 };
 
 namespace

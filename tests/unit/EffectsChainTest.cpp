@@ -1,5 +1,6 @@
 #include "engine/FastMath.h"
 #include "engine/Noise.h"
+#include "engine/PadEngine.h"
 #include "engine/Saturation.h"
 #include "processor/PluginProcessor.h"
 #include "support/TemporaryFolder.h"
@@ -18,11 +19,11 @@ struct CorvessaEffectsTestAccess
     static corvessa::PresetData& pad (CorvessaAudioProcessor& p) { return p.currentPad; }
     static CorvessaAudioProcessor::PadVoice& voice (CorvessaAudioProcessor& p, int index)
     {
-        return p.voices[(size_t) index];
+        return p.getEngine().getVoices()[(size_t) index];
     }
     static void runChain (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& buffer) { p.processPadEffects (buffer); }
     static void resetEffects (CorvessaAudioProcessor& p) { p.resetEffectState(); }
-    static void fixPingSeed (CorvessaAudioProcessor& p) { p.pingState = corvessa::pingSeedConstant; }
+    static void fixPingSeed (CorvessaAudioProcessor& p) { p.getEngine().getPingState() = corvessa::pingSeedConstant; }
     static const corvessa::SparkleGlowState& sparkleGlow (CorvessaAudioProcessor& p) { return p.sparkleGlow; }
     static void saturate (CorvessaAudioProcessor& p, juce::AudioBuffer<float>& b) { p.applyEffectSaturation (b); }
     static corvessa::EffectFrame frame (CorvessaAudioProcessor& p)
