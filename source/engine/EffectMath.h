@@ -2,8 +2,8 @@
 
 #include "engine/EffectVectorMath.h"
 #include "engine/FastMath.h"
+#include "engine/MatrixTables.h"
 #include "engine/ModulationSources.h"
-#include "processor/MatrixTables.h"
 #include "processor/PresetData.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "MacroFrame.h"
 
 #include "EffectMath.h"
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 #include <cmath>
 
@@ -289,7 +289,7 @@ MacroInputs readMacroInputs (const MacroParameterPointers& p, const PresetData& 
 
 } // namespace corvessa
 
-corvessa::MacroFrame CorvessaAudioProcessor::buildMacroFrame() const
+corvessa::MacroFrame corvessa::PadEngine::buildMacroFrame() const
 {
     return corvessa::buildMacroFrame (corvessa::readMacroInputs (macroParameters, currentPad));
 }

@@ -3,7 +3,7 @@
 #include "EngineRate.h"
 #include "FastMath.h"
 #include "Noise.h"
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -352,17 +352,17 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
 } // namespace corvessa
 
 //==============================================================================
-corvessa::ModulationCall CorvessaAudioProcessor::beginModulationCall (const corvessa::MacroFrame& frame,
-                                                                      int performanceMode, bool anyLayerEnabled,
-                                                                      const corvessa::MatrixRouteAmounts* heard) const
+corvessa::ModulationCall corvessa::PadEngine::beginModulationCall (const corvessa::MacroFrame& frame,
+                                                                   int performanceMode, bool anyLayerEnabled,
+                                                                   const corvessa::MatrixRouteAmounts* heard) const
 {
     return corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled,
                                           heard);
 }
 
-corvessa::SharedModulation CorvessaAudioProcessor::stepModulationSources (corvessa::ModulationCall& call,
-                                                                          const corvessa::MacroFrame& frame,
-                                                                          int sampleIndex)
+corvessa::SharedModulation corvessa::PadEngine::stepModulationSources (corvessa::ModulationCall& call,
+                                                                       const corvessa::MacroFrame& frame,
+                                                                       int sampleIndex)
 {
     corvessa::ModulationSourceState state{lfoPhases,          lfoOutputs,          driftPhase,
                                           randomSourceValues, randomSourceTargets, randomSourceStates};
@@ -376,7 +376,7 @@ corvessa::SharedModulation CorvessaAudioProcessor::stepModulationSources (corves
     return shared;
 }
 
-std::array<float, 5> CorvessaAudioProcessor::getVoiceDisplayLevels (const PadVoice& voice)
+std::array<float, 5> corvessa::PadEngine::getVoiceDisplayLevels (const PadVoice& voice)
 {
     return corvessa::voiceDisplayLevels (voice);
 }

@@ -2,8 +2,8 @@
 
 #include "EffectMath.h"
 #include "ModulationSources.h"
+#include "PadEngine.h"
 #include "processor/ParameterTable.h"
-#include "processor/PluginProcessor.h"
 
 #include <cmath>
 
@@ -180,13 +180,9 @@ ModulationEstimateParameters ModulationEstimateParameters::resolve (juce::AudioP
     return p;
 }
 
-} // namespace corvessa
-
-//==============================================================================
-float CorvessaAudioProcessor::getMatrixModulationAmountForParameter (const juce::String& parameterId) const
+float estimateMatrixModulation (const ModulationEstimateParameters& p, const MacroParameterPointers& macroParameters,
+                                const PadEngine& engine, const juce::String& parameterId)
 {
-    using namespace corvessa;
-    const auto& p = modulationEstimateParameters;
 
     const auto found = p.targetOfParameter.find (parameterId);
     if (found == p.targetOfParameter.end() || found->second == 0)
@@ -213,14 +209,15 @@ float CorvessaAudioProcessor::getMatrixModulationAmountForParameter (const juce:
         if (!gathered)
         {
             gathered = true;
+            const auto lfoPhases = engine.getLfoPhaseSnapshot().phases;
+            const auto randomValues = engine.getRandomSourceSnapshot();
             for (size_t k = 0; k < 3; ++k)
             {
-                inputs.lfo[k] =
-                    estimateLfoValue (raw (p.lfoShapes[k]), lfoPhaseTelemetry[k].load (std::memory_order_relaxed));
-                inputs.random[k] = randomSourceTelemetry[k].load (std::memory_order_relaxed);
+                inputs.lfo[k] = estimateLfoValue (raw (p.lfoShapes[k]), lfoPhases[k]);
+                inputs.random[k] = randomValues[k];
             }
 
-            inputs.voices = gatherVoiceMaxima (envelopeTelemetry);
+            inputs.voices = gatherVoiceMaxima (engine.getEnvelopeTelemetry());
             inputs.seconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
             inputs.slowDriftAmount = raw (p.slowDriftAmount);
 
@@ -237,10 +234,9 @@ float CorvessaAudioProcessor::getMatrixModulationAmountForParameter (const juce:
     return juce::jlimit (-maxModulationEstimate, maxModulationEstimate, sum);
 }
 
-float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::String& parameterId) const
+float estimateModulationLed (const ModulationEstimateParameters& p, const MacroParameterPointers& macroParameters,
+                             const PadEngine& engine, const juce::String& parameterId)
 {
-    using namespace corvessa;
-    const auto& p = modulationEstimateParameters;
 
     if (p.targetOfParameter.find (parameterId) == p.targetOfParameter.end())
         return 0.0f;
@@ -250,13 +246,14 @@ float CorvessaAudioProcessor::getModulationLedAmountForParameter (const juce::St
     float extra = 0.0f;
     if (parameterId == "cutoff")
     {
-        const auto filterLevel = gatherVoiceMaxima (envelopeTelemetry).levels[1];
-        const auto lfo3 =
-            estimateLfoValue (raw (p.lfoShapes[2]), lfoPhaseTelemetry[2].load (std::memory_order_relaxed));
+        const auto filterLevel = gatherVoiceMaxima (engine.getEnvelopeTelemetry()).levels[1];
+        const auto lfo3 = estimateLfoValue (raw (p.lfoShapes[2]), engine.getLfoPhaseSnapshot().phases[2]);
         extra = 0.24f * filterLevel * clamp01 (raw (p.filterEnvAmount)) +
                 0.1f * lfo3 * clamp01 (raw (p.lfo3Depth)) * clamp01 (raw (p.internalMotion1));
     }
 
     return juce::jlimit (-maxModulationEstimate, maxModulationEstimate,
-                         getMatrixModulationAmountForParameter (parameterId) + extra);
+                         estimateMatrixModulation (p, macroParameters, engine, parameterId) + extra);
 }
+
+} // namespace corvessa

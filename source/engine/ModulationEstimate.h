@@ -1,7 +1,8 @@
 #pragma once
 
+#include "MacroFrame.h"
+#include "MatrixTables.h"
 #include "Telemetry.h"
-#include "processor/MatrixTables.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -89,5 +90,16 @@ struct ModulationEstimateParameters
 
     static ModulationEstimateParameters resolve (juce::AudioProcessorValueTreeState& parameters);
 };
+
+class PadEngine;
+
+// How strongly a parameter is being modulated right now, -0.85..0.85, for the
+// knobs' live modulation arcs: from the matrix routes alone, and (the LED
+// amount) with the cutoff's own envelope and motion added. Both read the
+// parameters and what the engine last published, never the engine's running state.
+float estimateMatrixModulation (const ModulationEstimateParameters& p, const MacroParameterPointers& macroParameters,
+                                const PadEngine& engine, const juce::String& parameterId);
+float estimateModulationLed (const ModulationEstimateParameters& p, const MacroParameterPointers& macroParameters,
+                             const PadEngine& engine, const juce::String& parameterId);
 
 } // namespace corvessa

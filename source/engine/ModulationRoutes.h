@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MacroFrame.h"
-#include "processor/MatrixTables.h"
+#include "MatrixTables.h"
 #include "processor/PresetData.h"
 
 #include <array>

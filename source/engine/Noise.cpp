@@ -1,20 +1,17 @@
 #include "Noise.h"
 
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 namespace
 {
 juce::uint32 readMillisecondCounter() { return juce::Time::getMillisecondCounter(); }
 } // namespace
 
-float CorvessaAudioProcessor::getNextWhiteNoiseSample() noexcept { return corvessa::nextBipolar (noiseState); }
+float corvessa::PadEngine::getNextWhiteNoiseSample() noexcept { return corvessa::nextBipolar (noiseState); }
 
-float CorvessaAudioProcessor::getNextPinkNoiseSample() noexcept
-{
-    return corvessa::nextPinkNoise (noiseState, pinkState);
-}
+float corvessa::PadEngine::getNextPinkNoiseSample() noexcept { return corvessa::nextPinkNoise (noiseState, pinkState); }
 
-void CorvessaAudioProcessor::reseedNoiseGenerators()
+void corvessa::PadEngine::reseedNoiseGenerators()
 {
     const auto seeds = corvessa::makeGeneratorSeeds (readMillisecondCounter);
     noiseState = seeds.noise;
@@ -26,7 +23,7 @@ void CorvessaAudioProcessor::reseedNoiseGenerators()
     randomSourceTargets.fill (0.0f);
 }
 
-void CorvessaAudioProcessor::reseedRandomSources()
+void corvessa::PadEngine::reseedRandomSources()
 {
     for (size_t k = 0; k < randomSourceStates.size(); ++k)
         randomSourceStates[k] =

@@ -1,7 +1,7 @@
 #include "Oscillators.h"
 #include "FastMath.h"
 #include "OscillatorLanes.h"
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 namespace corvessa
 {
@@ -77,12 +77,11 @@ namespace
 int oscillatorCopyCount (int effectiveUnisonCount, int patchUnison) noexcept
 {
     const auto n = effectiveUnisonCount > 0 ? effectiveUnisonCount : patchUnison;
-    return juce::jlimit (1, CorvessaAudioProcessor::PadVoice::maxUnison, n);
+    return juce::jlimit (1, corvessa::PadVoice::maxUnison, n);
 }
 } // namespace
 
-float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float,
-                                                              float pulseMod)
+float corvessa::PadEngine::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod)
 {
     const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
     const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;
@@ -113,8 +112,8 @@ float CorvessaAudioProcessor::renderClassicTambrelOscillator (PadVoice& voice, b
     return sum / std::sqrt ((float) n);
 }
 
-float CorvessaAudioProcessor::renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness,
-                                                       float warmthTone, float morphFlux, float pulseMod)
+float corvessa::PadEngine::renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness,
+                                                    float warmthTone, float morphFlux, float pulseMod)
 {
     const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
     const auto waveType = second ? currentPad.osc2WaveType : currentPad.waveType;

@@ -1,8 +1,8 @@
 #include "Telemetry.h"
 
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
-static_assert (corvessa::numTelemetryVoices == CorvessaAudioProcessor::numVoices, "one telemetry row per voice");
+static_assert (corvessa::numTelemetryVoices == corvessa::PadEngine::numVoices, "one telemetry row per voice");
 
 namespace corvessa
 {
@@ -26,7 +26,7 @@ VoiceEnvelopeTelemetry makeVoiceEnvelopeTelemetry (const PadVoice& voice) noexce
 } // namespace corvessa
 
 //==============================================================================
-void CorvessaAudioProcessor::publishEnvelopeTelemetry()
+void corvessa::PadEngine::publishEnvelopeTelemetry()
 {
     for (int v = 0; v < numVoices; ++v)
         envelopeTelemetry.store (v, corvessa::makeVoiceEnvelopeTelemetry (voices[(size_t) v]));
@@ -35,22 +35,41 @@ void CorvessaAudioProcessor::publishEnvelopeTelemetry()
 // Prepare and release cut every voice and restart the random sources while no
 // block runs; the editor is told at once, or it would go on showing the last
 // block's voices and random values until the host renders again.
-void CorvessaAudioProcessor::publishStoppedEngineTelemetry()
+void corvessa::PadEngine::publishStoppedEngineTelemetry()
 {
     publishEnvelopeTelemetry();
     for (auto& value : randomSourceTelemetry)
         value.store (0.0f, std::memory_order_relaxed);
 }
 
-CorvessaAudioProcessor::EnvelopeTelemetrySnapshot CorvessaAudioProcessor::getEnvelopeTelemetrySnapshot() const
+corvessa::EnvelopeTelemetrySnapshot corvessa::PadEngine::getEnvelopeTelemetrySnapshot() const
 {
     return envelopeTelemetry.snapshot();
 }
 
-CorvessaAudioProcessor::LfoPhaseSnapshot CorvessaAudioProcessor::getLfoPhaseSnapshot() const
+corvessa::LfoPhaseSnapshot corvessa::PadEngine::getLfoPhaseSnapshot() const
 {
     LfoPhaseSnapshot snapshot;
     for (size_t k = 0; k < snapshot.phases.size(); ++k)
         snapshot.phases[k] = lfoPhaseTelemetry[k].load (std::memory_order_relaxed);
     return snapshot;
+}
+
+std::array<float, 3> corvessa::PadEngine::getRandomSourceSnapshot() const
+{
+    std::array<float, 3> values;
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = randomSourceTelemetry[k].load (std::memory_order_relaxed);
+    return values;
+}
+
+void corvessa::PadEngine::publishBlockTelemetry()
+{
+    publishEnvelopeTelemetry();
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto x = lfoPhases[k] / juce::MathConstants<double>::twoPi;
+        lfoPhaseTelemetry[k].store (juce::jlimit (0.0f, 1.0f, (float) (x - std::floor (x))), std::memory_order_relaxed);
+    }
 }

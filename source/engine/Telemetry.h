@@ -1,7 +1,5 @@
 #pragma once
 
-#include "PadVoice.h"
-
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -10,6 +8,8 @@
 
 namespace corvessa
 {
+
+struct PadVoice;
 
 constexpr int numTelemetryVoices = 32;
 constexpr int numDisplayLevels = 5; // amp, filter, morph, brightness, aura

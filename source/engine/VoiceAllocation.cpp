@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 #include "engine/EffectMath.h"
 #include "engine/ModulationSources.h"
@@ -64,22 +64,30 @@ float timeScaled (float time, float m, float lo, float hi) noexcept
 float offsetClamped (float value, float m) noexcept { return juce::jlimit (0.0f, 1.0f, value + 0.35f * m); }
 } // namespace
 
-void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
+namespace
 {
-    key = juce::jlimit (0, numMidiKeys - 1, key);
-    velocity = juce::jlimit (0.0f, 1.0f, velocity);
+using corvessa::PadVoice;
+using corvessa::PresetData;
+using Voices = std::array<PadVoice, corvessa::PadEngine::numVoices>;
 
-    const auto mode = getPerformanceMode();
-    const auto& limits = modeLimits[mode];
-
+// Frees the released voices that have faded below the mode's quiet tail.
+void dropQuietTails (Voices& voices, const ModeLimits& limits)
+{
     for (auto& voice : voices)
         if (voice.active && (voice.releasing || !voice.gate) && std::abs (voice.level) < limits.quietTail)
             voice.reset();
+}
 
+// The voice a new note takes within the mode's limits, or -1 for none: the
+// quietest released voice once the held ones fill their share (else the
+// quietest held one), a free voice while the total allows, else the quietest
+// released voice.
+int chooseVoiceForNote (const Voices& voices, const ModeLimits& limits)
+{
     int freeVoice = -1, releasingCandidate = -1, heldCandidate = -1;
     int total = 0, held = 0;
 
-    for (int i = 0; i < numVoices; ++i)
+    for (int i = 0; i < (int) voices.size(); ++i)
     {
         const auto& voice = voices[(size_t) i];
 
@@ -106,27 +114,21 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
         }
     }
 
-    int chosen;
     if (held >= limits.held)
-        chosen = releasingCandidate >= 0 ? releasingCandidate : heldCandidate;
-    else if (total < limits.total && freeVoice >= 0)
-        chosen = freeVoice;
-    else
-        chosen = releasingCandidate;
+        return releasingCandidate >= 0 ? releasingCandidate : heldCandidate;
+    if (total < limits.total && freeVoice >= 0)
+        return freeVoice;
+    return releasingCandidate;
+}
 
-    if (chosen < 0)
-        return;
-
-    auto& voice = voices[(size_t) chosen];
-    const auto wasActive = voice.active;
-    const auto previousOutput = voice.lastOutput;
-
-    const auto frame = buildMacroFrame();
-
-    // Source values as the note-on routes see them.
+// Source values as the note-on routes see them.
+std::array<float, corvessa::numMatrixSources>
+noteOnSourceValues (const PresetData& patch, const corvessa::MacroFrame& frame, const std::array<double, 3>& lfoPhases,
+                    const std::array<float, 3>& randomSourceValues, double driftPhase, int key, float velocity)
+{
     std::array<float, corvessa::numMatrixSources> source{};
-    const int lfoShapes[3] = {currentPad.lfo1Shape, currentPad.lfo2Shape, currentPad.lfo3Shape};
-    const float rndBiases[3] = {currentPad.rnd1Bias, currentPad.rnd2Bias, currentPad.rnd3Bias};
+    const int lfoShapes[3] = {patch.lfo1Shape, patch.lfo2Shape, patch.lfo3Shape};
+    const float rndBiases[3] = {patch.rnd1Bias, patch.rnd2Bias, patch.rnd3Bias};
 
     for (size_t k = 0; k < 3; ++k)
     {
@@ -144,13 +146,20 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     for (size_t i = 0; i < 11; ++i)
         source[17 + i] = 2.0f * macros[i] - 1.0f;
 
+    return source;
+}
+
+// The routes' sums on the targets a note-on reads.
+std::array<float, corvessa::numMatrixTargets>
+sumNoteOnRoutes (const PresetData& patch, const std::array<float, corvessa::numMatrixSources>& source)
+{
     std::array<float, corvessa::numMatrixTargets> sums{};
 
     for (int r = 0; r < corvessa::numMatrixRoutes; ++r)
     {
-        const auto amount = juce::jlimit (-1.0f, 1.0f, currentPad.matrixAmount[(size_t) r]);
-        const auto src = currentPad.matrixSource[(size_t) r];
-        const auto target = juce::jmin (currentPad.matrixTarget[(size_t) r], corvessa::numMatrixTargets - 1);
+        const auto amount = juce::jlimit (-1.0f, 1.0f, patch.matrixAmount[(size_t) r]);
+        const auto src = patch.matrixSource[(size_t) r];
+        const auto target = juce::jmin (patch.matrixTarget[(size_t) r], corvessa::numMatrixTargets - 1);
 
         if (std::abs (amount) <= 0.0001f || src <= 0 || target <= 0)
             continue;
@@ -159,24 +168,30 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
             sums[(size_t) target] += amount * source[(size_t) corvessa::clampMatrixSource (src)];
     }
 
-    auto m = [&sums] (int target) { return juce::jlimit (-1.0f, 1.0f, sums[(size_t) target]); };
+    return sums;
+}
 
-    juce::ADSR::Parameters amp{timeScaled (currentPad.attack, m (ampAttackTarget), 0.001f, 12.0f),
-                               timeScaled (currentPad.decay, m (ampDecayTarget), 0.001f, 24.0f),
-                               offsetClamped (currentPad.sustain, m (ampSustainTarget)),
-                               timeScaled (currentPad.release, m (ampReleaseTarget), 0.001f, 30.0f)};
-    juce::ADSR::Parameters filter{timeScaled (currentPad.env2Attack, m (filterAttackTarget), 0.001f, 24.0f),
-                                  timeScaled (currentPad.env2Decay, m (filterDecayTarget), 0.001f, 24.0f),
-                                  offsetClamped (currentPad.env2Sustain, m (filterSustainTarget)),
-                                  timeScaled (currentPad.env2Release, m (filterReleaseTarget), 0.001f, 30.0f)};
-    juce::ADSR::Parameters morph{timeScaled (currentPad.env3Attack, m (morphAttackTarget), 0.02f, 24.0f),
-                                 timeScaled (currentPad.env3Decay, m (morphDecayTarget), 0.03f, 24.0f),
-                                 offsetClamped (currentPad.env3Sustain, m (morphSustainTarget)),
-                                 timeScaled (currentPad.env3Release, m (morphReleaseTarget), 0.08f, 30.0f)};
+// The three envelopes' settings as the routes move them, their releases capped
+// in the saver modes.
+template <typename RouteSum> void setNoteEnvelopes (PadVoice& voice, const PresetData& patch, RouteSum&& m, int mode)
+{
+    juce::ADSR::Parameters amp{timeScaled (patch.attack, m (ampAttackTarget), 0.001f, 12.0f),
+                               timeScaled (patch.decay, m (ampDecayTarget), 0.001f, 24.0f),
+                               offsetClamped (patch.sustain, m (ampSustainTarget)),
+                               timeScaled (patch.release, m (ampReleaseTarget), 0.001f, 30.0f)};
+    juce::ADSR::Parameters filter{timeScaled (patch.env2Attack, m (filterAttackTarget), 0.001f, 24.0f),
+                                  timeScaled (patch.env2Decay, m (filterDecayTarget), 0.001f, 24.0f),
+                                  offsetClamped (patch.env2Sustain, m (filterSustainTarget)),
+                                  timeScaled (patch.env2Release, m (filterReleaseTarget), 0.001f, 30.0f)};
+    juce::ADSR::Parameters morph{timeScaled (patch.env3Attack, m (morphAttackTarget), 0.02f, 24.0f),
+                                 timeScaled (patch.env3Decay, m (morphDecayTarget), 0.03f, 24.0f),
+                                 offsetClamped (patch.env3Sustain, m (morphSustainTarget)),
+                                 timeScaled (patch.env3Release, m (morphReleaseTarget), 0.08f, 30.0f)};
 
-    if (mode == performanceCpuSaver || mode == performanceUltraSaver)
+    if (mode == corvessa::performanceCpuSaver || mode == corvessa::performanceUltraSaver)
     {
-        const auto caps = mode == performanceCpuSaver ? ReleaseCaps{1.1f, 0.8f, 1.0f} : ReleaseCaps{0.55f, 0.42f, 0.5f};
+        const auto caps =
+            mode == corvessa::performanceCpuSaver ? ReleaseCaps{1.1f, 0.8f, 1.0f} : ReleaseCaps{0.55f, 0.42f, 0.5f};
         amp.release = juce::jmin (amp.release, caps.amp);
         filter.release = juce::jmin (filter.release, caps.filter);
         morph.release = juce::jmin (morph.release, caps.morph);
@@ -185,6 +200,47 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     voice.ampParameters = amp;
     voice.filterParameters = filter;
     voice.morphParameters = morph;
+}
+
+// Without random start phases the copies start spread evenly across the
+// phase width (oscillator 2 a little wider).
+void setFixedStartPhases (PadVoice& voice, int copies, double width)
+{
+    for (int j = 0; j < copies; ++j)
+    {
+        const auto phase = copies == 1 ? 0.0 : ((double) j / (double) (copies - 1) - 0.5) * corvessa::twoPi * width;
+        voice.oscPhases1[(size_t) j] = phase;
+        voice.oscPhases2[(size_t) j] = 1.37 * phase;
+    }
+}
+} // namespace
+
+void corvessa::PadEngine::startPadVoice (int key, float velocity)
+{
+    key = juce::jlimit (0, numMidiKeys - 1, key);
+    velocity = juce::jlimit (0.0f, 1.0f, velocity);
+
+    const auto mode = getPerformanceMode();
+    const auto& limits = modeLimits[mode];
+
+    dropQuietTails (voices, limits);
+
+    const auto chosen = chooseVoiceForNote (voices, limits);
+    if (chosen < 0)
+        return;
+
+    auto& voice = voices[(size_t) chosen];
+    const auto wasActive = voice.active;
+    const auto previousOutput = voice.lastOutput;
+
+    const auto frame = buildMacroFrame();
+    const auto source =
+        noteOnSourceValues (currentPad, frame, lfoPhases, randomSourceValues, driftPhase, key, velocity);
+    const auto sums = sumNoteOnRoutes (currentPad, source);
+
+    auto m = [&sums] (int target) { return juce::jlimit (-1.0f, 1.0f, sums[(size_t) target]); };
+
+    setNoteEnvelopes (voice, currentPad, m, mode);
 
     auto patch = currentPad;
     patch.unisonPhaseWidth = offsetClamped (currentPad.unisonPhaseWidth, m (unisonPhaseWidthTarget));
@@ -214,39 +270,25 @@ void CorvessaAudioProcessor::startPadVoice (int key, float velocity)
     voice.smoothedResonance = currentPad.resonance;
 
     if (!currentPad.unisonRandomPhaseEnabled)
-    {
-        const auto n = juce::jlimit (1, limits.unison, currentPad.unisonVoices);
-        const auto width = (double) patch.unisonPhaseWidth;
-
-        for (int j = 0; j < n; ++j)
-        {
-            const auto phase = n == 1 ? 0.0 : ((double) j / (double) (n - 1) - 0.5) * corvessa::twoPi * width;
-            voice.oscPhases1[(size_t) j] = phase;
-            voice.oscPhases2[(size_t) j] = 1.37 * phase;
-        }
-    }
+        setFixedStartPhases (voice, juce::jlimit (1, limits.unison, currentPad.unisonVoices),
+                             (double) patch.unisonPhaseWidth);
 
     updateVoicePhaseDelta (voice);
 }
 
-void CorvessaAudioProcessor::releasePadVoice (int key)
+void corvessa::PadEngine::releasePadVoice (int key)
 {
     for (auto& voice : voices)
         if (voice.active && voice.note == key)
             voice.release();
 }
 
-void CorvessaAudioProcessor::panicPadVoices()
+void corvessa::PadEngine::panicPadVoices()
 {
-    heldNoteCounts.fill (0);
-    lastNoteFrequency = 0.0;
-    sustainedNotes.fill (false);
-    sustainPedalDown = false;
+    resetNoteState();
 
     for (auto& voice : voices)
         voice.reset();
-
-    resetEffectState();
 
     lfoPhases.fill (0.0);
     lfoOutputs.fill (0.0f);
@@ -265,7 +307,7 @@ void CorvessaAudioProcessor::panicPadVoices()
     engineRamp = 1.0f;
 }
 
-void CorvessaAudioProcessor::updateVoicePhaseDelta (PadVoice& voice)
+void corvessa::PadEngine::updateVoicePhaseDelta (PadVoice& voice)
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison,
                                  effectiveUnisonCount >= 1 ? effectiveUnisonCount : currentPad.unisonVoices);

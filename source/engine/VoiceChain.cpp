@@ -10,7 +10,7 @@
 #include "Oscillators.h"
 #include "VoicePitch.h"
 #include "VoiceRenderer.h"
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 #include <cmath>
 #include <type_traits>
@@ -594,16 +594,15 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
 } // namespace corvessa
 
 //==============================================================================
-void CorvessaAudioProcessor::beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
-                                               const corvessa::SharedModulation& shared, int sampleIndex,
-                                               bool& sounding, corvessa::VoiceSampleParts& parts)
+void corvessa::PadEngine::beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                            const corvessa::SharedModulation& shared, int sampleIndex, bool& sounding,
+                                            corvessa::VoiceSampleParts& parts)
 {
     runVoiceChain (voice, call, shared, sampleIndex, sounding, parts, true);
 }
 
-float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
-                                                 const corvessa::SharedModulation& shared, int sampleIndex,
-                                                 bool& sounding)
+float corvessa::PadEngine::renderVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                              const corvessa::SharedModulation& shared, int sampleIndex, bool& sounding)
 {
     // Both stages inline here, so the parts need not pass through memory.
     corvessa::VoiceSampleParts parts;
@@ -611,10 +610,10 @@ float CorvessaAudioProcessor::renderVoiceSample (PadVoice& voice, corvessa::Voic
     return corvessa::finishVoice (voice, call.chain, call.frame, parts);
 }
 
-CORVESSA_FAST_INLINE void CorvessaAudioProcessor::runVoiceChain (PadVoice& voice, corvessa::VoiceRenderCall& call,
-                                                                 const corvessa::SharedModulation& shared,
-                                                                 int sampleIndex, bool& sounding,
-                                                                 corvessa::VoiceSampleParts& parts, bool readLater)
+CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, corvessa::VoiceRenderCall& call,
+                                                              const corvessa::SharedModulation& shared, int sampleIndex,
+                                                              bool& sounding, corvessa::VoiceSampleParts& parts,
+                                                              bool readLater)
 {
     using namespace corvessa;
 

@@ -5,7 +5,7 @@
 #include "MorphBank.h"
 #include "Noise.h"
 #include "Oscillators.h"
-#include "processor/PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 #include <cmath>
 
@@ -187,7 +187,7 @@ void addOutputSample (float* const* channels, int numChannels, int index, Stereo
 } // namespace corvessa
 
 //==============================================================================
-void CorvessaAudioProcessor::renderPadVoices (juce::AudioBuffer<float>& buffer)
+void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
 {
     using namespace corvessa;
 

@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "engine/PadEngine.h"
 
 // The processor's side of the effects: the frame each block's chain hears,
 // read from the parameters, the running patch, the modulation sources and the
@@ -50,27 +51,10 @@ corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
     // The voices are scanned only when a route asks for one of their sources.
     corvessa::EffectVoiceSources voiceSources;
     if (corvessa::effectRoutesNeedVoices (currentPad))
-    {
-        for (const auto& voice : voices)
-        {
-            if (!voice.active)
-                continue;
+        voiceSources = engine->getEffectVoiceSources();
 
-            voiceSources.anyActive = true;
-            voiceSources.velocity = juce::jmax (voiceSources.velocity, voice.velocity);
-            voiceSources.keyTrack =
-                juce::jmax (voiceSources.keyTrack, juce::jlimit (-1.0f, 1.0f, (float) (voice.note - 60) / 48.0f));
-            voiceSources.noteNumber =
-                juce::jmax (voiceSources.noteNumber, juce::jlimit (-1.0f, 1.0f, (float) voice.note / 127.0f));
-
-            const auto levels = getVoiceDisplayLevels (voice);
-            for (size_t k = 0; k < levels.size(); ++k)
-                voiceSources.levels[k] = juce::jmax (voiceSources.levels[k], levels[k]);
-        }
-    }
-
-    const auto sources =
-        corvessa::computeEffectSourceValues (currentPad, lfoPhases, randomSourceValues, driftPhase, voiceSources);
+    const auto sources = corvessa::computeEffectSourceValues (
+        currentPad, engine->getLfoPhases(), engine->getRandomSourceValues(), engine->getDriftPhase(), voiceSources);
     return corvessa::deriveEffectFrame (mode, raw, currentPad, corvessa::sumEffectRoutes (currentPad, sources));
 }
 
@@ -79,7 +63,7 @@ void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer
     if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0)
         return;
 
-    effects.process (buffer, buildEffectFrame (getPerformanceMode()), currentPad, pingState);
+    effects.process (buffer, buildEffectFrame (getPerformanceMode()), currentPad, engine->getPingState());
 }
 
 void CorvessaAudioProcessor::resetEffectState() { effects.reset (currentPad); }

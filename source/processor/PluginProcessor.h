@@ -1,15 +1,11 @@
 #pragma once
 
 #include "engine/EffectMath.h"
-#include "engine/EngineRate.h"
 #include "engine/MacroFrame.h"
-#include "engine/Modulation.h"
 #include "engine/ModulationEstimate.h"
-#include "engine/Noise.h"
-#include "engine/PadVoice.h"
+#include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
-#include "engine/VoiceRenderer.h"
-#include "engine/dsp/UnisonKernels.h"
+#include "engine/dsp/SimdLevel.h"
 #include "engine/effects/EffectsChain.h"
 #include "presets/PresetLibrary.h"
 #include "processor/EffectFrame.h"
@@ -23,13 +19,25 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
+
+namespace corvessa
+{
+class PadEngine;
+struct PadVoice;
+struct VoiceRenderCall;
+struct SharedModulation;
+struct VoiceSampleParts;
+struct ModulationCall;
+} // namespace corvessa
 
 //==============================================================================
 // The plug-in's processor: one per plug-in instance. It owns the parameters,
-// the running patch, the voices, the effect state and the preset lists; the
-// engine, preset and state code are member functions defined in the source
-// file of their concern.
+// the running patch, the sound engine, the effect state and the preset lists;
+// the engine's entry points are kept here under their names as forwarders, and
+// the preset and state code are member functions defined in the source file of
+// their concern.
 class CorvessaAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -42,10 +50,10 @@ public:
 
     enum PerformanceMode
     {
-        performanceFull = 0,
-        performanceOptimal = 1,
-        performanceCpuSaver = 2,
-        performanceUltraSaver = 3
+        performanceFull = corvessa::performanceFull,
+        performanceOptimal = corvessa::performanceOptimal,
+        performanceCpuSaver = corvessa::performanceCpuSaver,
+        performanceUltraSaver = corvessa::performanceUltraSaver
     };
 
     CorvessaAudioProcessor();
@@ -91,11 +99,22 @@ public:
 
     int getPerformanceMode() const;
     // The instruction set the unison copies run in (chosen at construction).
-    corvessa::SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
+    corvessa::SimdLevel getSimdLevel() const noexcept;
     bool isCpuSaverPerformanceMode() const;
     bool isUltraSaverPerformanceMode() const;
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+
+    // The sound engine: voices, note state, modulation sources, telemetry.
+    corvessa::PadEngine& getEngine() noexcept { return *engine; }
+    const corvessa::PadEngine& getEngine() const noexcept { return *engine; }
+
+    // The patch the audio thread plays: the parameters as of its last block.
+    const PresetData& getRunningPatch() const noexcept { return currentPad; }
+
+    // Silences everything at once: every voice cut, the note state, the
+    // modulation sources and the effect tails back to their start.
+    void panicPadVoices();
 
     // Sizes of the effect delay buffers as last prepared or released, for checks.
     struct EffectBufferSizes
@@ -194,12 +213,20 @@ private:
     // dying tail of a sound that was cut off (it also notes the last output).
     void handleNoteEvent (const juce::MidiMessage& message, bool startVoices);
     void resumeAfterBypass();
+
+    // The callback's named steps: a patch handed over by the message thread
+    // (the seed, a panic and the cut tail), the classic switch (a panic and a
+    // short mute), the voices rendered up to each MIDI event in turn, and the
+    // output level's glide.
+    void takePendingPatch();
+    void followClassicSwitch();
+    void renderVoicesBetweenEvents (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
+    void applyOutputGain (juce::AudioBuffer<float>& buffer);
     float getCutTailDecay() const noexcept;
     void addCutTail (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
     // Engine entry points called by the audio callback
-    void panicPadVoices();
     void startPadVoice (int key, float velocity);
     void releasePadVoice (int key);
     void renderPadVoices (juce::AudioBuffer<float>& buffer);
@@ -228,14 +255,6 @@ private:
                              int sampleIndex, bool& sounding);
     void beginVoiceSample (PadVoice& voice, corvessa::VoiceRenderCall& call, const corvessa::SharedModulation& shared,
                            int sampleIndex, bool& sounding, corvessa::VoiceSampleParts& parts);
-    // The chain both run (defined and used in VoiceChain.cpp only).
-    inline void runVoiceChain (PadVoice& voice, corvessa::VoiceRenderCall& call,
-                               const corvessa::SharedModulation& shared, int sampleIndex, bool& sounding,
-                               corvessa::VoiceSampleParts& parts, bool readLater);
-
-    // Unit tests reach the voices and the note state through this.
-    friend struct VoiceTestAccess;
-
     //==============================================================================
     // Macro frame: the shaped, morph-pulled macros and their derived control
     // values, built once per render call and once per note-on.
@@ -246,7 +265,7 @@ private:
     // corvessa::stepVoiceModulation). Publishes the RND telemetry.
     corvessa::ModulationCall
     beginModulationCall (const corvessa::MacroFrame& frame, int performanceMode, bool anyLayerEnabled,
-                         const corvessa::MatrixRouteAmounts* heardRouteAmounts = nullptr) const;
+                         const std::array<float, corvessa::numMatrixRoutes>* heardRouteAmounts = nullptr) const;
     corvessa::SharedModulation stepModulationSources (corvessa::ModulationCall& call, const corvessa::MacroFrame& frame,
                                                       int sampleIndex);
 
@@ -256,10 +275,6 @@ private:
     float getNextPinkNoiseSample() noexcept;
     void reseedNoiseGenerators();
     void reseedRandomSources();
-
-    // Unit tests reach the engine's modulation and noise state through this.
-    friend struct EngineTestAccess;
-    friend struct EngineSpeedTestAccess; // fixes the generator seeds to compare fast and reference arithmetic
 
     // Patch sync: copies the parameters into the running patch every block
     void syncParametersToCurrentPad();
@@ -328,10 +343,6 @@ private:
     //==============================================================================
     // Running patch
     double currentSampleRate = 44100.0;
-    // 48 kHz samples per sample at the current rate (1 at 48 kHz): the engine's
-    // per-sample steps are scaled by it so that they take the same time at any rate.
-    double rateRatio = corvessa::tuningSamplesPerSample (44100.0);
-    float pulseWidthStep = corvessa::stepForRate (0.0025f, rateRatio); // the pulse width's glide per copy
     PresetData currentPad;
     std::atomic<bool> patchResetPending{false};
     std::atomic<int> hostStateRestores{0};
@@ -342,32 +353,13 @@ private:
     corvessa::PresetLibrary presetLibrary;
 
     //==============================================================================
-    // Voices and note state
-    std::array<PadVoice, numVoices> voices;
+    // The sound engine, reading currentPad and the parameters above.
+    std::unique_ptr<corvessa::PadEngine> engine;
 
-    // Telemetry for the editor: written by the audio thread, read by the
-    // editor's timers without a lock (every word a relaxed atomic).
-    corvessa::EnvelopeTelemetryWords envelopeTelemetry;
-    std::array<std::atomic<float>, 3> lfoPhaseTelemetry{};
-    std::array<std::atomic<float>, 3> randomSourceTelemetry{};
     // What the editor's modulation estimate reads, resolved once (after apvts).
     const corvessa::ModulationEstimateParameters modulationEstimateParameters =
         corvessa::ModulationEstimateParameters::resolve (apvts);
 
-    std::array<int, numMidiKeys> heldNoteCounts{};
-    std::array<bool, numMidiKeys> sustainedNotes{};
-    bool sustainPedalDown = false;
-    double lastNoteFrequency = 0.0;
-    juce::Random engineRandom;
-    float smoothedPatchGain = 0.78f;
-    // The engine mixes the voices hear, gliding to the patch's; below 0 after a
-    // panic or prepare (the next call starts on the patch's).
-    std::array<float, 3> glidedEngineMixes{-1.0f, -1.0f, -1.0f};
-    float glidedDriveAmount = -1.0f; // the filter drive amount the voices hear, likewise
-    // The matrix route amounts the voices hear, likewise; taken from the patch
-    // by the next call while routeAmountsFresh.
-    corvessa::MatrixRouteAmounts glidedRouteAmounts{};
-    bool routeAmountsFresh = true;
     float lastOutputGain = 1.0f;
 
     //==============================================================================
@@ -382,79 +374,10 @@ private:
     static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
     corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
 
-    // The envelope display levels of a voice (amp, filter, morph, brightness,
-    // aura), each 0..1: the matrix sources 7..11 of the effects chain.
-    static std::array<float, 5> getVoiceDisplayLevels (const PadVoice& voice);
-
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     corvessa::EffectsChain effects;
 
-    //==============================================================================
-    // Modulation sources
-    std::array<double, 3> lfoPhases{};
-    std::array<float, 3> lfoOutputs{};
-    double driftPhase = 0.0;
-    corvessa::SparklePing sparklePings; // the renderer's sparkle pings
-    std::array<float, 2> slewState{};   // last left and right output of the master stage
-    corvessa::SwitchFade switchFade;    // joins the sound across a switched setting
-    static constexpr double switchFadeSeconds = 0.004;
-
-    juce::uint32 noiseState = corvessa::noiseSeedConstant;
-    juce::uint32 pingState = corvessa::pingSeedConstant;
-    std::array<juce::uint32, 3> randomSourceStates = corvessa::randomSourceSeedConstants;
-    std::array<float, 3> pinkState{};
-    std::array<float, 3> randomSourceValues{};
-    std::array<float, 3> randomSourceTargets{};
-
-    //==============================================================================
-    // Classic switch, mute and fade, master stage
-    bool classicSwitchSeen = false;
-    bool lastClassicSwitch = false;
-    int muteCountdown = 0;
-    // The last sample of each of the first channels as the host got it; the
-    // classic switch's mute starts from there and dies away within a few
-    // milliseconds instead of cutting a sounding chord dead.
-    static constexpr size_t numMuteTailChannels = 8;
-    std::array<float, numMuteTailChannels> lastOutputSamples{};
-    std::array<float, numMuteTailChannels> muteTail{};
-    // What a new patch cut off: it dies away from the last output, added to the new sound.
-    std::array<float, numMuteTailChannels> cutTail{};
-    float fadeGain = 1.0f;
     bool bypassed = false; // the last block was the host's bypass
-    int effectiveUnisonCount = 4;
-    // The unison copies' wide arithmetic, chosen for this processor once.
-    const corvessa::UnisonKernels& unisonKernels = corvessa::getUnisonKernels (corvessa::chooseSimdLevelForEngine());
-    float engineRamp = 1.0f;
-
-    // The filter settings the voice filters were last given.
-    struct VoiceFilterSettings
-    {
-        int mode = -1, model = -1;
-        float cutoff = 0.0f, resonance = 0.0f;
-
-        static VoiceFilterSettings of (const PresetData& patch) noexcept
-        {
-            return {patch.filterMode, patch.filterModel, patch.cutoff, patch.resonance};
-        }
-
-        bool operator== (const VoiceFilterSettings& other) const noexcept
-        {
-            return mode == other.mode && model == other.model && cutoff == other.cutoff && resonance == other.resonance;
-        }
-
-        bool operator!= (const VoiceFilterSettings& other) const noexcept { return !(*this == other); }
-    };
-    VoiceFilterSettings appliedVoiceFilters;
-    // The savers' way to a new cutoff and resonance (renderPadVoices runs it).
-    corvessa::SaverFilterGlide saverFilterGlide;
-
-    // The settings that switch the voices' sound at once rather than glide:
-    // engine modes, filter types and stages, the unison count and the
-    // performance mode. A change starts the switch fade.
-    using VoiceSwitches = std::array<int, 12>;
-    VoiceSwitches voiceSwitchesOf (const PresetData& patch) const noexcept;
-    VoiceSwitches appliedVoiceSwitches{};
-    bool voiceSwitchesSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvessaAudioProcessor)
 };

@@ -8,6 +8,8 @@ struct PatchTestAccess
 {
     using P = CorvessaAudioProcessor;
     static const P::PresetData& runningPatch (const P& p) { return p.currentPad; }
+    // The running patch to set up a case by hand, between two syncs.
+    static P::PresetData& patch (P& p) { return p.currentPad; }
     static int presetIndex (const P& p) { return p.currentPresetIndex; }
     static bool presetIsFactory (const P& p) { return p.currentPresetIsFactory; }
     static juce::int64 pendingSeed (const P& p) { return p.pendingSeed; }

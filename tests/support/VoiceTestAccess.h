@@ -1,43 +1,41 @@
 #pragma once
 
+#include "engine/PadEngine.h"
 #include "processor/PluginProcessor.h"
 
-// Unit tests reach the voices, the running patch and the allocation members
-// through this friend of the processor.
+// Unit tests reach the voices, the running patch and the allocation state
+// through the processor's engine and its public getters.
 struct VoiceTestAccess
 {
     using P = CorvessaAudioProcessor;
-    static auto& voices (P& p) { return p.voices; }
-    static auto& patch (P& p) { return p.currentPad; }
-    static double& lastNoteFrequency (P& p) { return p.lastNoteFrequency; }
-    static void start (P& p, int key, float velocity) { p.startPadVoice (key, velocity); }
+    static corvessa::PadEngine& engine (P& p) { return p.getEngine(); }
+    static const corvessa::PadEngine& engine (const P& p) { return p.getEngine(); }
+    static auto& voices (P& p) { return engine (p).getVoices(); }
+    static const corvessa::PresetData& patch (const P& p) { return p.getRunningPatch(); }
+    static void start (P& p, int key, float velocity) { engine (p).startPadVoice (key, velocity); }
     static void panic (P& p) { p.panicPadVoices(); }
-    static void updatePhaseDelta (P& p, P::PadVoice& v) { p.updateVoicePhaseDelta (v); }
-    static int& effectiveUnison (P& p) { return p.effectiveUnisonCount; }
-    static float shapedOscillator (P& p, P::PadVoice& v, float brightness, float warmth, float flux)
+    static void updatePhaseDelta (P& p, corvessa::PadVoice& v) { engine (p).updateVoicePhaseDelta (v); }
+    static void setEffectiveUnison (P& p, int count) { engine (p).setEffectiveUnisonCount (count); }
+    static float shapedOscillator (P& p, corvessa::PadVoice& v, float brightness, float warmth, float flux)
     {
-        return p.renderTambrelOscillator (v, false, 0.0f, 0.0f, brightness, warmth, flux, 0.0f);
+        return engine (p).renderTambrelOscillator (v, false, 0.0f, 0.0f, brightness, warmth, flux, 0.0f);
     }
 
-    // The modulation state and the telemetry the editor reads.
-    static auto& lfoPhases (P& p) { return p.lfoPhases; }
-    static auto& envelopeTelemetry (P& p) { return p.envelopeTelemetry; }
-    static auto& lfoPhaseTelemetry (P& p) { return p.lfoPhaseTelemetry; }
-    static auto& randomSourceTelemetry (P& p) { return p.randomSourceTelemetry; }
+    // The telemetry the editor reads.
+    static auto& envelopeTelemetry (P& p) { return engine (p).getEnvelopeTelemetry(); }
+    static auto& lfoPhaseTelemetry (P& p) { return engine (p).getLfoPhaseTelemetry(); }
+    static auto& randomSourceTelemetry (P& p) { return engine (p).getRandomSourceTelemetry(); }
 
     // The voice renderer on its own, without the callback's MIDI and effects.
-    static void render (P& p, juce::AudioBuffer<float>& buffer) { p.renderPadVoices (buffer); }
-    static corvessa::SparklePing& pings (P& p) { return p.sparklePings; }
-    static corvessa::MacroFrame frame (P& p) { return p.buildMacroFrame(); }
+    static void render (P& p, juce::AudioBuffer<float>& buffer) { engine (p).renderPadVoices (buffer); }
+    static corvessa::SparklePing& pings (P& p) { return engine (p).getSparklePings(); }
+    static corvessa::MacroFrame frame (P& p) { return engine (p).buildMacroFrame(); }
 
     // Puts every engine generator (noise, pings, random sources, pink filter)
     // into one known state, so that two processors render alike.
     static void seedGenerators (P& p, juce::uint32 seed)
     {
-        p.noiseState = seed;
-        p.pingState = seed ^ 0x5555u;
-        p.randomSourceStates = {seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u};
-        p.pinkState.fill (0.0f);
+        engine (p).setGeneratorSeeds ({seed, seed ^ 0x5555u, {seed ^ 0x1111u, seed ^ 0x2222u, seed ^ 0x3333u}});
     }
 
     // The same, with the random sources also back at rest (their values and
@@ -45,11 +43,6 @@ struct VoiceTestAccess
     static void restGenerators (P& p, juce::uint32 seed)
     {
         seedGenerators (p, seed);
-        p.randomSourceValues.fill (0.0f);
-        p.randomSourceTargets.fill (0.0f);
+        engine (p).restRandomSources();
     }
-
-    static float randomSourceValue (const P& p, size_t k) { return p.randomSourceValues[k]; }
-    static float randomSourceTarget (const P& p, size_t k) { return p.randomSourceTargets[k]; }
-    static float patchGain (const P& p) { return p.smoothedPatchGain; }
 };

@@ -30,7 +30,7 @@ protected:
 
     ProcessorHarness harness;
     CorvessaAudioProcessor& processor = *harness.processor;
-    corvessa::PresetData& pad = VoiceTestAccess::patch (processor);
+    corvessa::PresetData& pad = PatchTestAccess::patch (processor);
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/Noise.h"
 #include "engine/OscillatorLanes.h"
 #include "engine/Oscillators.h"
+#include "engine/PadEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,17 @@ struct EngineSpeedTestAccess
     // (prepare and panic seed some of them from the clock).
     static void fixSeeds (CorvessaAudioProcessor& p)
     {
-        p.noiseState = corvessa::noiseSeedConstant;
-        p.pingState = corvessa::pingSeedConstant;
-        p.randomSourceStates = corvessa::randomSourceSeedConstants;
-        p.pinkState.fill (0.0f);
-        p.randomSourceValues.fill (0.0f);
-        p.randomSourceTargets.fill (0.0f);
+        auto& engine = p.getEngine();
+        engine.setGeneratorSeeds (
+            {corvessa::noiseSeedConstant, corvessa::pingSeedConstant, corvessa::randomSourceSeedConstants});
+        engine.restRandomSources();
     }
 
     // The slow texture phase of each sounding voice, in voice order.
     static std::vector<double> texturePhases (const CorvessaAudioProcessor& p)
     {
         std::vector<double> phases;
-        for (const auto& voice : p.voices)
+        for (const auto& voice : p.getEngine().getVoices())
             if (voice.active)
                 phases.push_back (voice.auxPhases[corvessa::AuxPhaseSlot::textureMotion]);
         return phases;

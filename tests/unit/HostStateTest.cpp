@@ -1,4 +1,5 @@
 #include "processor/HostState.h"
+#include "engine/PadEngine.h"
 #include "processor/MatrixTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFields.h"
@@ -26,7 +27,7 @@ struct HostStateTestAccess : PatchTestAccess
     static juce::String presetName (const P& p) { return p.currentPresetName; }
     static juce::String presetCategory (const P& p) { return p.currentPresetCategory; }
     static void clearResetPending (P& p) { p.patchResetPending.store (false); }
-    static int heldNoteCount (const P& p, int key) { return p.heldNoteCounts[(size_t) key]; }
+    static int heldNoteCount (const P& p, int key) { return p.getEngine().getHeldNoteCount (key); }
     static const std::vector<P::PresetData>& factoryList (P& p) { return p.getPresetLibrary().getFactoryPresets(); }
     static void addUserPreset (P& p, const P::PresetData& patch, const juce::File& file)
     {

@@ -99,9 +99,8 @@ TEST (SampleRateTiming, SlowMotionsTakeAsLongAtEveryRate)
     // target is the same at every rate: each is followed as a share of it.
     const auto slowDrift = [] (P& p)
     { return voiceValue (p, &PadVoice::slowDrift) / voiceValue (p, &PadVoice::slowDriftTarget); };
-    const auto randomSource = [] (P& p) {
-        return (double) VoiceTestAccess::randomSourceValue (p, 0) / (double) VoiceTestAccess::randomSourceTarget (p, 0);
-    };
+    const auto randomSource = [] (P& p)
+    { return (double) p.getEngine().getRandomSourceValues()[0] / (double) p.getEngine().getRandomSourceTargets()[0]; };
 
     const TimingCase cases[] = {
         // The classic pulse with one copy: the width glides once per sample.
@@ -132,7 +131,12 @@ TEST (SampleRateTiming, SlowMotionsTakeAsLongAtEveryRate)
          0.0,
          morphEnvelope,
          0.5},
-        {"patch gain", {}, {{"gain", 0.2f}}, 0.05, [] (P& p) { return (double) VoiceTestAccess::patchGain (p); }, 0.5},
+        {"patch gain",
+         {},
+         {{"gain", 0.2f}},
+         0.05,
+         [] (P& p) { return (double) p.getEngine().getSmoothedPatchGain(); },
+         0.5},
         {"random source", {{"rnd1Rate", 1.0f}, {"rnd1Smooth", 0.0f}}, {}, 0.0, randomSource, 0.5, 0.015},
         {"slow drift", {{"slowDriftAmount", 1.0f}}, {}, 0.0, slowDrift, 0.5, 0.08},
     };

@@ -229,13 +229,13 @@ TEST_F (TelemetryProcessor, HeldAndReleasedNotesShowTheirFlagsNotesAndLevels)
 TEST_F (TelemetryProcessor, LfoPhasesShowWhereTheAccumulatorsStandAfterEachBlock)
 {
     const double twoPi = juce::MathConstants<double>::twoPi;
-    A::lfoPhases (p) = {0.0, 0.25 * twoPi, 6.0};
+    p.getEngine().setLfoPhases ({0.0, 0.25 * twoPi, 6.0});
     render();
 
     const auto published = p.getLfoPhaseSnapshot();
     for (size_t k = 0; k < 3; ++k)
     {
-        const auto x = A::lfoPhases (p)[k] / twoPi;
+        const auto x = p.getEngine().getLfoPhases()[k] / twoPi;
         EXPECT_NEAR (published.phases[k], x - std::floor (x), 1.0e-6) << "LFO " << k + 1;
         EXPECT_GE (published.phases[k], 0.0f);
         EXPECT_LT (published.phases[k], 1.0f);

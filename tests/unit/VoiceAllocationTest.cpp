@@ -1,5 +1,4 @@
-#include "TestProcessor.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +6,19 @@
 
 namespace
 {
-using Access = VoiceTestAccess;
-using corvessa::test::ProcessorHarness;
-using corvessa::test::setParameter;
+using corvessa::PadEngine;
 
-int countActive (CorvessaAudioProcessor& p)
+int countActive (const PadEngine& engine)
 {
     int n = 0;
-    for (auto& v : Access::voices (p))
+    for (auto& v : engine.getVoices())
         n += v.active ? 1 : 0;
     return n;
 }
 
-int voiceWithNote (CorvessaAudioProcessor& p, int note)
+int voiceWithNote (const PadEngine& engine, int note)
 {
-    auto& voices = Access::voices (p);
+    auto& voices = engine.getVoices();
     for (size_t i = 0; i < voices.size(); ++i)
         if (voices[i].active && voices[i].note == note)
             return (int) i;
@@ -31,14 +28,12 @@ int voiceWithNote (CorvessaAudioProcessor& p, int note)
 class VoiceAllocation : public ::testing::Test
 {
 protected:
-    ProcessorHarness h;
-    CorvessaAudioProcessor& p = *h.processor;
-
-    void SetUp() override { h.prepare (48000.0, 512); }
+    corvessa::test::EngineHarness h;
+    PadEngine& p = h.engine;
 
     void setMode (int mode)
     {
-        setParameter (p, "performanceMode", (float) mode);
+        h.setPerformanceMode (mode);
         ASSERT_EQ (p.getPerformanceMode(), mode);
     }
 
@@ -51,8 +46,8 @@ protected:
         setMode (0);
         auto place = [this] (int key, bool release)
         {
-            Access::start (p, key, 0.8f);
-            auto& v = Access::voices (p)[(size_t) voiceWithNote (p, key)];
+            p.startPadVoice (key, 0.8f);
+            auto& v = p.getVoices()[(size_t) voiceWithNote (p, key)];
             v.level = 0.5f - 0.01f * (float) (key % 40);
             if (release)
                 v.release();
@@ -69,7 +64,7 @@ protected:
     // The one route of the patch: velocity to the amp attack, of 2 s.
     corvessa::PresetData& routeVelocityToAttack (float amount)
     {
-        auto& patch = Access::patch (p);
+        auto& patch = h.patch;
         patch.matrixSource.fill (0);
         patch.matrixTarget.fill (0);
         patch.matrixAmount.fill (0.0f);
@@ -106,12 +101,12 @@ TEST_F (VoiceAllocation, ModeLimitsDecideWhichVoiceANewNoteTakes)
 
     for (const auto& c : cases)
     {
-        Access::panic (p);
+        p.panicPadVoices();
         fill (c.mode, c.held, c.releasing);
         const auto before = countActive (p);
 
         int takenIndex = c.expectNote >= 0 ? voiceWithNote (p, c.expectNote) : -1;
-        Access::start (p, 120, 0.8f);
+        p.startPadVoice (120, 0.8f);
         const auto now = voiceWithNote (p, 120);
 
         SCOPED_TRACE (::testing::Message() << "mode " << c.mode << " held " << c.held << " releasing " << c.releasing);
@@ -141,14 +136,14 @@ TEST_F (VoiceAllocation, QuietTailsAreFreedBeforeChoosing)
 
     for (const auto& c : cases)
     {
-        Access::panic (p);
+        p.panicPadVoices();
         setMode (c.mode);
-        Access::start (p, 50, 0.8f);
-        auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 50)];
+        p.startPadVoice (50, 0.8f);
+        auto& v = p.getVoices()[(size_t) voiceWithNote (p, 50)];
         v.level = c.level;
         v.release();
 
-        Access::start (p, 70, 0.8f);
+        p.startPadVoice (70, 0.8f);
         EXPECT_EQ (voiceWithNote (p, 50) < 0, c.freed) << "mode " << c.mode << " level " << c.level;
     }
 }
@@ -161,13 +156,13 @@ TEST_F (VoiceAllocation, StolenVoiceCarriesItsWholeLastOutputHeldToFullScale)
 
     for (const auto& c : lastOutputs)
     {
-        Access::panic (p);
+        p.panicPadVoices();
         fill (3, 3, 0);
-        auto& voices = Access::voices (p);
+        auto& voices = p.getVoices();
         const auto victim = voiceWithNote (p, 42);
         voices[(size_t) victim].lastOutput = c[0];
 
-        Access::start (p, 100, 0.8f);
+        p.startPadVoice (100, 0.8f);
         ASSERT_EQ (voiceWithNote (p, 100), victim);
         EXPECT_FLOAT_EQ (voices[(size_t) victim].stealCarry, c[1]) << "last output " << c[0];
     }
@@ -175,22 +170,22 @@ TEST_F (VoiceAllocation, StolenVoiceCarriesItsWholeLastOutputHeldToFullScale)
 
 TEST_F (VoiceAllocation, GlideStartsFromThePreviousNoteOnlyWithGlideTime)
 {
-    auto& patch = Access::patch (p);
+    auto& patch = h.patch;
     const auto a3 = juce::MidiMessage::getMidiNoteInHertz (57);
     const auto a4 = juce::MidiMessage::getMidiNoteInHertz (69);
 
     patch.glideTime = 0.5f;
-    Access::start (p, 57, 0.8f); // first note after a panic never glides
-    EXPECT_DOUBLE_EQ (Access::voices (p)[(size_t) voiceWithNote (p, 57)].currentFrequency, a3);
+    p.startPadVoice (57, 0.8f); // first note after a panic never glides
+    EXPECT_DOUBLE_EQ (p.getVoices()[(size_t) voiceWithNote (p, 57)].currentFrequency, a3);
 
-    Access::start (p, 69, 0.8f);
-    const auto& second = Access::voices (p)[(size_t) voiceWithNote (p, 69)];
+    p.startPadVoice (69, 0.8f);
+    const auto& second = p.getVoices()[(size_t) voiceWithNote (p, 69)];
     EXPECT_DOUBLE_EQ (second.currentFrequency, a3);
     EXPECT_DOUBLE_EQ (second.targetFrequency, a4);
 
     patch.glideTime = 0.0f;
-    Access::start (p, 60, 0.8f);
-    const auto& third = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
+    p.startPadVoice (60, 0.8f);
+    const auto& third = p.getVoices()[(size_t) voiceWithNote (p, 60)];
     EXPECT_DOUBLE_EQ (third.currentFrequency, third.targetFrequency);
 }
 
@@ -198,13 +193,13 @@ TEST_F (VoiceAllocation, NoteOnRoutesScaleTheEnvelopeTimes)
 {
     auto& patch = routeVelocityToAttack (1.0f);
 
-    Access::start (p, 60, 1.0f);
-    const auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
+    p.startPadVoice (60, 1.0f);
+    const auto& v = p.getVoices()[(size_t) voiceWithNote (p, 60)];
     EXPECT_NEAR (v.ampParameters.attack, 2.0f * std::pow (2.0f, 1.35f), 1.0e-4f);
 
     patch.attack = 8.0f;
-    Access::start (p, 61, 1.0f);
-    EXPECT_FLOAT_EQ (Access::voices (p)[(size_t) voiceWithNote (p, 61)].ampParameters.attack, 12.0f);
+    p.startPadVoice (61, 1.0f);
+    EXPECT_FLOAT_EQ (p.getVoices()[(size_t) voiceWithNote (p, 61)].ampParameters.attack, 12.0f);
 }
 
 // A note-on route of 0.0001 or less either way is skipped; one just beyond it
@@ -219,8 +214,8 @@ TEST_F (VoiceAllocation, NoteOnRoutesSkipANegligibleAmount)
     for (const auto& [amount, heard] : cases)
     {
         patch.matrixAmount[0] = amount;
-        Access::start (p, ++note, 1.0f);
-        const auto attack = Access::voices (p)[(size_t) voiceWithNote (p, note)].ampParameters.attack;
+        p.startPadVoice (++note, 1.0f);
+        const auto attack = p.getVoices()[(size_t) voiceWithNote (p, note)].ampParameters.attack;
         EXPECT_EQ (attack == 2.0f, heard == 0.0f) << amount;
         EXPECT_NEAR (attack, 2.0f * std::pow (2.0f, 1.35f * heard), 2.0e-6f) << amount;
     }
@@ -237,10 +232,10 @@ TEST_F (VoiceAllocation, SaverModesCapReleaseTimes)
 
     for (const auto& c : cases)
     {
-        Access::panic (p);
+        p.panicPadVoices();
         setMode (c.mode);
-        Access::start (p, 60, 0.8f);
-        const auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
+        p.startPadVoice (60, 0.8f);
+        const auto& v = p.getVoices()[(size_t) voiceWithNote (p, 60)];
         EXPECT_FLOAT_EQ (v.ampParameters.release, c.amp);
         EXPECT_FLOAT_EQ (v.filterParameters.release, c.filter);
         EXPECT_FLOAT_EQ (v.morphParameters.release, c.morph);
@@ -251,14 +246,14 @@ TEST_F (VoiceAllocation, FixedStartPhasesSpreadAcrossThePhaseWidth)
 {
     constexpr double pi = juce::MathConstants<double>::pi;
     setMode (0);
-    auto& patch = Access::patch (p);
+    auto& patch = h.patch;
     patch.unisonRandomPhaseEnabled = false;
     patch.unisonVoices = 5;
     patch.unisonPhaseWidth = 1.0f;
     patch.matrixSource.fill (0);
 
-    Access::start (p, 60, 0.8f);
-    const auto& v = Access::voices (p)[(size_t) voiceWithNote (p, 60)];
+    p.startPadVoice (60, 0.8f);
+    const auto& v = p.getVoices()[(size_t) voiceWithNote (p, 60)];
     const double expected[] = {-pi, -pi / 2, 0.0, pi / 2, pi};
     for (size_t j = 0; j < 5; ++j)
     {
@@ -269,18 +264,18 @@ TEST_F (VoiceAllocation, FixedStartPhasesSpreadAcrossThePhaseWidth)
 
 TEST_F (VoiceAllocation, UnisonIncrementsSpreadInCents)
 {
-    auto& patch = Access::patch (p);
+    auto& patch = h.patch;
     patch.unisonSpread = 14.0f;
     patch.osc1Coarse = 0;
     patch.osc1Fine = 0.0f;
     patch.osc2Coarse = 7;
     patch.osc2Fine = 0.0f;
-    Access::effectiveUnison (p) = 4;
+    p.setEffectiveUnisonCount (4);
 
-    auto& v = Access::voices (p)[0];
+    auto& v = p.getVoices()[0];
     v.currentFrequency = 440.0;
     v.detuneCents = 0.0f;
-    Access::updatePhaseDelta (p, v);
+    p.updateVoicePhaseDelta (v);
 
     const double cents[] = {-14.0, -14.0 / 3.0, 14.0 / 3.0, 14.0};
     const auto k = juce::MathConstants<double>::twoPi / 48000.0;

@@ -427,7 +427,7 @@ TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
         for (const int copies : {1, 5})
         {
             EngineMath::reference = reference;
-            Access::effectiveUnison (p) = copies;
+            Access::setEffectiveUnison (p, copies);
             PadVoice voice;
             for (size_t k = 0; k < voice.phaseIncrements1.size(); ++k)
             {
