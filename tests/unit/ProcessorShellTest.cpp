@@ -41,7 +41,11 @@ TEST_F (ProcessorShellTest, GivesTheFixedAnswers)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_EQ (processor.getTailLengthSeconds(), 30.0);
+#if CORVESSA_WITHOUT_EDITOR
+    EXPECT_FALSE (processor.hasEditor()); // built without the editor's sources: it offers none
+#else
     EXPECT_TRUE (processor.hasEditor());
+#endif
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
