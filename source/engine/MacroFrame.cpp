@@ -25,16 +25,6 @@ float lerp (float a, float b, float w) noexcept { return a + (b - a) * w; }
 // real power and would turn the whole frame into NaN).
 float curve (float x, float exponent) noexcept { return clamp01 (std::pow (juce::jmax (x, 0.0f), exponent)); }
 
-float readOr (const std::atomic<float>* parameter, float fallback) noexcept
-{
-    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
-}
-
-bool readFlagOr (const std::atomic<float>* parameter, bool fallback) noexcept
-{
-    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) >= 0.5f : fallback;
-}
-
 // The nine macros with sparkle and glow while the frame is being built.
 struct Macros
 {

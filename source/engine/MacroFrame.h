@@ -73,6 +73,18 @@ MacroInputs macroInputsFromPatch (const PresetData& patch) noexcept;
 
 MacroFrame buildMacroFrame (const MacroInputs& inputs) noexcept;
 
+// A parameter's raw value, or `fallback` where it was not found; a switch is
+// on from 0.5 up.
+inline float readOr (const std::atomic<float>* parameter, float fallback) noexcept
+{
+    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
+}
+
+inline bool readFlagOr (const std::atomic<float>* parameter, bool fallback) noexcept
+{
+    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) >= 0.5f : fallback;
+}
+
 // The fourteen parameters the frame reads, looked up once. A missing one is
 // nullptr and its patch field stands in (the classic switch then reads off).
 struct MacroParameterPointers

@@ -5,20 +5,6 @@
 // read from the parameters, the running patch, the modulation sources and the
 // sounding voices, and the hand-over to the chain.
 
-namespace
-{
-float readRaw (const std::atomic<float>* parameter, float fallback) noexcept
-{
-    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
-}
-
-bool readRawSwitch (const std::atomic<float>* parameter, bool fallback) noexcept
-{
-    return parameter != nullptr ? parameter->load (std::memory_order_relaxed) >= 0.5f : fallback;
-}
-
-} // namespace
-
 corvessa::EffectParameterPointers
 CorvessaAudioProcessor::resolveEffectParameters (juce::AudioProcessorValueTreeState& state)
 {
@@ -39,14 +25,14 @@ corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
     const auto& p = effectParameters;
 
     corvessa::EffectRawSettings raw;
-    raw.chorusAmount = readRaw (p.chorusAmount, currentPad.chorusAmount);
-    raw.ensembleAmount = readRaw (p.ensembleAmount, currentPad.ensembleAmount);
-    raw.dimensionAmount = readRaw (p.dimensionAmount, currentPad.dimensionAmount);
-    raw.reverbAmount = readRaw (p.reverbAmount, currentPad.reverbAmount);
-    raw.chorus = readRawSwitch (p.chorus, currentPad.chorus);
-    raw.ensemble = readRawSwitch (p.ensemble, currentPad.ensemble);
-    raw.dimension = readRawSwitch (p.dimension, currentPad.dimension);
-    raw.reverb = readRawSwitch (p.reverb, currentPad.reverb);
+    raw.chorusAmount = corvessa::readOr (p.chorusAmount, currentPad.chorusAmount);
+    raw.ensembleAmount = corvessa::readOr (p.ensembleAmount, currentPad.ensembleAmount);
+    raw.dimensionAmount = corvessa::readOr (p.dimensionAmount, currentPad.dimensionAmount);
+    raw.reverbAmount = corvessa::readOr (p.reverbAmount, currentPad.reverbAmount);
+    raw.chorus = corvessa::readFlagOr (p.chorus, currentPad.chorus);
+    raw.ensemble = corvessa::readFlagOr (p.ensemble, currentPad.ensemble);
+    raw.dimension = corvessa::readFlagOr (p.dimension, currentPad.dimension);
+    raw.reverb = corvessa::readFlagOr (p.reverb, currentPad.reverb);
 
     // The voices are scanned only when a route asks for one of their sources.
     corvessa::EffectVoiceSources voiceSources;
