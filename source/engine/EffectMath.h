@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/EffectVectorMath.h"
-#include "engine/FastMath.h"
-#include "engine/MatrixTables.h"
-#include "engine/ModulationSources.h"
+#include "engine/dsp/EffectVectorMath.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/modulation/MatrixTables.h"
+#include "engine/modulation/ModulationSources.h"
 #include "processor/PresetData.h"
 
 #include <juce_core/juce_core.h>

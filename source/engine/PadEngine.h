@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/EngineRate.h"
-#include "engine/MacroFrame.h"
-#include "engine/Modulation.h"
-#include "engine/Noise.h"
-#include "engine/PadVoice.h"
 #include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
-#include "engine/VoiceRenderer.h"
 #include "engine/dsp/UnisonKernels.h"
+#include "engine/modulation/MacroFrame.h"
+#include "engine/modulation/Modulation.h"
+#include "engine/voice/Noise.h"
+#include "engine/voice/PadVoice.h"
+#include "engine/voice/VoiceRenderer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

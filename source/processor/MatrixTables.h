@@ -1,4 +1,4 @@
 #pragma once
 
 // The matrix tables live with the engine that runs the routes.
-#include "engine/MatrixTables.h"
+#include "engine/modulation/MatrixTables.h"

@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
-#include "engine/MorphBank.h"
 #include "engine/PadEngine.h"
+#include "engine/voice/MorphBank.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/EffectMath.h"
-#include "engine/MacroFrame.h"
-#include "engine/ModulationEstimate.h"
 #include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
 #include "engine/dsp/SimdLevel.h"
 #include "engine/effects/EffectsChain.h"
+#include "engine/modulation/MacroFrame.h"
+#include "engine/modulation/ModulationEstimate.h"
 #include "presets/PresetLibrary.h"
 #include "processor/EffectFrame.h"
 #include "processor/MatrixTables.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Noise.h"
 #include "engine/effects/EffectsChain.h"
+#include "engine/voice/Noise.h"
 
 namespace corvessa::test
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/MorphBank.h"
 #include "engine/PadEngine.h"
+#include "engine/voice/MorphBank.h"
 
 #include <atomic>
 

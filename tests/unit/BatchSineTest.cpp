@@ -1,5 +1,5 @@
 // The four-angle sine against the one-angle fast sine it must repeat exactly.
-#include "engine/BatchSine.h"
+#include "engine/dsp/BatchSine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // benchmark's scenarios through both paths.
 #include "RenderSupport.h"
 #include "ScopedSimdLevel.h"
-#include "engine/FastMath.h"
-#include "engine/ModulationRoutes.h"
-#include "engine/MorphBank.h"
-#include "engine/Noise.h"
-#include "engine/OscillatorLanes.h"
-#include "engine/Oscillators.h"
 #include "engine/PadEngine.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/modulation/ModulationRoutes.h"
+#include "engine/voice/MorphBank.h"
+#include "engine/voice/Noise.h"
+#include "engine/voice/OscillatorLanes.h"
+#include "engine/voice/Oscillators.h"
 
 #include <gtest/gtest.h>
 

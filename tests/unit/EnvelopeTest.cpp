@@ -1,5 +1,5 @@
-#include "engine/Envelope.h"
-#include "engine/PadVoice.h"
+#include "engine/voice/Envelope.h"
+#include "engine/voice/PadVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The voice filters: the state-variable filter's response and its cutoff
 // limit, the ladder's coefficients and stability, the ripple's bound, and how
 // the filter section wires them by engine and mode.
-#include "engine/FastMath.h"
-#include "engine/FilterSection.h"
-#include "engine/Filters.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/FilterSection.h"
+#include "engine/voice/Filters.h"
 
 #include <gtest/gtest.h>
 

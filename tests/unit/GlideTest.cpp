@@ -2,9 +2,9 @@
 // note, that it arrives, and where the unison copies sit.
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
-#include "engine/FastMath.h"
-#include "engine/Oscillators.h"
-#include "engine/VoicePitch.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/Oscillators.h"
+#include "engine/voice/VoicePitch.h"
 
 #include <gtest/gtest.h>
 

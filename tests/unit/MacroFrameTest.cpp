@@ -1,4 +1,4 @@
-#include "engine/MacroFrame.h"
+#include "engine/modulation/MacroFrame.h"
 
 #include <gtest/gtest.h>
 

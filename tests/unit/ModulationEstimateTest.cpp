@@ -1,7 +1,7 @@
 #include "TestProcessor.h"
 #include "VoiceTestAccess.h"
 
-#include "engine/ModulationEstimate.h"
+#include "engine/modulation/ModulationEstimate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/Modulation.h"
+#include "engine/modulation/Modulation.h"
 #include "engine/EffectMath.h"
-#include "engine/FastMath.h"
-#include "engine/Noise.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/Noise.h"
 
 #include <gtest/gtest.h>
 

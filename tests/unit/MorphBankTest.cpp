@@ -1,4 +1,4 @@
-#include "engine/MorphBank.h"
+#include "engine/voice/MorphBank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/MorphLayers.h"
-#include "engine/FastMath.h"
-#include "engine/MorphBank.h"
+#include "engine/voice/MorphLayers.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/MorphBank.h"
 #include "processor/PresetData.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/Noise.h"
+#include "engine/voice/Noise.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,4 +1,4 @@
-#include "engine/Oscillators.h"
+#include "engine/voice/Oscillators.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // releasing, the performance-mode query and the audio callback's contract
 // with the host's buffers.
 
-#include "engine/Noise.h"
+#include "engine/voice/Noise.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // falling silent, the sparkle pings and finite sound at every rate and mode.
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
-#include "engine/VoiceRenderer.h"
+#include "engine/voice/VoiceRenderer.h"
 
 #include <gtest/gtest.h>
 

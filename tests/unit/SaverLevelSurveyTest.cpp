@@ -6,8 +6,8 @@
 // - a fingerprint of the pitched layers and shaped oscillator waves over the
 //   whole keyboard, to hold two builds' sounds bit for bit against each other.
 #include "RenderSupport.h"
-#include "engine/MorphBank.h"
-#include "engine/MorphLayers.h"
+#include "engine/voice/MorphBank.h"
+#include "engine/voice/MorphLayers.h"
 
 #include <gtest/gtest.h>
 

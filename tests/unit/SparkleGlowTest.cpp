@@ -1,5 +1,5 @@
 #include "engine/effects/SparkleGlow.h"
-#include "engine/Noise.h"
+#include "engine/voice/Noise.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // runs, against the scalar shapes copy by copy, and the choice of a level.
 #include "engine/dsp/UnisonKernels.h"
 #include "ScopedSimdLevel.h"
-#include "engine/MorphBank.h"
-#include "engine/Oscillators.h"
+#include "engine/voice/MorphBank.h"
+#include "engine/voice/Oscillators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // One voice's signal chain: which parts run in which mode, how the engines
 // mix their generators, the amplitude stage's early removal, the onset ramp
 // and where a voice sits in the stereo field.
-#include "engine/VoiceChain.h"
+#include "engine/voice/VoiceChain.h"
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
-#include "engine/FastMath.h"
-#include "engine/Oscillators.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/Oscillators.h"
 
 #include <gtest/gtest.h>
 

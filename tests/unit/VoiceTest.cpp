@@ -1,4 +1,4 @@
-#include "engine/PadVoice.h"
+#include "engine/voice/PadVoice.h"
 
 #include <gtest/gtest.h>
 

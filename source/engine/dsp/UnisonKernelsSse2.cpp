@@ -2,8 +2,8 @@
 // or one at a time where there is no SSE2.
 #include "UnisonKernels.h"
 
-#include "engine/OscillatorLanes.h"
-#include "engine/Oscillators.h"
+#include "engine/voice/OscillatorLanes.h"
+#include "engine/voice/Oscillators.h"
 
 namespace corvessa
 {

@@ -10,7 +10,7 @@
 // one of the baseline's.
 
 #include "UnisonKernels.h"
-#include "engine/MorphBank.h"
+#include "engine/voice/MorphBank.h"
 
 #include <xsimd/xsimd.hpp>
 

@@ -1,6 +1,6 @@
 #include "SparkleGlow.h"
 
-#include "engine/Noise.h"
+#include "engine/voice/Noise.h"
 
 #include <algorithm>
 #include <cmath>

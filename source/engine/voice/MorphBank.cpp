@@ -1,6 +1,6 @@
 #include "MorphBank.h"
 
-#include "FastMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <atomic>

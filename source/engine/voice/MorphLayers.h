@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FastMath.h"
 #include "MorphBank.h"
+#include "engine/dsp/FastMath.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Oscillators.h"
-#include "FastMath.h"
 #include "OscillatorLanes.h"
 #include "engine/PadEngine.h"
+#include "engine/dsp/FastMath.h"
 
 namespace corvessa
 {

@@ -1,8 +1,8 @@
 #include "VoicePitch.h"
 
-#include "FastMath.h"
 #include "Oscillators.h"
-#include "PairMath.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/dsp/PairMath.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "Modulation.h"
 
-#include "EngineRate.h"
-#include "FastMath.h"
-#include "Noise.h"
+#include "engine/EngineRate.h"
 #include "engine/PadEngine.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/Noise.h"
 
 #include <algorithm>
 #include <cmath>

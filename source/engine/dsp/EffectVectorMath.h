@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FastMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 

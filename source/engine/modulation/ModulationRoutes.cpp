@@ -1,6 +1,6 @@
 #include "ModulationRoutes.h"
 
-#include "EffectMath.h"
+#include "engine/EffectMath.h"
 
 #include <algorithm>
 #include <cmath>

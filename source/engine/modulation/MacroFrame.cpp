@@ -1,6 +1,6 @@
 #include "MacroFrame.h"
 
-#include "EffectMath.h"
+#include "engine/EffectMath.h"
 #include "engine/PadEngine.h"
 
 #include <cmath>

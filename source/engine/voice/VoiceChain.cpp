@@ -1,16 +1,16 @@
 #include "VoiceChain.h"
 
-#include "EffectMath.h"
-#include "EffectVectorMath.h"
-#include "EngineRate.h"
-#include "FastMath.h"
 #include "FilterSection.h"
-#include "ModulationSources.h"
 #include "MorphBank.h"
 #include "Oscillators.h"
 #include "VoicePitch.h"
 #include "VoiceRenderer.h"
+#include "engine/EffectMath.h"
+#include "engine/EngineRate.h"
 #include "engine/PadEngine.h"
+#include "engine/dsp/EffectVectorMath.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/modulation/ModulationSources.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Filters.h"
-#include "MacroFrame.h"
-#include "Modulation.h"
 #include "PadVoice.h"
+#include "engine/modulation/MacroFrame.h"
+#include "engine/modulation/Modulation.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "engine/PadEngine.h"
 
 #include "engine/EffectMath.h"
-#include "engine/ModulationSources.h"
-#include "engine/Noise.h"
-#include "engine/Oscillators.h"
+#include "engine/modulation/ModulationSources.h"
+#include "engine/voice/Noise.h"
+#include "engine/voice/Oscillators.h"
 
 #include <cmath>
 

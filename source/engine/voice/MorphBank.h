@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FastMath.h"
 #include "PartialFade.h"
+#include "engine/dsp/FastMath.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 #include "FilterSection.h"
 
-#include "EffectMath.h"
-#include "EngineRate.h"
-#include "FastMath.h"
 #include "Filters.h"
 #include "VoicePitch.h"
+#include "engine/EffectMath.h"
+#include "engine/EngineRate.h"
+#include "engine/dsp/FastMath.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FastMath.h"
 #include "MacroFrame.h"
-#include "Noise.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/voice/Noise.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FastMath.h"
 #include "PadVoice.h"
-#include "PairMath.h"
 #include "StateVariableFilter.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/dsp/PairMath.h"
 
 #include <array>
 

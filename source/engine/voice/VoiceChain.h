@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EffectMath.h"
-#include "MacroFrame.h"
-#include "ModulationRoutes.h"
 #include "MorphLayers.h"
 #include "PadVoice.h"
+#include "engine/EffectMath.h"
+#include "engine/modulation/MacroFrame.h"
+#include "engine/modulation/ModulationRoutes.h"
 
 #include <array>
 

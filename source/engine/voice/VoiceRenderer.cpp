@@ -1,10 +1,10 @@
 #include "VoiceRenderer.h"
 
-#include "EffectMath.h"
-#include "EngineRate.h"
 #include "MorphBank.h"
 #include "Noise.h"
 #include "Oscillators.h"
+#include "engine/EffectMath.h"
+#include "engine/EngineRate.h"
 #include "engine/PadEngine.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 // shaped pulse and the classic sine of four phases in two pairs of doubles,
 // and the sum of such a wave over a voice's copies.
 
-#include "BatchSine.h"
-#include "EffectVectorMath.h"
 #include "MorphBank.h"
 #include "Oscillators.h"
+#include "engine/dsp/BatchSine.h"
+#include "engine/dsp/EffectVectorMath.h"
 
 #include <array>
 #include <cstddef>

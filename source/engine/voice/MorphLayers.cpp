@@ -1,8 +1,8 @@
 #include "MorphLayers.h"
 
-#include "BatchSine.h"
-#include "EngineRate.h"
-#include "FastMath.h"
+#include "engine/EngineRate.h"
+#include "engine/dsp/BatchSine.h"
+#include "engine/dsp/FastMath.h"
 
 #include "MorphBank.h"
 #include "OscillatorLanes.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FastMath.h"
 #include "FilterSection.h"
-#include "MacroFrame.h"
-#include "Modulation.h"
 #include "VoiceChain.h"
+#include "engine/dsp/FastMath.h"
+#include "engine/modulation/MacroFrame.h"
+#include "engine/modulation/Modulation.h"
 
 #include <juce_core/juce_core.h>
 

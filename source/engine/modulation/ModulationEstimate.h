@@ -2,7 +2,7 @@
 
 #include "MacroFrame.h"
 #include "MatrixTables.h"
-#include "Telemetry.h"
+#include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "ModulationEstimate.h"
 
-#include "EffectMath.h"
 #include "ModulationSources.h"
-#include "PadEngine.h"
+#include "engine/EffectMath.h"
+#include "engine/PadEngine.h"
 #include "processor/ParameterTable.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Filters.h"
 
-#include "FastMath.h"
+#include "engine/dsp/FastMath.h"
 
 #include <cmath>
 

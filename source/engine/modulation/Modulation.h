@@ -3,7 +3,7 @@
 #include "MacroFrame.h"
 #include "ModulationRoutes.h"
 #include "ModulationSources.h"
-#include "PadVoice.h"
+#include "engine/voice/PadVoice.h"
 
 #include <array>
 

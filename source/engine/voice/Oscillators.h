@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/MorphBank.h"
-#include "engine/PairMath.h"
+#include "engine/dsp/PairMath.h"
+#include "engine/voice/MorphBank.h"
 
 #include <juce_core/juce_core.h>
 
