@@ -184,6 +184,176 @@ void addOutputSample (float* const* channels, int numChannels, int index, Stereo
         channels[c][index] += (s.left + s.right) * 0.5f;
 }
 
+//==============================================================================
+namespace
+{
+// Everything one render call works from, built at its start: the mode, the
+// frame, the unison copies the mode runs, and the call settings of the voice
+// chain and the filter section.
+VoiceRenderCall makeVoiceRenderCall (int performanceMode, const MacroFrame& frame, const PresetData& patch,
+                                     double sampleRate)
+{
+    VoiceRenderCall call;
+    call.mode = performanceMode;
+    call.saver = call.mode >= performanceCpuSaver;
+    call.frame = frame;
+    call.unisonCopies = unisonCopiesForMode (call.mode, patch.unisonVoices);
+    call.chain = makeVoiceChainCall (patch, call.frame, call.mode, sampleRate);
+    call.filter = makeFilterSectionCall (patch, call.frame, call.mode, sampleRate);
+    return call;
+}
+
+// The depth of each matrix route as the patch sets it, -1..1.
+MatrixRouteAmounts getMatrixRouteTargets (const PresetData& patch) noexcept
+{
+    MatrixRouteAmounts targets{};
+    for (size_t r = 0; r < targets.size(); ++r)
+        targets[r] = juce::jlimit (-1.0f, 1.0f, patch.matrixAmount[r]);
+    return targets;
+}
+
+// Where a setting's glide starts in this call: on its target when
+// `startOnTarget` (nothing has been heard since a panic or prepare), else from
+// where it stood. True while it has a way to go.
+template <typename Value> bool beginGlide (Value& glided, const Value& target, bool startOnTarget) noexcept
+{
+    if (startOnTarget)
+        glided = target;
+    return glided != target;
+}
+
+// The per-sample steps of one call, each worked out once.
+struct RenderCallSteps
+{
+    float settingGlide = 1.0f; // the glides of the gliding settings and of the savers' filter, 30 Hz one-poles
+    float switchFade = 1.0f;   // the switch fade's rise
+    float ramp = 0.0f;         // the engine's ramp, as at 48 kHz
+    float patchGain = 0.0f;    // the patch gain's smoothing, as at 48 kHz
+    SparklePingSteps ping;
+};
+
+RenderCallSteps makeRenderCallSteps (const MacroFrame& frame, double sampleRate, double rateRatio,
+                                     double switchFadeSeconds) noexcept
+{
+    RenderCallSteps steps;
+    steps.settingGlide = onePoleCoefficient (30.0, sampleRate);
+    steps.switchFade = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * sampleRate));
+    steps.ramp = stepForRate (0.003f, rateRatio);
+    steps.patchGain = stepForRate (0.0015f, rateRatio);
+    steps.ping = makeSparklePingSteps (frame, sampleRate);
+    return steps;
+}
+
+// The voices one call runs. No voice starts within a call (notes start between
+// calls), so the voices running at its start are all that can run in it; one
+// that stops on the way is skipped from then on. Kept in voice order, as the
+// shared noise draws are. With readLater a sample's voices are begun, then
+// their waiting aura and glow reads taken, then finished: `begun` and `parts`
+// hold them in between.
+struct RunningVoices
+{
+    std::array<PadVoice*, PadEngine::numVoices> voices{};
+    size_t count = 0;
+    bool readLater = false;
+    std::array<PadVoice*, PadEngine::numVoices> begun{};
+    std::array<VoiceSampleParts, PadEngine::numVoices> parts;
+};
+
+void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
+                          const VoiceChainCall& chain) noexcept
+{
+    for (auto& voice : voices)
+        if (voice.active)
+            running.voices[running.count++] = &voice;
+
+    // The aura's and glow's reads of the voices are taken side by side on the
+    // fast path when three voices or more run (fewer, and the reference path,
+    // read them voice by voice).
+    running.readLater = !EngineMath::reference && (chain.auraOn || chain.glowOn) && running.count >= 3;
+}
+
+// One sample of the savers' filter glide on the running voices' first filter.
+// True when it arrives: the caller then gives every voice the goal.
+bool stepSaverFilterGlide (SaverFilterGlide& glide, const RunningVoices& running, float coefficient)
+{
+    if (glide.step (coefficient))
+        return true;
+
+    const auto cutoff = glide.cutoff();
+    for (size_t v = 0; v < running.count; ++v)
+        running.voices[v]->filterA.setCutoffAndResonance (cutoff, glide.resonance);
+    return false;
+}
+
+// One sample of the engine mixes' glide, heard through the voice chain. True
+// while it still moves.
+bool stepEngineMixGlide (std::array<float, 3>& glided, const std::array<float, 3>& targets, float coefficient,
+                         VoiceChainCall& chain) noexcept
+{
+    const auto gliding = glideSteps (glided, targets, coefficient, 1.0e-6f);
+    chain.engineMixes = glided;
+    return gliding;
+}
+
+// One sample of the matrix route depths' glide, heard through the call's routes.
+bool stepRouteGlide (MatrixRouteAmounts& glided, const MatrixRouteAmounts& targets, float coefficient,
+                     ModulationCall& modulation) noexcept
+{
+    const auto gliding = glideSteps (glided, targets, coefficient, 1.0e-6f);
+    setHeardRouteAmounts (modulation, glided);
+    return gliding;
+}
+
+// One sample of the filter drive's glide. The voices read the drive from the
+// frame through their routes, or unrouted as it stands; the master stage's
+// level follows it.
+bool stepDriveGlide (float& glided, float target, float coefficient, VoiceRenderCall& call, MasterStageSettings& master,
+                     bool softClip, double rateRatio) noexcept
+{
+    if (glideStep (glided, target, coefficient, 1.0e-6f))
+        glided = target; // arrived
+    call.frame.driveAmount = glided;
+    call.modulation.unmodulated.drive = glided;
+    call.modulation.lastVoice.drive = glided;
+    master = makeMasterStageSettings (call.frame, call.mode, softClip, rateRatio);
+    return glided != target;
+}
+
+// The running voices' sum for one sample. With readLater every voice runs its
+// chain, then the aura and glow reads waiting in their parts are taken side by
+// side, then each voice finishes; else each voice runs through at once. The
+// sum keeps voice order either way. `sounding` is set when a voice is audible.
+CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices& running, VoiceRenderCall& call,
+                                                const SharedModulation& shared, int sampleIndex, bool& sounding)
+{
+    float sum = 0.0f;
+    if (running.readLater)
+    {
+        int numBegun = 0;
+        for (size_t v = 0; v < running.count; ++v)
+            if (running.voices[v]->active)
+            {
+                running.begun[(size_t) numBegun] = running.voices[v];
+                engine.beginVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding,
+                                         running.parts[(size_t) numBegun]);
+                ++numBegun;
+            }
+
+        readWaitingLayers (running.parts.data(), numBegun);
+
+        for (int v = 0; v < numBegun; ++v)
+            sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);
+    }
+    else
+    {
+        for (size_t v = 0; v < running.count; ++v)
+            if (running.voices[v]->active)
+                sum += engine.renderVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding);
+    }
+    return sum;
+}
+} // namespace
+
 } // namespace corvessa
 
 //==============================================================================
@@ -196,71 +366,35 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     if (numSamples < 1 || numChannels < 1)
         return;
 
-    VoiceRenderCall call;
-    call.mode = getPerformanceMode();
-    call.saver = call.mode >= performanceCpuSaver;
-    call.frame = buildMacroFrame();
-    const auto& frame = call.frame;
-
-    effectiveUnisonCount = unisonCopiesForMode (call.mode, currentPad.unisonVoices);
-    call.unisonCopies = effectiveUnisonCount;
-
-    call.chain = makeVoiceChainCall (currentPad, frame, call.mode, currentSampleRate);
-    call.filter = makeFilterSectionCall (currentPad, frame, call.mode, currentSampleRate);
+    const auto mode = getPerformanceMode();
+    auto call = makeVoiceRenderCall (mode, buildMacroFrame(), currentPad, currentSampleRate);
+    effectiveUnisonCount = call.unisonCopies;
 
     // A new depth of a matrix route glides in as the engine mixes below do.
-    MatrixRouteAmounts routeTargets{};
-    for (size_t r = 0; r < routeTargets.size(); ++r)
-        routeTargets[r] = juce::jlimit (-1.0f, 1.0f, currentPad.matrixAmount[r]);
-    if (routeAmountsFresh)
-        glidedRouteAmounts = routeTargets;
+    const auto routeTargets = getMatrixRouteTargets (currentPad);
+    auto routesGliding = beginGlide (glidedRouteAmounts, routeTargets, routeAmountsFresh);
     routeAmountsFresh = false;
-    auto routesGliding = glidedRouteAmounts != routeTargets;
 
-    call.modulation = beginModulationCall (frame, call.mode, call.chain.slowDriftLayerOn,
+    call.modulation = beginModulationCall (call.frame, call.mode, call.chain.slowDriftLayerOn,
                                            routesGliding ? &glidedRouteAmounts : nullptr);
 
     // A new engine mix glides in over a few milliseconds: taken at once it would
-    // change every voice's blend of engines in one sample.
+    // change every voice's blend of engines in one sample. So does a new filter
+    // drive (the drive and saturation stages, the layers' compression and the
+    // stereo level follow it).
     const auto mixTargets = call.chain.engineMixes;
-    if (glidedEngineMixes[0] < 0.0f)
-        glidedEngineMixes = mixTargets;
-    auto mixesGliding = glidedEngineMixes != mixTargets;
-    // The glides of these settings and of the savers' filter, 30 Hz one-poles.
-    const auto settingGlide = onePoleCoefficient (30.0, currentSampleRate);
+    auto mixesGliding = beginGlide (glidedEngineMixes, mixTargets, glidedEngineMixes[0] < 0.0f);
+    const auto driveTarget = call.frame.driveAmount;
+    auto driveGliding = beginGlide (glidedDriveAmount, driveTarget, glidedDriveAmount < 0.0f);
 
-    // So does a new filter drive (the drive and saturation stages, the layers'
-    // compression and the stereo level follow it).
-    const auto driveTarget = frame.driveAmount;
-    if (glidedDriveAmount < 0.0f)
-        glidedDriveAmount = driveTarget;
-    auto driveGliding = glidedDriveAmount != driveTarget;
-
-    auto master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled, rateRatio);
-    const auto switchFadeStep = (float) juce::jmin (1.0, 1.0 / (switchFadeSeconds * currentSampleRate));
-    // The engine's ramp and the patch gain's smoothing, per sample as at 48 kHz.
-    const auto rampStep = stepForRate (0.003f, rateRatio);
-    const auto patchGainStep = stepForRate (0.0015f, rateRatio);
-    const auto pingSteps = makeSparklePingSteps (frame, currentSampleRate);
+    auto master = makeMasterStageSettings (call.frame, call.mode, currentPad.softClipEnabled, rateRatio);
+    const auto steps = makeRenderCallSteps (call.frame, currentSampleRate, rateRatio, switchFadeSeconds);
 
     // Taking the write pointers also marks the buffer as holding sound.
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    // No voice starts within a call (notes start between calls), so the voices
-    // running now are all that can run in it; one that stops on the way is
-    // skipped from then on. Kept in voice order, as the shared noise draws are.
-    std::array<PadVoice*, numVoices> running{};
-    size_t numRunning = 0;
-    for (auto& voice : voices)
-        if (voice.active)
-            running[numRunning++] = &voice;
-
-    // The aura's and glow's reads of the voices are taken side by side on the
-    // fast path when three voices or more run (fewer, and the reference path,
-    // read them voice by voice).
-    const auto readLater = !EngineMath::reference && (call.chain.auraOn || call.chain.glowOn) && numRunning >= 3;
-    std::array<PadVoice*, numVoices> begun{};
-    std::array<VoiceSampleParts, numVoices> voiceParts;
+    RunningVoices running;
+    gatherRunningVoices (running, voices, call.chain);
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.
@@ -272,85 +406,30 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        engineRamp += (1.0f - engineRamp) * rampStep;
+        engineRamp += (1.0f - engineRamp) * steps.ramp;
 
-        if (saverFilterGlide.gliding)
-        {
-            if (saverFilterGlide.step (settingGlide))
-            {
-                setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
-            }
-            else
-            {
-                const auto cutoff = saverFilterGlide.cutoff();
-                for (size_t v = 0; v < numRunning; ++v)
-                    running[v]->filterA.setCutoffAndResonance (cutoff, saverFilterGlide.resonance);
-            }
-        }
+        if (saverFilterGlide.gliding && stepSaverFilterGlide (saverFilterGlide, running, steps.settingGlide))
+            setVoiceFilters (saverFilterGlide.goalCutoff, saverFilterGlide.goalResonance);
 
-        const auto shared = stepModulationSources (call.modulation, frame, i);
+        const auto shared = stepModulationSources (call.modulation, call.frame, i);
 
         if (mixesGliding)
-        {
-            mixesGliding = glideSteps (glidedEngineMixes, mixTargets, settingGlide, 1.0e-6f);
-            call.chain.engineMixes = glidedEngineMixes;
-        }
-
+            mixesGliding = stepEngineMixGlide (glidedEngineMixes, mixTargets, steps.settingGlide, call.chain);
         if (routesGliding)
-        {
-            routesGliding = glideSteps (glidedRouteAmounts, routeTargets, settingGlide, 1.0e-6f);
-            setHeardRouteAmounts (call.modulation, glidedRouteAmounts);
-        }
-
+            routesGliding = stepRouteGlide (glidedRouteAmounts, routeTargets, steps.settingGlide, call.modulation);
         if (driveGliding)
-        {
-            if (glideStep (glidedDriveAmount, driveTarget, settingGlide, 1.0e-6f))
-                glidedDriveAmount = driveTarget; // arrived
-            // The voices read the drive from the frame through their routes, or
-            // unrouted as it stands.
-            call.frame.driveAmount = glidedDriveAmount;
-            call.modulation.unmodulated.drive = glidedDriveAmount;
-            call.modulation.lastVoice.drive = glidedDriveAmount;
-            master = makeMasterStageSettings (frame, call.mode, currentPad.softClipEnabled, rateRatio);
-            driveGliding = glidedDriveAmount != driveTarget;
-        }
+            driveGliding = stepDriveGlide (glidedDriveAmount, driveTarget, steps.settingGlide, call, master,
+                                           currentPad.softClipEnabled, rateRatio);
 
-        // With readLater every voice runs its chain, then the aura and glow
-        // reads waiting in their parts are taken side by side, then each voice
-        // finishes; else each voice runs through at once. The sum keeps voice
-        // order either way.
         bool sounding = false;
-        float sum = 0.0f;
-        if (readLater)
-        {
-            int numBegun = 0;
-            for (size_t v = 0; v < numRunning; ++v)
-                if (running[v]->active)
-                {
-                    begun[(size_t) numBegun] = running[v];
-                    beginVoiceSample (*running[v], call, shared, i, sounding, voiceParts[(size_t) numBegun]);
-                    ++numBegun;
-                }
+        const auto sum = renderRunningVoices (*this, running, call, shared, i, sounding);
+        const auto ping = stepSparklePing (sparklePings, pingState, call.frame, steps.ping, currentSampleRate,
+                                           call.saver, sounding, shared.driftScaled);
 
-            readWaitingLayers (voiceParts.data(), numBegun);
-
-            for (int v = 0; v < numBegun; ++v)
-                sum += finishVoiceSample (*begun[(size_t) v], call.chain, call.frame, voiceParts[(size_t) v]);
-        }
-        else
-        {
-            for (size_t v = 0; v < numRunning; ++v)
-                if (running[v]->active)
-                    sum += renderVoiceSample (*running[v], call, shared, i, sounding);
-        }
-
-        const auto ping = stepSparklePing (sparklePings, pingState, frame, pingSteps, currentSampleRate, call.saver,
-                                           sounding, shared.driftScaled);
-
-        smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * patchGainStep;
+        smoothedPatchGain += (currentPad.gain - smoothedPatchGain) * steps.patchGain;
         const auto gain = smoothedPatchGain * 2.05f * engineRamp * master.modeFactor;
         const auto out = processMasterSample ({sum + ping.left, sum + ping.right}, gain, master, slewState, &switchFade,
-                                              switchFadeStep);
+                                              steps.switchFade);
         addOutputSample (channels, numChannels, i, out);
     }
 }
