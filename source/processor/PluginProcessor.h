@@ -10,6 +10,7 @@
 #include "presets/PresetLibrary.h"
 #include "processor/EffectFrame.h"
 #include "processor/MatrixTables.h"
+#include "processor/ParameterLayout.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
 #include "processor/PresetFields.h"
@@ -88,14 +89,17 @@ public:
 
     //==============================================================================
     // Parameters and matrix tables
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+    {
+        return corvessa::createParameterLayout();
+    }
 
-    static juce::StringArray getMatrixSourceNames();
-    static juce::StringArray getMatrixTargetNames();
-    static bool isMatrixTargetVisible (int index);
-    static juce::String getMatrixSourceName (int index);
-    static juce::String getMatrixTargetName (int index);
-    static juce::String getMatrixTargetParameterID (int index);
+    static juce::StringArray getMatrixSourceNames() { return corvessa::getMatrixSourceNames(); }
+    static juce::StringArray getMatrixTargetNames() { return corvessa::getMatrixTargetNames(); }
+    static bool isMatrixTargetVisible (int index) { return corvessa::isMatrixTargetVisible (index); }
+    static juce::String getMatrixSourceName (int index) { return corvessa::getMatrixSourceName (index); }
+    static juce::String getMatrixTargetName (int index) { return corvessa::getMatrixTargetName (index); }
+    static juce::String getMatrixTargetParameterID (int index) { return corvessa::getMatrixTargetParameterID (index); }
 
     int getPerformanceMode() const;
     // The instruction set the unison copies run in (chosen at construction).
