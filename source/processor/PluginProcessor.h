@@ -83,8 +83,6 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    // Unit tests of the host state reach the current preset and the preset lists through this.
-    friend struct HostStateTestAccess;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
@@ -299,9 +297,6 @@ private:
     static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
     const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
 
-    // Unit tests reach the running patch and its hand-over state through this.
-    friend struct PatchTestAccess;
-
     //==============================================================================
     // Installs a list entry and records it as the current preset, all under the
     // callback lock, so a host saving its state never sees a half-made change.
@@ -376,7 +371,6 @@ private:
     void resetEffectState();
 
     static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
-    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
 
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     corvessa::EffectsChain effects;

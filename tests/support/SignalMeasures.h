@@ -167,10 +167,9 @@ struct NamedSetting
 // steps nothing, full sustain, a short release, no noise and no sparkle pings.
 inline const std::vector<NamedSetting>& cleanChordSettings()
 {
-    static const std::vector<NamedSetting> settings{{"attack", 0.05f},       {"decay", 0.1f},
-                                                    {"sustain", 1.0f},       {"release", 0.05f},
-                                                    {"whiteNoiseMix", 0.0f}, {"pinkNoiseMix", 0.0f},
-                                                    {"sparkleAmount", 0.0f}};
+    static const std::vector<NamedSetting> settings{
+        {"attack", 0.05f},       {"decay", 0.1f},        {"sustain", 1.0f},      {"release", 0.05f},
+        {"whiteNoiseMix", 0.0f}, {"pinkNoiseMix", 0.0f}, {"sparkleAmount", 0.0f}};
     return settings;
 }
 
