@@ -38,7 +38,7 @@ void outlineRounded (juce::Graphics& g, juce::Rectangle<float> area, float corne
 //==============================================================================
 CorvessaAudioProcessorEditor::CorvessaAudioProcessorEditor (CorvessaAudioProcessor& owner)
     : AudioProcessorEditor (owner), audioProcessor (owner), fluxOrb ("FLUX", juce::Colour (70, 220, 205)),
-      tideOrb ("TIDE", juce::Colour (80, 180, 255)), visionCore (owner), enginePage (owner), morphPage (owner),
+      tideOrb ("TIDE", juce::Colour (80, 180, 255)), visionCore (owner.apvts), enginePage (owner), morphPage (owner),
       envPage (owner), lfoPage (owner), fxPage (owner), matrixPage (owner), presetsPage (owner),
       smallKnobs (makeSmallKnobs (std::make_index_sequence<numSmallMacroKnobs>{})), presetBar (owner)
 {

@@ -4,7 +4,6 @@
 #include "editor/ControlMaths.h"
 #include "editor/VisionPalette.h"
 #include "processor/ParameterTable.h"
-#include "processor/PluginProcessor.h"
 
 namespace corvessa
 {
@@ -36,7 +35,7 @@ juce::Path centredArc (juce::Point<float> centre, float radius, float fromDegree
 }
 } // namespace
 
-VisionCore::VisionCore (CorvessaAudioProcessor& owner) : processor (owner)
+VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
 {
     captionLabel.setText ("MORPH MODE", juce::dontSendNotification);
     captionLabel.setJustificationType (juce::Justification::centred);
@@ -114,7 +113,7 @@ bool VisionCore::hitTest (int x, int y)
 
 void VisionCore::mouseDown (const juce::MouseEvent& event)
 {
-    if (gesture.begin (event, processor.apvts.getParameter ("morphMode")))
+    if (gesture.begin (event, parameters.getParameter ("morphMode")))
         updateValueFromMouse (event.position);
 }
 
@@ -162,7 +161,7 @@ juce::Rectangle<int> VisionCore::getAnimatedArea() const
 
 void VisionCore::paint (juce::Graphics& g)
 {
-    const auto palette = computeVisionPalette (readVisionPaletteInputs (processor.apvts));
+    const auto palette = computeVisionPalette (readVisionPaletteInputs (parameters));
     const float p = animationPhase;
     const auto c = getDialCentre();
     const float diameter = (float) juce::jmin (getWidth(), getHeight()) - 24.0f;

@@ -5,11 +5,10 @@
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
-
-class CorvessaAudioProcessor;
 
 namespace corvessa
 {
@@ -21,7 +20,9 @@ namespace corvessa
 class VisionCore : public juce::Component, public juce::Timer
 {
 public:
-    explicit VisionCore (CorvessaAudioProcessor& processor);
+    // `parameters` is the plug-in's parameter tree: the dial reads the palette's
+    // settings from it and selects the morph mode in it.
+    explicit VisionCore (juce::AudioProcessorValueTreeState& parameters);
     ~VisionCore() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
@@ -66,7 +67,7 @@ public:
 private:
     void selectModeAt (std::optional<double> scalePosition);
 
-    CorvessaAudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
     float animationPhase = 0.0f;
     ValueCarrierSlider slider;
     juce::Label captionLabel;

@@ -20,28 +20,27 @@ CorvessaAudioProcessor::resolveEffectParameters (juce::AudioProcessorValueTreeSt
     return p;
 }
 
-corvessa::EffectFrame CorvessaAudioProcessor::buildEffectFrame (int mode) const
+corvessa::EffectFrame corvessa::buildEffectFrame (int mode, const EffectParameterPointers& p, const PresetData& patch,
+                                                  const PadEngine& engine)
 {
-    const auto& p = effectParameters;
-
-    corvessa::EffectRawSettings raw;
-    raw.chorusAmount = corvessa::readOr (p.chorusAmount, currentPad.chorusAmount);
-    raw.ensembleAmount = corvessa::readOr (p.ensembleAmount, currentPad.ensembleAmount);
-    raw.dimensionAmount = corvessa::readOr (p.dimensionAmount, currentPad.dimensionAmount);
-    raw.reverbAmount = corvessa::readOr (p.reverbAmount, currentPad.reverbAmount);
-    raw.chorus = corvessa::readFlagOr (p.chorus, currentPad.chorus);
-    raw.ensemble = corvessa::readFlagOr (p.ensemble, currentPad.ensemble);
-    raw.dimension = corvessa::readFlagOr (p.dimension, currentPad.dimension);
-    raw.reverb = corvessa::readFlagOr (p.reverb, currentPad.reverb);
+    EffectRawSettings raw;
+    raw.chorusAmount = readOr (p.chorusAmount, patch.chorusAmount);
+    raw.ensembleAmount = readOr (p.ensembleAmount, patch.ensembleAmount);
+    raw.dimensionAmount = readOr (p.dimensionAmount, patch.dimensionAmount);
+    raw.reverbAmount = readOr (p.reverbAmount, patch.reverbAmount);
+    raw.chorus = readFlagOr (p.chorus, patch.chorus);
+    raw.ensemble = readFlagOr (p.ensemble, patch.ensemble);
+    raw.dimension = readFlagOr (p.dimension, patch.dimension);
+    raw.reverb = readFlagOr (p.reverb, patch.reverb);
 
     // The voices are scanned only when a route asks for one of their sources.
-    corvessa::EffectVoiceSources voiceSources;
-    if (corvessa::effectRoutesNeedVoices (currentPad))
-        voiceSources = engine->getEffectVoiceSources();
+    EffectVoiceSources voiceSources;
+    if (effectRoutesNeedVoices (patch))
+        voiceSources = engine.getEffectVoiceSources();
 
-    const auto sources = corvessa::computeEffectSourceValues (
-        currentPad, engine->getLfoPhases(), engine->getRandomSourceValues(), engine->getDriftPhase(), voiceSources);
-    return corvessa::deriveEffectFrame (mode, raw, currentPad, corvessa::sumEffectRoutes (currentPad, sources));
+    const auto sources = computeEffectSourceValues (patch, engine.getLfoPhases(), engine.getRandomSourceValues(),
+                                                    engine.getDriftPhase(), voiceSources);
+    return deriveEffectFrame (mode, raw, patch, sumEffectRoutes (patch, sources));
 }
 
 void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer)
@@ -49,7 +48,8 @@ void CorvessaAudioProcessor::processPadEffects (juce::AudioBuffer<float>& buffer
     if (buffer.getNumChannels() <= 0 || buffer.getNumSamples() <= 0)
         return;
 
-    effects.process (buffer, buildEffectFrame (getPerformanceMode()), currentPad, engine->getPingState());
+    const auto frame = corvessa::buildEffectFrame (getPerformanceMode(), effectParameters, currentPad, *engine);
+    effects.process (buffer, frame, currentPad, engine->getPingState());
 }
 
 void CorvessaAudioProcessor::resetEffectState() { effects.reset (currentPad); }

@@ -1,38 +1,40 @@
-#include "PluginProcessor.h"
+#include "MatrixTables.h"
 
-juce::StringArray CorvessaAudioProcessor::getMatrixSourceNames()
+namespace corvessa
+{
+
+juce::StringArray getMatrixSourceNames()
 {
     juce::StringArray names;
-    for (int i = 0; i < corvessa::numMatrixSources; ++i)
-        names.add (corvessa::getMatrixSourceNameTable()[i]);
+    for (int i = 0; i < numMatrixSources; ++i)
+        names.add (getMatrixSourceNameTable()[i]);
     return names;
 }
 
-juce::StringArray CorvessaAudioProcessor::getMatrixTargetNames()
+juce::StringArray getMatrixTargetNames()
 {
     juce::StringArray names;
-    for (int i = 0; i < corvessa::numMatrixTargets; ++i)
-        names.add (corvessa::getMatrixTargetDefinitionTable()[i].displayName);
+    for (int i = 0; i < numMatrixTargets; ++i)
+        names.add (getMatrixTargetDefinitionTable()[i].displayName);
     return names;
 }
 
-bool CorvessaAudioProcessor::isMatrixTargetVisible (int index)
+bool isMatrixTargetVisible (int index)
 {
-    const auto t = corvessa::clampMatrixTarget (index);
-    return t != corvessa::reservedGainTarget && t != corvessa::reservedOutputTarget;
+    const auto t = clampMatrixTarget (index);
+    return t != reservedGainTarget && t != reservedOutputTarget;
 }
 
-juce::String CorvessaAudioProcessor::getMatrixSourceName (int index)
+juce::String getMatrixSourceName (int index) { return getMatrixSourceNameTable()[clampMatrixSource (index)]; }
+
+juce::String getMatrixTargetName (int index)
 {
-    return corvessa::getMatrixSourceNameTable()[corvessa::clampMatrixSource (index)];
+    return getMatrixTargetDefinitionTable()[clampMatrixTarget (index)].displayName;
 }
 
-juce::String CorvessaAudioProcessor::getMatrixTargetName (int index)
+juce::String getMatrixTargetParameterID (int index)
 {
-    return corvessa::getMatrixTargetDefinitionTable()[corvessa::clampMatrixTarget (index)].displayName;
+    return getMatrixTargetDefinitionTable()[clampMatrixTarget (index)].parameterId;
 }
 
-juce::String CorvessaAudioProcessor::getMatrixTargetParameterID (int index)
-{
-    return corvessa::getMatrixTargetDefinitionTable()[corvessa::clampMatrixTarget (index)].parameterId;
-}
+} // namespace corvessa

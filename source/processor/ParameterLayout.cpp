@@ -1,6 +1,8 @@
+#include "ParameterLayout.h"
+
+#include "MatrixTables.h"
 #include "NumberText.h"
 #include "ParameterTable.h"
-#include "PluginProcessor.h"
 
 #include <cmath>
 
@@ -151,7 +153,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeChoice (const ParameterSpec& s, 
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout CorvessaAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout corvessa::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 

@@ -10,6 +10,7 @@
 #include "presets/PresetLibrary.h"
 #include "processor/EffectFrame.h"
 #include "processor/MatrixTables.h"
+#include "processor/ParameterLayout.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetData.h"
 #include "processor/PresetFields.h"
@@ -82,20 +83,21 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    // Unit tests of the host state reach the current preset and the preset lists through this.
-    friend struct HostStateTestAccess;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
     // Parameters and matrix tables
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+    {
+        return corvessa::createParameterLayout();
+    }
 
-    static juce::StringArray getMatrixSourceNames();
-    static juce::StringArray getMatrixTargetNames();
-    static bool isMatrixTargetVisible (int index);
-    static juce::String getMatrixSourceName (int index);
-    static juce::String getMatrixTargetName (int index);
-    static juce::String getMatrixTargetParameterID (int index);
+    static juce::StringArray getMatrixSourceNames() { return corvessa::getMatrixSourceNames(); }
+    static juce::StringArray getMatrixTargetNames() { return corvessa::getMatrixTargetNames(); }
+    static bool isMatrixTargetVisible (int index) { return corvessa::isMatrixTargetVisible (index); }
+    static juce::String getMatrixSourceName (int index) { return corvessa::getMatrixSourceName (index); }
+    static juce::String getMatrixTargetName (int index) { return corvessa::getMatrixTargetName (index); }
+    static juce::String getMatrixTargetParameterID (int index) { return corvessa::getMatrixTargetParameterID (index); }
 
     int getPerformanceMode() const;
     // The instruction set the unison copies run in (chosen at construction).
@@ -295,9 +297,6 @@ private:
     static PatchParameterBindings bindPatchParameters (juce::AudioProcessorValueTreeState& state);
     const PatchParameterBindings patchParameterBindings = bindPatchParameters (apvts);
 
-    // Unit tests reach the running patch and its hand-over state through this.
-    friend struct PatchTestAccess;
-
     //==============================================================================
     // Installs a list entry and records it as the current preset, all under the
     // callback lock, so a host saving its state never sees a half-made change.
@@ -372,7 +371,6 @@ private:
     void resetEffectState();
 
     static corvessa::EffectParameterPointers resolveEffectParameters (juce::AudioProcessorValueTreeState& state);
-    corvessa::EffectFrame buildEffectFrame (int performanceMode) const;
 
     corvessa::EffectParameterPointers effectParameters = resolveEffectParameters (apvts);
     corvessa::EffectsChain effects;

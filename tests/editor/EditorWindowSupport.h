@@ -3,7 +3,7 @@
 // The editor window under test: a processor with its editor, the editor's
 // widgets reached by name, the message loop run by hand, and a listener that
 // records what a host sees of a parameter.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"

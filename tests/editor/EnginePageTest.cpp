@@ -2,7 +2,7 @@
 // parameter, the performance button stepping the mode through the shared
 // writer, the classic path disabling and fading the morph-only controls, and
 // the timer following the parameters only while the page is shown.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/pages/EnginePage.h"
 #include "processor/PluginProcessor.h"

@@ -2,7 +2,7 @@
 // caption, readout style, parameter and place, and the performance modes
 // greying out what the engine does not run, applied by the timer only while
 // the page is shown.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/HalvaneLookAndFeel.h"
 #include "editor/pages/FxPage.h"

@@ -2,7 +2,7 @@
 // them, each knob and box bound to its own parameter, the preview following
 // the shape box, the timer working only while shown, and the live phase
 // marker moving as the LFO runs.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/LfoPreview.h"
 #include "editor/LfoPreviewTelemetry.h"

@@ -6,7 +6,7 @@
 #include "editor/ControlMaths.h"
 #include "editor/MacroControls.h"
 #include "editor/VisionCore.h"
-#include "processor/PluginProcessor.h"
+#include "support/ParameterTreeHost.h"
 
 #include <vector>
 
@@ -232,15 +232,15 @@ class VisionCoreSnapshot : public EditorTest
 protected:
     void SetUp() override
     {
-        processor = std::make_unique<CorvessaAudioProcessor>();
-        dial = std::make_unique<VisionCore> (*processor);
+        parameters = std::make_unique<ParameterTreeHost>();
+        dial = std::make_unique<VisionCore> (parameters->tree);
         dial->setBounds (0, 0, 300, 300);
     }
 
     void TearDown() override
     {
         dial.reset();
-        processor.reset();
+        parameters.reset();
     }
 
     juce::Colour needleColour (const juce::Image& image, int mode) const
@@ -253,7 +253,7 @@ protected:
         return pixelAt (image, onCircle (centre, 0.66f * radius, morphModeAngle (mode)));
     }
 
-    std::unique_ptr<CorvessaAudioProcessor> processor;
+    std::unique_ptr<ParameterTreeHost> parameters; // the plug-in's parameters alone
     std::unique_ptr<VisionCore> dial;
     const juce::Point<float> centre{150.0f, 150.0f};
     const float radius = 138.0f;
@@ -455,8 +455,8 @@ TEST_F (VisionCoreSnapshot, PaletteFollowsTheParameters)
     const auto before = heart();
 
     for (const char* id : {"warmth", "space", "motion", "depth", "tone", "glowAmount"})
-        processor->apvts.getParameter (id)->setValueNotifyingHost (0.0f);
-    processor->apvts.getParameter ("chorus")->setValueNotifyingHost (0.0f);
+        parameters->tree.getParameter (id)->setValueNotifyingHost (0.0f);
+    parameters->tree.getParameter ("chorus")->setValueNotifyingHost (0.0f);
 
     EXPECT_NE (heart(), before);
 }

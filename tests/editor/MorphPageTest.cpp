@@ -2,7 +2,7 @@
 // them, every control bound, the status line per morph mode and the toggle
 // texts, the flow phase advancing only while the page is shown, and the flow
 // drawing staying inside its area.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/pages/MorphPage.h"
 #include "processor/PluginProcessor.h"

@@ -5,7 +5,7 @@
 
 #include "editor/PageKnob.h"
 #include "editor/pages/PageFrame.h"
-#include "processor/PluginProcessor.h"
+#include "support/ParameterTreeHost.h"
 
 namespace
 {
@@ -195,12 +195,12 @@ TEST_F (PageKnobSnapshot, CompactLayoutCentresASquareKnob)
 // range and value, and the modulation threshold holds for its setter.
 TEST_F (PageKnobSnapshot, BoundKnobReadsTheParameter)
 {
-    CorvessaAudioProcessor processor;
-    auto* parameter = processor.apvts.getParameter ("cutoff");
+    ParameterTreeHost plugin;
+    auto* parameter = plugin.tree.getParameter ("cutoff");
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (12500.0f));
 
     PageKnob cutoff ("Cutoff", accent, PageKnob::frequency);
-    PageAttachments attachments (processor.apvts);
+    PageAttachments attachments (plugin.tree);
     attachments.attach (cutoff, "cutoff");
 
     EXPECT_EQ (cutoff.getValueText(), "12.5 kHz");

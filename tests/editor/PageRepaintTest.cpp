@@ -2,7 +2,7 @@
 // showed is painted again, and what changed is repainted over its own bounds,
 // not over the whole page.
 
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 
 #include "editor/LfoPreview.h"
 #include "editor/LfoPreviewTelemetry.h"

@@ -3,7 +3,7 @@
 // search, loading rows (user presets sharing a factory preset's name or each
 // other's included), the generators, and the two live panels drawn from
 // records with any stored values.
-#include "EditorTestSupport.h"
+#include "EditorPageSupport.h"
 #include "support/TestProcessor.h"
 
 #include "editor/PresetBar.h"

@@ -1,13 +1,19 @@
 // The audio callback with sounding voices: notes start on their sample
 // whatever the block size, any block size plays, the output level ramps from
-// block to block, the classic switch mutes and fades in, and the voice filters
-// follow the filter settings while notes play.
+// block to block, the classic switch mutes and fades in, the voice filters
+// follow the filter settings while notes play, the host's bypass keeps the
+// note state, and effect levels and new patches join the sound without a
+// click.
+#include "EngineHarness.h"
 #include "RenderSupport.h"
 #include "VoiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 using namespace corvessa::test;
 
@@ -349,4 +355,289 @@ TEST (VoiceFilters, TheClassicSwitchRestoresTheSecondFilter)
     ASSERT_GT (rmsOf (b[0], from), 1.0e-3);
     EXPECT_NEAR (brightnessOf (a[0], from, a[0].size()) / brightnessOf (b[0], from, b[0].size()), 1.0, 0.05);
     EXPECT_NEAR (rmsOf (a[0], from) / rmsOf (b[0], from), 1.0, 0.05);
+}
+
+//==============================================================================
+// The callback's note bookkeeping around the host's bypass, and MIDI events at
+// or past a block's end.
+namespace
+{
+class CallbackNotes : public ::testing::Test
+{
+protected:
+    using Event = NoteEvent;
+
+    ProcessorHarness h;
+    CorvessaAudioProcessor& p = *h.processor;
+    juce::AudioBuffer<float> buffer{2, 64};
+
+    void SetUp() override
+    {
+        buffer.clear();
+        h.prepare (48000.0, 64);
+    }
+
+    // With `bypassed`, through the block the host runs while its bypass is on,
+    // whose output is silence but for what sounded before dying away from
+    // where it stood. The callback consumes the MIDI either way.
+    void send (Event e, int key = 60, int channel = 1, bool bypassed = false)
+    {
+        auto midi = midiOf (e, key, channel);
+        const auto n = buffer.getNumSamples();
+        const auto before = std::max (std::abs (buffer.getSample (0, n - 1)), std::abs (buffer.getSample (1, n - 1)));
+        if (bypassed)
+        {
+            p.processBlockBypassed (buffer, midi);
+            EXPECT_LE (buffer.getMagnitude (0, n), before);
+        }
+        else
+        {
+            p.processBlock (buffer, midi);
+        }
+        EXPECT_TRUE (midi.isEmpty());
+    }
+
+    // Voices playing `key` that are still held (gated) and that are releasing.
+    std::pair<int, int> count (int key = 60) const { return countKeyVoices (p.getEngine(), key); }
+};
+} // namespace
+
+// While the host bypasses the plug-in only the note state follows the MIDI:
+// no note-off, pedal release or all-notes-off is lost, and a note struck
+// meanwhile starts nothing. Afterwards what is still held sounds on; what was
+// released, and any note struck during the bypass, stays silent.
+TEST_F (CallbackNotes, BypassKeepsTheNoteStateAndStartsNothing)
+{
+    struct Step
+    {
+        Event event;
+        bool bypassed;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int heldAfter; // voices of the key still held once the bypass ends
+        bool soundsAfter;
+    };
+
+    const Case cases[] = {
+        {"a note struck during the bypass stays silent", {{Event::on, true}}, 0, false},
+        {"a note-off during the bypass releases a note held before",
+         {{Event::on, false}, {Event::off, true}},
+         0,
+         false},
+        {"a pedal release during the bypass releases what it held",
+         {{Event::pedalDown, false}, {Event::on, false}, {Event::off, false}, {Event::pedalUp, true}},
+         0,
+         false},
+        {"the pedal pressed during the bypass holds a note let go",
+         {{Event::on, false}, {Event::pedalDown, true}, {Event::off, true}},
+         1,
+         true},
+        {"a note held through the bypass sounds on", {{Event::on, false}, {Event::none, true}}, 1, true},
+        {"all notes off during the bypass", {{Event::on, false}, {Event::allNotesOff, true}}, 0, false},
+        {"a key struck again during the bypass stays silent",
+         {{Event::on, false}, {Event::off, true}, {Event::on, true}},
+         0,
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        h.prepare (48000.0, 64);
+        for (const auto& step : c.steps)
+            send (step.event, 60, 1, step.bypassed);
+        for (int i = 0; i < 10; ++i) // a few bypassed blocks more: what sounded dies away
+            send (Event::none, 60, 1, true);
+
+        float peak = 0.0f;
+        for (int i = 0; i < 150; ++i) // 0.2 s after the bypass
+        {
+            send (Event::none);
+            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+        EXPECT_EQ (count().first, c.heldAfter) << c.name;
+        // Silent: below -100 dB (the effects' own faint noise, no voice, no old tail).
+        if (c.soundsAfter)
+            EXPECT_GT (peak, 1.0e-3f) << c.name;
+        else
+            EXPECT_LT (peak, 1.0e-5f) << c.name;
+
+        // Once the key and pedal are let go, nothing is left held.
+        send (Event::pedalUp);
+        send (Event::off);
+        send (Event::allNotesOff);
+        EXPECT_EQ (count().first, 0) << c.name;
+    }
+}
+
+// Going into the bypass, what sounded dies away within a few milliseconds from
+// its last sample; coming out, a held chord fades in from silence. Neither
+// steps the output, and nothing of the effect tails from before comes back.
+TEST_F (CallbackNotes, BypassGoesInAndOutWithoutAClick)
+{
+    std::vector<float> out;
+    const auto play = [&] (bool bypassed, int blocks, std::initializer_list<int> keys = {})
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+                for (const auto key : keys)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+            if (bypassed)
+                p.processBlockBypassed (buffer, midi);
+            else
+                p.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        }
+    };
+
+    const int second = 48000 / 64;
+    play (false, second, {48, 55, 60, 64}); // a held chord with the patch's reverb
+    const auto entered = out.size();
+    play (true, second / 2);
+    const auto left = out.size();
+    play (false, second / 2);
+
+    const auto playing = largestStep (out, entered - 4800, entered); // the chord's own largest step in its last 0.1 s
+    ASSERT_GT (playing, 0.0f);
+    EXPECT_LE (largestStep (out, entered - 1, entered + 480), playing);
+    EXPECT_EQ (peakOf (out, entered + 1920, left), 0.0f); // silent 40 ms into the bypass
+    EXPECT_LE (largestStep (out, left - 1, left + 2400), playing);
+    EXPECT_LT (std::abs (out[left]), 0.05f * peakOf (out, entered - 4800, entered));
+    EXPECT_GT (peakOf (out, left + 2400, out.size()),
+               0.1f * peakOf (out, entered - 4800, entered)); // the chord is back
+}
+
+TEST_F (CallbackNotes, BlocksOfAnySizeAreHandled)
+{
+    for (int size : {0, 1, 63, 64, 513, 4096})
+    {
+        juce::AudioBuffer<float> block (2, size);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), size); // at the very end
+        midi.addEvent (juce::MidiMessage::noteOff (1, 64), size + 100);             // past the end
+        p.processBlock (block, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < size; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i))) << size;
+        EXPECT_EQ (count (64), std::make_pair (0, 1)) << size;
+        send (Event::allSoundOff, 64);
+    }
+}
+
+//==============================================================================
+// What a listener hears around a change made while a chord sounds, through the
+// whole callback: the effects' levels moved and a new patch installed.
+namespace
+{
+// Plays a chord on a clean patch (no noise, no effects but those `settings`
+// switch on), then half a second in changes `change` at a block's start.
+StepsAroundChange callbackStepsAroundChange (const std::vector<NamedSetting>& settings, const std::vector<int>& keys,
+                                             const std::vector<NamedSetting>& change)
+{
+    constexpr double sr = 48000.0;
+    constexpr int block = 256;
+    ProcessorHarness h;
+    auto& p = *h.processor;
+    for (const auto& s : cleanChordSettings())
+        setParameter (p, s.id, s.value);
+    switchEffectsOff (p);
+    for (const auto& s : settings)
+        setParameter (p, s.id, s.value);
+    h.prepare (sr, block);
+    VoiceTestAccess::seedGenerators (p, 0x2468aceu);
+
+    std::vector<TimedMidi> chord;
+    for (auto key : keys)
+        chord.push_back (noteOnAt (0, key));
+
+    const auto changeAt = (int) (0.5 * sr) / block * block;
+    auto out = renderThroughCallback (p, changeAt, block, chord)[0];
+    for (const auto& s : change)
+        setParameter (p, s.id, s.value);
+    const auto rest = renderThroughCallback (p, (int) (0.5 * sr), block, {})[0];
+    out.insert (out.end(), rest.begin(), rest.end());
+
+    return measureStepsAroundChange (out, (size_t) changeAt, sr);
+}
+} // namespace
+
+// The levels of the effects heard over a held chord, moved in one step (host
+// automation, a knob reset), and the effects switched on or off: their wet part
+// moves over within milliseconds instead of jumping.
+TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<NamedSetting> patch;
+        std::vector<NamedSetting> change;
+    };
+
+    const NamedSetting full{"performanceMode", 0.0f}, cpu{"performanceMode", 2.0f}, ultra{"performanceMode", 3.0f},
+        reverbOn{"reverb", 1.0f}, chorusOn{"chorus", 1.0f};
+
+    const Case cases[] = {
+        {"reverb mix 1 to 0", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
+        {"reverb mix 0.1 to 1", {full, reverbOn, {"reverbMix", 0.1f}}, {{"reverbMix", 1.0f}}},
+        {"reverb mix 0 to 1", {full, reverbOn, {"reverbMix", 0.0f}}, {{"reverbMix", 1.0f}}},
+        {"reverb amount 1 to 0",
+         {full, reverbOn, {"reverbMix", 1.0f}, {"reverbAmount", 1.0f}},
+         {{"reverbAmount", 0.0f}}},
+        {"reverb switched off", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverb", 0.0f}}},
+        {"reverb switched on", {full, {"reverbMix", 1.0f}}, {reverbOn}},
+        {"CPU Saver, reverb mix 1 to 0", {cpu, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
+        {"Full to Ultra Saver: the reverb's stand-in takes over", {full, reverbOn, {"reverbMix", 1.0f}}, {ultra}},
+        {"chorus mix 1 to 0", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorusMix", 0.0f}}},
+        {"chorus mix 0.1 to 1", {full, chorusOn, {"chorusMix", 0.1f}}, {{"chorusMix", 1.0f}}},
+        {"chorus switched off", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorus", 0.0f}}},
+        {"chorus switched on", {full, {"chorusMix", 1.0f}}, {chorusOn}},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto steps = callbackStepsAroundChange (c.patch, {48, 55, 60, 64}, c.change);
+        EXPECT_LT (steps.around, 1.5f * steps.steady)
+            << c.what << ": step " << steps.around << ", steady " << steps.steady;
+    }
+}
+
+//==============================================================================
+// A new patch (a preset chosen, a state restored by the host) stops what was
+// sounding: it dies away within milliseconds instead of stopping dead. Where
+// the cut falls in the wave decides the size of a jump, so it falls at several
+// places.
+TEST (VoiceContinuity, ANewPatchDoesNotCutASoundingChordDead)
+{
+    constexpr double sr = 48000.0;
+    constexpr int block = 256;
+    float around = 0.0f, steady = 0.0f, left = 0.0f;
+    for (int k = 0; k < 6; ++k)
+    {
+        ProcessorHarness h;
+        auto& p = *h.processor;
+        setParameter (p, "attack", 0.05f);
+        setParameter (p, "sustain", 1.0f);
+        h.prepare (sr, block);
+
+        const auto changeAt = ((int) (0.5 * sr) / block + k) * block;
+        auto out = renderThroughCallback (p, changeAt, block,
+                                          {noteOnAt (0, 48), noteOnAt (0, 55), noteOnAt (0, 60), noteOnAt (0, 64)})[0];
+        p.loadFactoryPreset (3 * k);
+        const auto rest = renderThroughCallback (p, (int) (0.1 * sr), block, {})[0];
+        out.insert (out.end(), rest.begin(), rest.end());
+
+        const auto c = (size_t) changeAt;
+        steady = std::max (steady, largestStep (out, c - (size_t) (0.2 * sr), c));
+        around = std::max (around, largestStep (out, c - 1, c + (size_t) (0.02 * sr)));
+        left = std::max (left, std::abs (out.back()));
+    }
+
+    EXPECT_LT (around, 1.5f * steady) << "step " << around << ", steady " << steady;
+    EXPECT_LT (left, 1.0e-4f) << "the old sound has gone";
 }

@@ -4,7 +4,7 @@
 #include "editor/ControlMaths.h"
 #include "editor/HalvaneLookAndFeel.h"
 #include "editor/VisionPalette.h"
-#include "processor/PluginProcessor.h"
+#include "support/ParameterTreeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -347,47 +347,21 @@ TEST (MorphModeDial, MixesStayBetweenThePaletteColours)
     EXPECT_EQ (visionMix (palette, halfPi, 0.0f, 0.0f), juce::Colour (0, 255, 0));
 }
 
-// A processor whose tree holds none of the palette's parameters.
-class BareProcessor : public juce::AudioProcessor
+// A tree that holds none of the palette's parameters.
+juce::AudioProcessorValueTreeState::ParameterLayout unrelatedParameterLayout()
 {
-public:
-    BareProcessor() : tree (*this, nullptr, "Parameters", makeLayout()) {}
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"unrelated", 1}, "Unrelated", 0.0f,
-                                                                 1.0f, 0.9f));
-        return layout;
-    }
-
-    const juce::String getName() const override { return "Bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"unrelated", 1}, "Unrelated", 0.0f, 1.0f, 0.9f));
+    return layout;
+}
 
 TEST (MorphModeDial, PaletteReadsTheTreeWithFallbacks)
 {
     juce::ScopedJuceInitialiser_GUI gui;
 
     {
-        BareProcessor bare;
+        test::ParameterTreeHost bare (unrelatedParameterLayout());
         const auto in = readVisionPaletteInputs (bare.tree);
         const VisionPaletteInputs fallbacks;
         EXPECT_EQ (in.air, fallbacks.air);
@@ -399,13 +373,14 @@ TEST (MorphModeDial, PaletteReadsTheTreeWithFallbacks)
         EXPECT_EQ (in.ensembleAmount, 0.0f);
     }
 
-    CorvessaAudioProcessor processor;
-    processor.apvts.getParameter ("ensemble")->setValueNotifyingHost (1.0f);
-    processor.apvts.getParameter ("warmth")->setValueNotifyingHost (0.9f);
-    processor.apvts.getParameter ("reverb")->setValueNotifyingHost (0.0f);
-    processor.apvts.getParameter ("air")->setValueNotifyingHost (0.3f);
+    // The plug-in's own parameters.
+    test::ParameterTreeHost plugin;
+    plugin.tree.getParameter ("ensemble")->setValueNotifyingHost (1.0f);
+    plugin.tree.getParameter ("warmth")->setValueNotifyingHost (0.9f);
+    plugin.tree.getParameter ("reverb")->setValueNotifyingHost (0.0f);
+    plugin.tree.getParameter ("air")->setValueNotifyingHost (0.3f);
 
-    const auto in = readVisionPaletteInputs (processor.apvts);
+    const auto in = readVisionPaletteInputs (plugin.tree);
     EXPECT_TRUE (in.ensemble);
     EXPECT_FALSE (in.reverb);
     EXPECT_NEAR (in.warmth, 0.9f, 1.0e-6f);

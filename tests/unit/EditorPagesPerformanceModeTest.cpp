@@ -3,6 +3,7 @@
 // mode a cycling click selects, and exactly what reaches the host (one change
 // gesture around the choice, the flag kept equal to "a saver mode").
 #include "editor/PerformanceModeWriter.h"
+#include "support/ParameterTreeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +13,20 @@ namespace
 {
 using namespace corvessa;
 
-// A bare processor whose tree holds only the parameters a case asks for.
-class TreeProcessor : public juce::AudioProcessor
+// A tree that holds only the parameters a case asks for.
+juce::AudioProcessorValueTreeState::ParameterLayout modeTreeLayout (bool withMode, bool withLegacy)
 {
-public:
-    TreeProcessor (bool withMode, bool withLegacy) : tree (*this, nullptr, "Parameters", layout (withMode, withLegacy))
-    {
-    }
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout layout (bool withMode, bool withLegacy)
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout l;
-        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"cutoff", 1}, "Cutoff", 20.0f, 20000.0f,
-                                                            3200.0f));
-        if (withLegacy)
-            l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"cpuSaver", 1}, "CPU Saver", false));
-        if (withMode)
-            l.add (std::make_unique<juce::AudioParameterChoice> (
-                juce::ParameterID{"performanceMode", 1}, "Performance Mode",
-                juce::StringArray{"Full", "Optimal", "CPU Saver", "Ultra Saver"}, 1));
-        return l;
-    }
-
-    const juce::String getName() const override { return "tree"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+    juce::AudioProcessorValueTreeState::ParameterLayout l;
+    l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"cutoff", 1}, "Cutoff", 20.0f, 20000.0f,
+                                                        3200.0f));
+    if (withLegacy)
+        l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID{"cpuSaver", 1}, "CPU Saver", false));
+    if (withMode)
+        l.add (std::make_unique<juce::AudioParameterChoice> (
+            juce::ParameterID{"performanceMode", 1}, "Performance Mode",
+            juce::StringArray{"Full", "Optimal", "CPU Saver", "Ultra Saver"}, 1));
+    return l;
+}
 
 // What the host hears, in order: "begin:<id>", "end:<id>", "<id>=<value>".
 class HostLog : public juce::AudioProcessorListener
@@ -113,7 +86,7 @@ protected:
 TEST_P (PerformanceModeCycle, ReadsNamesAndWritesTheNextMode)
 {
     const auto& c = GetParam();
-    TreeProcessor processor (c.withMode, c.withLegacy);
+    test::ParameterTreeHost processor (modeTreeLayout (c.withMode, c.withLegacy));
     auto& tree = processor.tree;
 
     if (auto* mode = tree.getParameter ("performanceMode"))
@@ -212,7 +185,7 @@ class PerformanceModeWrite : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
-    TreeProcessor processor{true, true};
+    test::ParameterTreeHost processor{modeTreeLayout (true, true)};
 };
 
 TEST_F (PerformanceModeWrite, OutOfRangeModesAreLimitedButTheFlagFollowsTheRequest)

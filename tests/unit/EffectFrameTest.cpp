@@ -1,12 +1,13 @@
-// The effect frame a processor builds each block: the routes read the
-// modulation sources and the sounding voices, and the performance mode sets
-// what the reverb keeps.
-#include "TestProcessor.h"
-#include "support/PatchTestAccess.h"
-#include "support/VoiceTestAccess.h"
+// The effect frame each block's chain hears: the routes read the modulation
+// sources and the sounding voices, and the performance mode sets what the
+// reverb keeps.
+#include "processor/EffectFrame.h"
+#include "EngineHarness.h"
+#include "engine/EffectMath.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -14,23 +15,37 @@ using namespace corvessa::test;
 
 namespace
 {
-// A prepared processor in Full with every effect switched off and no routes.
+// An engine on the first factory preset, with every effect switched off by its
+// raw parameter and no routes.
 class EffectFrame : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        harness.prepare (48000.0, 512);
+        pad = firstFactoryPatch();
+        chorusAmount = pad.chorusAmount;
+        ensembleAmount = pad.ensembleAmount;
+        dimensionAmount = pad.dimensionAmount;
+        reverbAmount = pad.reverbAmount;
         pad.matrixSource.fill (0);
         pad.matrixTarget.fill (0);
         pad.matrixAmount.fill (0.0f);
-        for (auto* id : {"chorus", "ensemble", "dimension", "reverb", "performanceMode"})
-            setParameter (processor, id, 0.0f);
+        h.prepare (48000.0, 512);
     }
 
-    ProcessorHarness harness;
-    CorvessaAudioProcessor& processor = *harness.processor;
-    corvessa::PresetData& pad = PatchTestAccess::patch (processor);
+    corvessa::EffectFrame frame (int mode = 0) const
+    {
+        return corvessa::buildEffectFrame (mode, parameters, pad, h.engine);
+    }
+
+    EngineHarness h;
+    corvessa::PresetData& pad = h.patch;
+
+    // The raw switches and amounts: switches off, amounts as the patch has them.
+    std::atomic<float> chorus{0.0f}, ensemble{0.0f}, dimension{0.0f}, reverb{0.0f};
+    std::atomic<float> chorusAmount{0.0f}, ensembleAmount{0.0f}, dimensionAmount{0.0f}, reverbAmount{0.0f};
+    const corvessa::EffectParameterPointers parameters{&chorusAmount, &ensembleAmount, &dimensionAmount, &reverbAmount,
+                                                       &chorus,       &ensemble,       &dimension,       &reverb};
 };
 } // namespace
 
@@ -61,26 +76,26 @@ TEST_F (EffectFrame, RoutesReadTheSoundingVoices)
 
     for (const auto& c : cases)
     {
-        for (auto& voice : VoiceTestAccess::voices (processor))
+        for (auto& voice : h.engine.getVoices())
             voice.reset();
 
         for (size_t v = 0; v < c.voices.size(); ++v)
         {
-            auto& voice = VoiceTestAccess::voices (processor)[v * 5]; // anywhere in the array
+            auto& voice = h.engine.getVoices()[v * 5]; // anywhere in the array
             voice.active = true;
             voice.note = c.voices[v].first;
             voice.velocity = c.voices[v].second;
         }
 
         pad.matrixSource[3] = c.source;
-        EXPECT_NEAR (PatchTestAccess::effectFrame (processor).modulation[94], c.expected, 1.0e-6f) << c.name;
+        EXPECT_NEAR (frame().modulation[94], c.expected, 1.0e-6f) << c.name;
     }
 }
 
 TEST_F (EffectFrame, RouteToReverbAmountOpensTheReverbInEveryMode)
 {
-    setParameter (processor, "reverb", 1.0f);
-    setParameter (processor, "reverbAmount", 0.0f);
+    reverb = 1.0f;
+    reverbAmount = 0.0f;
     pad.reverbMix = 1.0f;
     pad.halvane = 1.0f; // Macro Flux at +1
     pad.matrixSource[0] = 17;
@@ -90,7 +105,6 @@ TEST_F (EffectFrame, RouteToReverbAmountOpensTheReverbInEveryMode)
     const float expected[] = {0.4f, 0.4f, 0.35f * 0.4f, 0.22f * 0.4f};
     for (int mode = 0; mode < 4; ++mode)
     {
-        setParameter (processor, "performanceMode", (float) mode);
-        EXPECT_NEAR (PatchTestAccess::effectFrame (processor).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
+        EXPECT_NEAR (frame (mode).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
     }
 }

@@ -1,7 +1,6 @@
 // Glide and the pitch part of the update block: how fast a voice moves to its
 // note, that it arrives, and where the unison copies sit.
-#include "RenderSupport.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/voice/Oscillators.h"
 #include "engine/voice/VoicePitch.h"
@@ -80,7 +79,7 @@ TEST (Glide, ArrivesExactlyAndThenStopsWorking)
     }
 }
 
-// Through the whole instrument: the second note's pitch, measured on the output.
+// Through the engine: the second note's pitch, measured on its output.
 TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
 {
     struct Case
@@ -99,17 +98,15 @@ TEST (Glide, NotesJumpWithoutGlideAndGlideAudiblyWithIt)
     constexpr double sr = 48000.0;
     for (const auto& c : cases)
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", 3.0f); // one plain sine per voice
-        setParameter (p, "glideTime", c.glide);
-        switchEffectsOff (p);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.setPerformanceMode (3); // one plain sine per voice
+        h.patch.glideTime = c.glide;
         h.prepare (sr, 256);
 
         // The first note is long gone when the second starts: it only leaves its pitch.
         const int second = (int) (1.0 * sr);
-        const auto out =
-            renderThroughCallback (p, second + (int) ((c.at + 0.05) * sr), 256,
+        const auto out = h.render (second + (int) ((c.at + 0.05) * sr), 256,
                                    {noteOnAt (0, 57), noteOffAt ((int) (0.1 * sr), 57), noteOnAt (second, 69)});
 
         const auto centre = (size_t) (second + c.at * sr);
@@ -129,26 +126,24 @@ TEST (Glide, AGlidedNoteKeepsItsRoutedPitch)
 
     const auto pitchAfter = [] (int mode, float glide)
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", (float) mode);
-        setParameter (p, "tambrelMode", 1.0f); // the oscillator pair is the source
-        setParameter (p, "oscMix", 0.0f);
-        setParameter (p, "unisonVoices", 1.0f);
-        setParameter (p, "cutoff", 20000.0f);
-        setParameter (p, "glideTime", glide);
-        setParameter (p, "halvane", 1.0f);
-        for (int r = 1; r <= 12; ++r)
-            setParameter (p, "matrix" + juce::String (r) + "Amount", 0.0f);
-        setParameter (p, "matrix1Source", 17.0f); // flux
-        setParameter (p, "matrix1Target", 1.0f);  // oscillator 1 coarse
-        setParameter (p, "matrix1Amount", 1.0f);
-        switchEffectsOff (p);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.setPerformanceMode (mode);
+        h.setClassic (true); // the oscillator pair is the source
+        h.patch.oscMix = 0.0f;
+        h.patch.unisonVoices = 1;
+        h.patch.cutoff = 20000.0f;
+        h.patch.glideTime = glide;
+        h.patch.halvane = 1.0f;
+        h.patch.matrixAmount.fill (0.0f);
+        h.patch.matrixSource[0] = 17; // flux
+        h.patch.matrixTarget[0] = 1;  // oscillator 1 coarse
+        h.patch.matrixAmount[0] = 1.0f;
         h.prepare (sr, 512);
 
         // 2 s after the second note-on a 0.3 s glide has come within a few cents.
-        const auto out = renderThroughCallback (
-            p, (int) (2.6 * sr), 512, {noteOnAt (0, 57, 1.0f), noteOffAt (100, 57), noteOnAt (200, 69, 1.0f)});
+        const auto out =
+            h.render ((int) (2.6 * sr), 512, {noteOnAt (0, 57, 1.0f), noteOffAt (100, 57), noteOnAt (200, 69, 1.0f)});
         return measureFrequency (out[0], sr, (size_t) (2.0 * sr), (size_t) (2.5 * sr));
     };
 

@@ -3,7 +3,7 @@
 #include "processor/MatrixTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetFields.h"
-#include "support/PatchTestAccess.h"
+#include "support/PatchHandOver.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,33 +19,16 @@
 #include <thread>
 #include <vector>
 
-// Reaches the current-preset description, the preset lists and the hand-over
-// to the audio thread.
-struct HostStateTestAccess : PatchTestAccess
-{
-    using P = CorvessaAudioProcessor;
-    static juce::String presetName (const P& p) { return p.currentPresetName; }
-    static juce::String presetCategory (const P& p) { return p.currentPresetCategory; }
-    static void clearResetPending (P& p) { p.patchResetPending.store (false); }
-    static int heldNoteCount (const P& p, int key) { return p.getEngine().getHeldNoteCount (key); }
-    static const std::vector<P::PresetData>& factoryList (P& p) { return p.getPresetLibrary().getFactoryPresets(); }
-    static void addUserPreset (P& p, const P::PresetData& patch, const juce::File& file)
-    {
-        p.getPresetLibrary().storeUserPreset (patch, file);
-    }
-    static size_t userPresetCount (const P& p) { return p.getPresetLibrary().getUserPresets().size(); }
-
-    // What loading entry `index` of the combined list does.
-    static void loadListEntry (P& p, int index)
-    {
-        p.installPresetListEntry (p.getPresetData (index), index, index < p.getBuiltInFactoryPresetCount());
-    }
-};
-
 namespace
 {
-using Access = HostStateTestAccess;
 using corvessa::PresetData;
+
+// The seed the next block hands the engine: the running patch takes it then.
+juce::int64 nextBlockSeed (const CorvessaAudioProcessor& p) { return p.captureCurrentPresetData().seed; }
+
+size_t userPresetCount (const CorvessaAudioProcessor& p) { return p.getPresetLibrary().getUserPresets().size(); }
+
+int heldNoteCount (const CorvessaAudioProcessor& p, int key) { return p.getEngine().getHeldNoteCount (key); }
 
 const char* const noiseAmountIds[] = {"whiteNoiseMix", "pinkNoiseMix", "air", "airTextureAmount"};
 
@@ -82,7 +65,8 @@ juce::XmlElement* paramChild (juce::XmlElement& state, const juce::String& id)
     return nullptr;
 }
 
-// Everything a restore may change, to show that a refused one changed nothing.
+// Everything a restore may change, to show that a refused one changed nothing
+// (what it does to the sound is checked by playing on).
 struct Observable
 {
     std::vector<float> parameters;
@@ -90,13 +74,11 @@ struct Observable
     int index = 0;
     bool isFactory = false;
     juce::int64 seed = 0;
-    bool resetPending = false;
 
     explicit Observable (const CorvessaAudioProcessor& p)
-        : name (Access::presetName (p)), category (Access::presetCategory (p)),
-          patchXml (corvessa::presetToXmlText (Access::runningPatch (p))), index (Access::presetIndex (p)),
-          isFactory (Access::presetIsFactory (p)), seed (Access::pendingSeed (p)),
-          resetPending (Access::resetPending (p))
+        : name (p.getCurrentPresetName()), category (p.getCurrentPresetCategory()),
+          patchXml (corvessa::presetToXmlText (p.getRunningPatch())), index (p.getCurrentPresetIndex()),
+          isFactory (p.isCurrentPresetFactory()), seed (nextBlockSeed (p))
     {
         for (auto* parameter : p.getParameters())
             parameters.push_back (parameter->getValue());
@@ -105,7 +87,7 @@ struct Observable
     bool operator== (const Observable& o) const
     {
         return parameters == o.parameters && name == o.name && category == o.category && patchXml == o.patchXml &&
-               index == o.index && isFactory == o.isFactory && seed == o.seed && resetPending == o.resetPending;
+               index == o.index && isFactory == o.isFactory && seed == o.seed;
     }
 };
 
@@ -137,12 +119,12 @@ protected:
         user.category = "Choirs";
         user.seed = -1234567890123456789LL;
         user.halvane = 0.9f;
-        Access::addUserPreset (
-            *p, user, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Dusk Choir.xml"));
+        p->getPresetLibrary().storeUserPreset (
+            user, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Dusk Choir.xml"));
         return p;
     }
 
-    int userIndex() const { return (int) Access::factoryList (*processor).size(); }
+    int userIndex() const { return (int) processor->getPresetLibrary().getFactoryPresets().size(); }
 
     static std::unique_ptr<juce::XmlElement> savedState (CorvessaAudioProcessor& p)
     {
@@ -231,12 +213,12 @@ void expectSamePatch (const PresetData& actual, const PresetData& expected)
 
 void expectSameIdentity (const CorvessaAudioProcessor& restored, const CorvessaAudioProcessor& original)
 {
-    EXPECT_EQ (Access::presetName (restored), Access::presetName (original));
-    EXPECT_EQ (Access::presetCategory (restored), Access::presetCategory (original));
-    EXPECT_EQ (Access::presetIndex (restored), Access::presetIndex (original));
-    EXPECT_EQ (Access::presetIsFactory (restored), Access::presetIsFactory (original));
-    EXPECT_EQ (Access::pendingSeed (restored), Access::pendingSeed (original));
-    EXPECT_EQ (Access::runningPatch (restored).seed, Access::pendingSeed (original));
+    EXPECT_EQ (restored.getCurrentPresetName(), original.getCurrentPresetName());
+    EXPECT_EQ (restored.getCurrentPresetCategory(), original.getCurrentPresetCategory());
+    EXPECT_EQ (restored.getCurrentPresetIndex(), original.getCurrentPresetIndex());
+    EXPECT_EQ (restored.isCurrentPresetFactory(), original.isCurrentPresetFactory());
+    EXPECT_EQ (nextBlockSeed (restored), nextBlockSeed (original));
+    EXPECT_EQ (restored.getRunningPatch().seed, nextBlockSeed (original));
 }
 } // namespace
 
@@ -249,20 +231,20 @@ TEST_F (HostState, FreshInstanceComesBackIntoAChangedOne)
     processor->getStateInformation (block);
 
     auto other = makeProcessor();
-    Access::loadListEntry (*other, 7);
+    other->loadFactoryPreset (7);
     scrambleParameters (*other, 11);
     restore (*other, block);
 
     expectRestoredParameters (*other, *processor);
     expectSameIdentity (*other, *processor);
-    EXPECT_EQ (Access::presetIndex (*other), 0);
-    EXPECT_TRUE (Access::presetIsFactory (*other));
+    EXPECT_EQ (other->getCurrentPresetIndex(), 0);
+    EXPECT_TRUE (other->isCurrentPresetFactory());
     expectSamePatch (other->captureCurrentPresetData(), processor->captureCurrentPresetData());
 }
 
 TEST_F (HostState, ChangedInstanceComesBackWithNoiseAtTheLimit)
 {
-    Access::loadListEntry (*processor, userIndex());
+    processor->loadFactoryPreset (userIndex());
     scrambleParameters (*processor, 29);
 
     // The scramble leaves noise amounts over the cap and routes to masked targets.
@@ -279,10 +261,10 @@ TEST_F (HostState, ChangedInstanceComesBackWithNoiseAtTheLimit)
 
     expectRestoredParameters (*other, *processor);
     expectSameIdentity (*other, *processor);
-    EXPECT_EQ (Access::presetIndex (*other), userIndex());
-    EXPECT_FALSE (Access::presetIsFactory (*other));
-    EXPECT_EQ (Access::presetName (*other), "Dusk Choir");
-    EXPECT_EQ (Access::pendingSeed (*other), -1234567890123456789LL);
+    EXPECT_EQ (other->getCurrentPresetIndex(), userIndex());
+    EXPECT_FALSE (other->isCurrentPresetFactory());
+    EXPECT_EQ (other->getCurrentPresetName(), "Dusk Choir");
+    EXPECT_EQ (nextBlockSeed (*other), -1234567890123456789LL);
     EXPECT_FLOAT_EQ (other->getFloatParameter ("whiteNoiseMix", 0.0f), 0.05f);
     EXPECT_EQ (other->getFloatParameter ("matrix4Target", -1.0f), 0.0f);
     EXPECT_EQ (other->getFloatParameter ("matrix5Target", -1.0f), 50.0f);
@@ -298,21 +280,21 @@ TEST_F (HostState, RestoreCutsSoundAndArmsTheNextBlocksReset)
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
     processor->processBlock (buffer, midi);
-    ASSERT_EQ (Access::heldNoteCount (*processor, 60), 1);
-    ASSERT_FALSE (Access::resetPending (*processor));
+    ASSERT_EQ (heldNoteCount (*processor, 60), 1);
+    ASSERT_FALSE (corvessa::test::nextBlockStartsAfresh (*processor));
 
     auto other = makeProcessor();
-    Access::loadListEntry (*other, userIndex());
+    other->loadFactoryPreset (userIndex());
     juce::MemoryBlock block;
     other->getStateInformation (block);
     restore (*processor, block);
 
-    EXPECT_EQ (Access::heldNoteCount (*processor, 60), 0);
-    EXPECT_TRUE (Access::resetPending (*processor));
+    EXPECT_EQ (heldNoteCount (*processor, 60), 0);
+    EXPECT_TRUE (corvessa::test::nextBlockStartsAfresh (*processor));
 
     processor->processBlock (buffer, midi);
-    EXPECT_FALSE (Access::resetPending (*processor));
-    EXPECT_EQ (Access::runningPatch (*processor).seed, -1234567890123456789LL);
+    EXPECT_FALSE (corvessa::test::nextBlockStartsAfresh (*processor));
+    EXPECT_EQ (processor->getRunningPatch().seed, -1234567890123456789LL);
 }
 
 //==============================================================================
@@ -321,7 +303,7 @@ TEST_F (HostState, RestoreCutsSoundAndArmsTheNextBlocksReset)
 
 TEST_F (HostState, SavedBlobHasTheEnvelopeRootAttributesAndPatchChild)
 {
-    Access::loadListEntry (*processor, 3);
+    processor->loadFactoryPreset (3);
     juce::MemoryBlock block;
     processor->getStateInformation (block);
 
@@ -350,8 +332,9 @@ TEST_F (HostState, SavedBlobHasTheEnvelopeRootAttributesAndPatchChild)
 
     const auto* patch = xml->getChildElement (195);
     ASSERT_TRUE (patch->hasTagName ("CORVESSA_PRESET"));
-    EXPECT_EQ (patch->getStringAttribute ("name"), Access::factoryList (*processor)[3].name);
-    EXPECT_EQ (patch->getStringAttribute ("seed"), juce::String (Access::factoryList (*processor)[3].seed));
+    EXPECT_EQ (patch->getStringAttribute ("name"), processor->getPresetLibrary().getFactoryPresets()[3].name);
+    EXPECT_EQ (patch->getStringAttribute ("seed"),
+               juce::String (processor->getPresetLibrary().getFactoryPresets()[3].seed));
 }
 
 TEST_F (HostState, SavingTwiceAroundARestoreKeepsOnePatchChild)
@@ -363,7 +346,7 @@ TEST_F (HostState, SavingTwiceAroundARestoreKeepsOnePatchChild)
     extra->setAttribute ("name", "Stale Copy");
     state->addChildElement (extra);
     restore (*processor, *state);
-    EXPECT_NE (Access::presetName (*processor), "Stale Copy");
+    EXPECT_NE (processor->getCurrentPresetName(), "Stale Copy");
 
     juce::MemoryBlock first, second;
     processor->getStateInformation (first);
@@ -511,30 +494,30 @@ TEST_F (HostState, MissingPatchIsTakenFromTheListByIndex)
             state.removeAttribute ("factoryPresetIndex");
 
         auto other = makeProcessor();
-        Access::loadListEntry (*other, 2);
+        other->loadFactoryPreset (2);
         restore (*other, state);
 
         if (c.fromList)
         {
             const int index = juce::String (c.index).getIntValue();
             const auto entry = processor->getPresetData (index);
-            EXPECT_EQ (Access::presetName (*other), entry.name);
-            EXPECT_EQ (Access::presetCategory (*other), entry.category);
-            EXPECT_EQ (Access::pendingSeed (*other), entry.seed);
-            EXPECT_EQ (Access::presetIndex (*other), index);
+            EXPECT_EQ (other->getCurrentPresetName(), entry.name);
+            EXPECT_EQ (other->getCurrentPresetCategory(), entry.category);
+            EXPECT_EQ (nextBlockSeed (*other), entry.seed);
+            EXPECT_EQ (other->getCurrentPresetIndex(), index);
         }
         else
         {
-            EXPECT_EQ (Access::presetName (*other), "Restored Session");
-            EXPECT_EQ (Access::presetCategory (*other), "User");
-            EXPECT_EQ (Access::pendingSeed (*other), 1);
-            EXPECT_EQ (Access::presetIndex (*other), -1);
+            EXPECT_EQ (other->getCurrentPresetName(), "Restored Session");
+            EXPECT_EQ (other->getCurrentPresetCategory(), "User");
+            EXPECT_EQ (nextBlockSeed (*other), 1);
+            EXPECT_EQ (other->getCurrentPresetIndex(), -1);
         }
 
-        EXPECT_EQ (Access::presetIsFactory (*other), c.expectFactory);
+        EXPECT_EQ (other->isCurrentPresetFactory(), c.expectFactory);
         // The sound is the state's, whatever the list entry says.
         EXPECT_EQ (other->getFloatParameter ("cutoff", 0.0f), 777.0f);
-        EXPECT_EQ (Access::runningPatch (*other).cutoff, 777.0f);
+        EXPECT_EQ (other->getRunningPatch().cutoff, 777.0f);
     }
 }
 
@@ -549,11 +532,11 @@ TEST_F (HostState, StoredPatchOverNoiseLimitIsLimitedInPatchAndParameters)
     restore (*processor, *state);
 
     EXPECT_FLOAT_EQ (parameter ("whiteNoiseMix"), 0.05f);
-    EXPECT_FLOAT_EQ (Access::runningPatch (*processor).whiteNoiseMix, 0.05f);
+    EXPECT_FLOAT_EQ (processor->getRunningPatch().whiteNoiseMix, 0.05f);
     EXPECT_EQ (parameter ("matrix3Source"), 0.0f);
     EXPECT_EQ (parameter ("matrix3Target"), 0.0f);
     EXPECT_EQ (parameter ("matrix3Amount"), 0.0f);
-    EXPECT_EQ (Access::runningPatch (*processor).matrixTarget[2], 0);
+    EXPECT_EQ (processor->getRunningPatch().matrixTarget[2], 0);
 }
 
 //==============================================================================
@@ -590,7 +573,7 @@ TEST_F (HostState, NonFiniteStoredValuesGiveTheParameterDefault)
     {
         if (field.kind == corvessa::PresetFieldKind::real)
         {
-            EXPECT_TRUE (std::isfinite (field.realIn (Access::runningPatch (*processor)))) << field.key;
+            EXPECT_TRUE (std::isfinite (field.realIn (processor->getRunningPatch()))) << field.key;
         }
     }
 }
@@ -600,7 +583,7 @@ TEST_F (HostState, NonFiniteStoredValuesGiveTheParameterDefault)
 
 TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
 {
-    Access::loadListEntry (*processor, userIndex());
+    processor->loadFactoryPreset (userIndex());
     scrambleParameters (*processor, 5);
 
     juce::MemoryBlock valid;
@@ -678,11 +661,26 @@ TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
         {"text over a megabyte", blobOfText (stateWith ("", "<X v=\"" + std::string (1100000, 'v') + "\"/>"))},
     };
 
+    // The valid state restored and taken by a block, and a key held on it.
+    processor->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
     const auto restoreBaseline = [&]
     {
         processor->setStateInformation (valid.getData(), (int) valid.getSize());
-        Access::clearResetPending (*processor);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        processor->processBlock (buffer, midi);
         return Observable (*processor);
+    };
+
+    // A restore cuts the sound at once and has the next block start the new
+    // patch afresh; a refused one does neither: the key is still held after a
+    // block more.
+    const auto keyStillHeld = [&]
+    {
+        juce::MidiBuffer none;
+        processor->processBlock (buffer, none);
+        return heldNoteCount (*processor, 60) == 1;
     };
 
     for (const auto& c : cases)
@@ -691,16 +689,19 @@ TEST_F (HostState, UnreadableOrHostileBlobsChangeNothing)
         const auto before = restoreBaseline();
         processor->setStateInformation (c.blob.getData(), (int) c.blob.getSize());
         EXPECT_TRUE (Observable (*processor) == before);
+        EXPECT_TRUE (keyStillHeld());
     }
 
     const auto before = restoreBaseline();
     processor->setStateInformation (valid.getData(), -1);
     processor->setStateInformation (nullptr, 100);
     EXPECT_TRUE (Observable (*processor) == before);
+    EXPECT_TRUE (keyStillHeld());
 
     // The valid blob the cases start from does restore.
+    restoreBaseline();
     processor->setStateInformation (valid.getData(), (int) valid.getSize());
-    EXPECT_TRUE (Access::resetPending (*processor));
+    EXPECT_FALSE (keyStillHeld());
 }
 
 //==============================================================================
@@ -724,7 +725,7 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
 
     for (const auto& edit : edits)
     {
-        const auto countBefore = Access::userPresetCount (*processor);
+        const auto countBefore = userPresetCount (*processor);
         std::atomic<bool> locked{false};
         size_t atStart = 0, atEnd = 0;
 
@@ -732,10 +733,10 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
             [&]
             {
                 const juce::ScopedLock lock (processor->getCallbackLock());
-                atStart = Access::userPresetCount (*processor);
+                atStart = userPresetCount (*processor);
                 locked = true;
                 juce::Thread::sleep (300);
-                atEnd = Access::userPresetCount (*processor);
+                atEnd = userPresetCount (*processor);
             });
 
         while (!locked)
@@ -747,7 +748,7 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
 
         EXPECT_EQ (atStart, countBefore);
         EXPECT_EQ (atEnd, atStart);
-        EXPECT_EQ (Access::userPresetCount (*processor), countBefore + 1);
+        EXPECT_EQ (userPresetCount (*processor), countBefore + 1);
     }
 
     // Restores of a state without a stored patch (which copy the list entry
@@ -757,7 +758,7 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
     state->deleteAllChildElementsWithTagName ("CORVESSA_PRESET");
     state->setAttribute ("factoryPresetIndex", userIndex());
     const auto blob = blobOf (*state);
-    const auto countBefore = Access::userPresetCount (*processor);
+    const auto countBefore = userPresetCount (*processor);
     constexpr int rounds = 20;
 
     std::thread host (
@@ -771,5 +772,5 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
         processor->saveCurrentPresetToFile (folder.getChildFile ("Take " + juce::String (i)), {}, {});
 
     host.join();
-    EXPECT_EQ (Access::userPresetCount (*processor), countBefore + rounds);
+    EXPECT_EQ (userPresetCount (*processor), countBefore + rounds);
 }

@@ -2,7 +2,7 @@
 // the file formats, and every look-up clamps its index.
 
 #include "processor/MatrixTables.h"
-#include "processor/PluginProcessor.h"
+#include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -173,29 +173,27 @@ const ExpectedTarget expectedTargets[] = {
     {"LFO3 Bias", "lfo3Bias"},
 };
 
-using P = CorvessaAudioProcessor;
-
 TEST (MatrixTables, SourcesAndTargetsStandInTheDocumentedOrder)
 {
-    const auto sources = P::getMatrixSourceNames();
+    const auto sources = corvessa::getMatrixSourceNames();
     ASSERT_EQ (sources.size(), 28);
     ASSERT_EQ (sources.size(), (int) std::size (expectedSources));
 
     for (int i = 0; i < sources.size(); ++i)
     {
         EXPECT_EQ (sources[i], expectedSources[i]) << i;
-        EXPECT_EQ (P::getMatrixSourceName (i), expectedSources[i]) << i;
+        EXPECT_EQ (corvessa::getMatrixSourceName (i), expectedSources[i]) << i;
     }
 
-    const auto targets = P::getMatrixTargetNames();
+    const auto targets = corvessa::getMatrixTargetNames();
     ASSERT_EQ (targets.size(), 123);
     ASSERT_EQ (targets.size(), (int) std::size (expectedTargets));
 
     for (int i = 0; i < targets.size(); ++i)
     {
         EXPECT_EQ (targets[i], expectedTargets[i].name) << i;
-        EXPECT_EQ (P::getMatrixTargetName (i), expectedTargets[i].name) << i;
-        EXPECT_EQ (P::getMatrixTargetParameterID (i), expectedTargets[i].parameterId) << i;
+        EXPECT_EQ (corvessa::getMatrixTargetName (i), expectedTargets[i].name) << i;
+        EXPECT_EQ (corvessa::getMatrixTargetParameterID (i), expectedTargets[i].parameterId) << i;
     }
 }
 
@@ -208,7 +206,7 @@ TEST (MatrixTables, LookupsClampOutOfRangeIndices)
     };
 
     for (const auto& [index, name] : sourceNames)
-        EXPECT_EQ (P::getMatrixSourceName (index), name) << index;
+        EXPECT_EQ (corvessa::getMatrixSourceName (index), name) << index;
 
     const std::pair<int, const char*> targetNames[] = {
         {-1, "Off"},        {0, "Off"},         {122, "LFO3 Bias"},
@@ -216,24 +214,24 @@ TEST (MatrixTables, LookupsClampOutOfRangeIndices)
     };
 
     for (const auto& [index, name] : targetNames)
-        EXPECT_EQ (P::getMatrixTargetName (index), name) << index;
+        EXPECT_EQ (corvessa::getMatrixTargetName (index), name) << index;
 
     const std::pair<int, const char*> targetIds[] = {
         {43, "halvane"}, {0, "None"}, {-7, "None"}, {500, "lfo3Bias"}, {23, "gain"}, {24, "output"},
     };
 
     for (const auto& [index, id] : targetIds)
-        EXPECT_EQ (P::getMatrixTargetParameterID (index), id) << index;
+        EXPECT_EQ (corvessa::getMatrixTargetParameterID (index), id) << index;
 }
 
 TEST (MatrixTables, OnlyTheTwoReservedTargetsAreHidden)
 {
     for (int i = 0; i < 123; ++i)
-        EXPECT_EQ (P::isMatrixTargetVisible (i), i != 23 && i != 24) << i;
+        EXPECT_EQ (corvessa::isMatrixTargetVisible (i), i != 23 && i != 24) << i;
 
     // Out-of-range indices clamp to Off (visible) or to the last target.
-    EXPECT_TRUE (P::isMatrixTargetVisible (-1));
-    EXPECT_TRUE (P::isMatrixTargetVisible (500));
+    EXPECT_TRUE (corvessa::isMatrixTargetVisible (-1));
+    EXPECT_TRUE (corvessa::isMatrixTargetVisible (500));
 }
 
 TEST (MatrixTables, RouteParameterIdentifiersFollowTheRouteNumber)
@@ -261,7 +259,7 @@ TEST (MatrixTables, EveryTargetModulatesAParameterOfItsOwn)
 
     for (int i = 1; i < 123; ++i)
     {
-        const auto id = P::getMatrixTargetParameterID (i);
+        const auto id = corvessa::getMatrixTargetParameterID (i);
         EXPECT_NE (corvessa::findParameterSpec (id), nullptr) << i << " " << id;
         EXPECT_TRUE (seen.insert (id).second) << "target " << i << " repeats " << id;
     }

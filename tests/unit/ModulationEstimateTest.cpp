@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace corvessa;
 
@@ -359,4 +362,140 @@ TEST_F (ModulationEstimate, CutoffAlsoShowsItsFilterEnvelopeAndCoreMotion)
     setRoute (1, 1, cutoffTarget, 1.0f);
     setRoute (2, 1, cutoffTarget, 1.0f);
     EXPECT_NEAR (p.getModulationLedAmountForParameter ("cutoff"), 0.85f, 1.0e-6f);
+}
+
+//==============================================================================
+// What the editor reads of a processor whose engine stops, restarts or renders
+// on the audio thread meanwhile: the telemetry and the modulation amounts.
+
+namespace
+{
+class TelemetryProcessor : public ::testing::Test
+{
+protected:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockLength = 480;
+
+    corvessa::test::ProcessorHarness h;
+    CorvessaAudioProcessor& p = *h.processor;
+    juce::AudioBuffer<float> buffer{2, blockLength};
+
+    void SetUp() override
+    {
+        h.prepare (sampleRate, blockLength);
+        // Long releases, so a released note is still sounding when we look.
+        for (auto* id : {"release", "env2Release", "env3Release"})
+            setParameter (p, id, 20.0f);
+        for (int r = 0; r < corvessa::numMatrixRoutes; ++r)
+            setParameter (p, corvessa::getMatrixRouteParameterIds (r).amount, 0.0f);
+        render(); // takes the installed patch, so later blocks start no panic
+    }
+
+    void render (juce::MidiBuffer midi = {}) { p.processBlock (buffer, midi); }
+
+    static juce::MidiBuffer notes (std::initializer_list<juce::MidiMessage> messages)
+    {
+        return corvessa::test::midiOnSuccessiveSamples (messages);
+    }
+};
+} // namespace
+
+// When the host stops the engine (or prepares it again) every voice is cut
+// and the random sources restart from 0; the editor must not go on showing
+// the last block's voices as dots and modulated rings until some later block.
+TEST_F (TelemetryProcessor, StoppingOrPreparingTheEngineShowsNoVoices)
+{
+    setParameter (p, "matrix1Source", 7.0f); // Amp Env to the osc mix
+    setParameter (p, "matrix1Target", 5.0f);
+    setParameter (p, "matrix1Amount", 1.0f);
+    setParameter (p, "matrix2Source", 4.0f); // RND 1 to the resonance
+    setParameter (p, "matrix2Target", 11.0f);
+    setParameter (p, "matrix2Amount", 1.0f);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"releaseResources", [this] { p.releaseResources(); }},
+        {"prepareToPlay", [this] { p.prepareToPlay (sampleRate, blockLength); }},
+    };
+
+    using M = juce::MidiMessage;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        render (notes ({M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 67, (juce::uint8) 100)}));
+        render();
+        VoiceTestAccess::randomSourceTelemetry (p)[0] = 0.7f; // as a block may leave it
+        ASSERT_GT (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
+        ASSERT_GT (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
+
+        c.call();
+
+        for (const auto& row : p.getEnvelopeTelemetrySnapshot().voices)
+            EXPECT_EQ (row, VoiceEnvelopeTelemetry{});
+        EXPECT_EQ (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
+        EXPECT_EQ (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
+
+        p.prepareToPlay (sampleRate, blockLength);
+        render (notes ({M::allNotesOff (1)}));
+    }
+}
+
+// The editor copies the telemetry while the audio thread writes it: every
+// value it sees must be one that was written (a torn row is allowed, a torn
+// value is not). Run under the thread sanitizer this also proves the sharing
+// is free of data races.
+TEST_F (TelemetryProcessor, EditorReadsWhileTheAudioThreadRenders)
+{
+    setParameter (p, "matrix1Source", 10.0f); // Brightness Env to the cutoff
+    setParameter (p, "matrix1Target", 10.0f);
+    setParameter (p, "matrix1Amount", 1.0f);
+    setParameter (p, "matrix2Source", 1.0f); // LFO 1 to the osc mix
+    setParameter (p, "matrix2Target", 5.0f);
+    setParameter (p, "matrix2Amount", -1.0f);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, badValues{0};
+
+    std::thread editor (
+        [&]
+        {
+            const auto inUnit = [] (float x) { return x >= 0.0f && x <= 1.0f; };
+            while (!done.load())
+            {
+                const auto snapshot = p.getEnvelopeTelemetrySnapshot();
+                for (const auto& row : snapshot.voices)
+                {
+                    auto ok = row.note >= -1 && row.note <= 127 && row.age >= 0.0f && row.releaseTime >= 0.0f;
+                    for (auto level : row.levels)
+                        ok = ok && inUnit (level);
+                    badValues += ok ? 0 : 1;
+                }
+
+                for (auto phase : p.getLfoPhaseSnapshot().phases)
+                    badValues += inUnit (phase) ? 0 : 1;
+
+                for (auto* id : {"cutoff", "oscMix", "resonance"})
+                    badValues += std::abs (p.getModulationLedAmountForParameter (id)) <= 0.85f ? 0 : 1;
+
+                ++reads;
+            }
+        });
+
+    using M = juce::MidiMessage;
+    for (int block = 0; block < 60; ++block)
+    {
+        const auto key = 40 + block % 24;
+        render (notes ({M::noteOn (1, key, (juce::uint8) 100), M::noteOff (1, key - 3)}));
+    }
+
+    // Let the reader overlap some blocks even on a slow machine.
+    while (reads.load() < 20)
+        render();
+
+    done = true;
+    editor.join();
+    EXPECT_EQ (badValues.load(), 0);
 }

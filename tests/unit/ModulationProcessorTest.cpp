@@ -1,95 +1,43 @@
+// The engine's modulation sources: the macro frame it reads from the raw
+// parameters and the patch, the random sources' telemetry, and the generator
+// seeds a panic and a prepare give.
 #include "EngineHarness.h"
 #include "engine/PadEngine.h"
-#include "processor/PluginProcessor.h"
-#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 
-// Reaches the processor's engine state through its public interface.
-struct EngineTestAccess
+TEST (EngineModulation, MacroFrameReadsTheParametersAndThePatch)
 {
-    using P = CorvessaAudioProcessor;
-    static corvessa::PadEngine& engine (P& p) { return p.getEngine(); }
-    static const corvessa::PadEngine& engine (const P& p) { return p.getEngine(); }
-    static corvessa::MacroFrame frame (const P& p) { return engine (p).buildMacroFrame(); }
-    static corvessa::ModulationCall begin (const P& p, const corvessa::MacroFrame& f)
-    {
-        return engine (p).beginModulationCall (f, 0, false);
-    }
-    static corvessa::SharedModulation step (P& p, corvessa::ModulationCall& call, const corvessa::MacroFrame& f, int i)
-    {
-        return engine (p).stepModulationSources (call, f, i);
-    }
-    static std::array<float, 3> randomTelemetry (const P& p) { return engine (p).getRandomSourceSnapshot(); }
-    static void reseedAll (P& p) { engine (p).reseedNoiseGenerators(); }
-    static juce::uint32 noiseState (const P& p) { return engine (p).getGeneratorStates().noise; }
-    static juce::uint32 pingState (const P& p) { return engine (p).getGeneratorStates().ping; }
-    static std::array<juce::uint32, 3> randomStates (const P& p)
-    {
-        return engine (p).getGeneratorStates().randomSources;
-    }
-    static float white (P& p) { return engine (p).getNextWhiteNoiseSample(); }
-};
+    // The raw parameters the engine follows; the others stay null and come
+    // from the patch.
+    std::atomic<float> halvane{0.8f}, infinite{1.0f}, classic{0.0f};
+    corvessa::MacroParameterPointers parameters;
+    parameters.halvane = &halvane;
+    parameters.infinite = &infinite;
+    parameters.tambrelMode = &classic;
 
-namespace
-{
-class EngineProcessor : public ::testing::Test
-{
-protected:
-    EngineProcessor()
-    {
-        home = corvessa::test::freshTemporaryFolder ("corvessa-engine");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        processor = std::make_unique<CorvessaAudioProcessor>();
-    }
-
-    ~EngineProcessor() override
-    {
-        processor.reset();
-        home.deleteRecursively();
-    }
-
-    void setParameter (const char* id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    juce::File home;
-    std::unique_ptr<CorvessaAudioProcessor> processor;
-};
-} // namespace
-
-TEST_F (EngineProcessor, MacroFrameReadsTheParametersAndThePatch)
-{
-    setParameter ("halvane", 0.8f);
-    setParameter ("infinite", 1.0f);
-    auto patch = processor->getRunningPatch();
+    auto patch = corvessa::test::firstFactoryPatch();
+    patch.halvane = 0.1f; // the parameter wins
     patch.unisonSpread = 20.0f;
     patch.morphMode = 7;
-    const corvessa::PadEngine engine{{patch, corvessa::MacroParameterPointers::resolve (processor->apvts)}};
+    const corvessa::PadEngine engine{{patch, parameters}};
 
-    setParameter ("tambrelMode", 1.0f);
+    classic = 1.0f;
     auto f = engine.buildMacroFrame();
     EXPECT_TRUE (f.classic);
     EXPECT_TRUE (f.infinite);
     EXPECT_NEAR (f.flux, 0.8f, 1.0e-6f);
 
-    setParameter ("tambrelMode", 0.0f);
+    classic = 0.0f;
     f = engine.buildMacroFrame();
     EXPECT_FALSE (f.classic);
     EXPECT_NEAR (f.flux, std::pow (0.8f, 0.9f), 1.0e-6f);
     EXPECT_GE (f.unisonSpread, 20.0f); // from the running patch, plus the macros
 }
 
-TEST_F (EngineProcessor, RandomSourceTelemetryIsPublishedEveryThirtyTwoSamples)
+TEST (EngineModulation, RandomSourceTelemetryIsPublishedEveryThirtyTwoSamples)
 {
     corvessa::test::EngineHarness h (48000.0, 256);
     auto& engine = h.engine;
@@ -114,23 +62,26 @@ TEST_F (EngineProcessor, RandomSourceTelemetryIsPublishedEveryThirtyTwoSamples)
     }
 }
 
-TEST_F (EngineProcessor, PanicReseedsEveryGeneratorAndPrepareOnlyTheRandomSources)
+TEST (EngineModulation, PanicReseedsEveryGeneratorAndPrepareOnlyTheRandomSources)
 {
-    using A = EngineTestAccess;
-    auto& engine = A::engine (*processor);
+    corvessa::test::EngineHarness h;
+    h.patch = corvessa::test::firstFactoryPatch();
+    h.prepare (48000.0, 512);
+    auto& engine = h.engine;
+
     // The pink filter and the random sources moved away from rest.
     engine.getNextPinkNoiseSample();
-    const auto frame = A::frame (*processor);
-    auto call = A::begin (*processor, frame);
+    const auto frame = engine.buildMacroFrame();
+    auto call = engine.beginModulationCall (frame, 0, false);
     for (int i = 0; i < 4096; ++i)
-        A::step (*processor, call, frame, i);
+        engine.stepModulationSources (call, frame, i);
     ASSERT_NE (engine.getPinkNoiseState(), (std::array<float, 3>{}));
     ASSERT_NE (engine.getRandomSourceTargets(), (std::array<float, 3>{}));
 
-    A::reseedAll (*processor);
-    const juce::uint32 states[] = {A::noiseState (*processor), A::pingState (*processor),
-                                   A::randomStates (*processor)[0], A::randomStates (*processor)[1],
-                                   A::randomStates (*processor)[2]};
+    engine.reseedNoiseGenerators();
+    const auto seeded = engine.getGeneratorStates();
+    const juce::uint32 states[] = {seeded.noise, seeded.ping, seeded.randomSources[0], seeded.randomSources[1],
+                                   seeded.randomSources[2]};
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_NE (states[i], 0u);
@@ -142,16 +93,17 @@ TEST_F (EngineProcessor, PanicReseedsEveryGeneratorAndPrepareOnlyTheRandomSource
     EXPECT_EQ (engine.getRandomSourceTargets(), (std::array<float, 3>{}));
 
     // The white noise is the noise state's own stream.
-    auto copy = A::noiseState (*processor);
-    EXPECT_EQ (A::white (*processor), corvessa::nextBipolar (copy));
+    auto copy = engine.getGeneratorStates().noise;
+    EXPECT_EQ (engine.getNextWhiteNoiseSample(), corvessa::nextBipolar (copy));
 
     engine.getNextPinkNoiseSample();
-    const auto noise = A::noiseState (*processor), ping = A::pingState (*processor);
+    const auto before = engine.getGeneratorStates();
     const auto pink = engine.getPinkNoiseState();
-    processor->prepareToPlay (44100.0, 128);
-    EXPECT_EQ (A::noiseState (*processor), noise);
-    EXPECT_EQ (A::pingState (*processor), ping);
+    h.prepare (44100.0, 128);
+    const auto after = engine.getGeneratorStates();
+    EXPECT_EQ (after.noise, before.noise);
+    EXPECT_EQ (after.ping, before.ping);
     EXPECT_EQ (engine.getPinkNoiseState(), pink);
-    for (const auto s : A::randomStates (*processor))
+    for (const auto s : after.randomSources)
         EXPECT_NE (s, 0u);
 }

@@ -1,6 +1,6 @@
 #include "processor/NoiseLimit.h"
 #include "processor/PluginProcessor.h"
-#include "support/PatchTestAccess.h"
+#include "support/PatchHandOver.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,7 @@ TEST_F (PatchInstall, SetsEveryPatchParameterWithHostNotification)
     processor->setFloatParameter ("performanceMode", 3.0f);
     processor->setBoolParameter ("cpuSaver", true);
     processor->setBoolParameter ("lfo2Enabled", true);
+    processor->prepareToPlay (48000.0, 256); // so that a block can show the hand-over
 
     NotificationRecorder recorder;
     processor->addListener (&recorder);
@@ -211,19 +212,19 @@ TEST_F (PatchInstall, SetsEveryPatchParameterWithHostNotification)
     EXPECT_EQ (patch.whiteNoiseMix, 0.3f);
     EXPECT_EQ (patch.matrixTarget[2], 16);
 
-    const auto& running = PatchTestAccess::runningPatch (*processor);
+    const auto& running = processor->getRunningPatch();
     EXPECT_EQ (running.whiteNoiseMix, 0.05f);
     EXPECT_EQ (running.name, "Night Glass");
-    EXPECT_EQ (PatchTestAccess::presetIndex (*processor), -1);
-    EXPECT_FALSE (PatchTestAccess::presetIsFactory (*processor));
-    EXPECT_EQ (PatchTestAccess::pendingSeed (*processor), -77);
-    EXPECT_TRUE (PatchTestAccess::resetPending (*processor));
+    EXPECT_EQ (processor->getCurrentPresetIndex(), -1);
+    EXPECT_FALSE (processor->isCurrentPresetFactory());
+    EXPECT_EQ (processor->captureCurrentPresetData().seed, -77);
 
-    // The next block takes the seed and runs the patch with LFO 2 on.
-    playOneBlock();
-    EXPECT_FALSE (PatchTestAccess::resetPending (*processor));
-    EXPECT_EQ (PatchTestAccess::runningPatch (*processor).seed, -77);
-    EXPECT_TRUE (PatchTestAccess::runningPatch (*processor).lfo2Enabled);
+    // The next block starts the patch afresh (once): it takes the seed and runs
+    // the patch with LFO 2 on.
+    EXPECT_TRUE (corvessa::test::nextBlockStartsAfresh (*processor));
+    EXPECT_FALSE (corvessa::test::nextBlockStartsAfresh (*processor));
+    EXPECT_EQ (running.seed, -77);
+    EXPECT_TRUE (running.lfo2Enabled);
 }
 
 // Hosts hear of an installation's parameters in its stated order: the macros
@@ -356,8 +357,8 @@ TEST_F (PatchInstall, CaptureReturnsWhatTheParametersHold)
 
     // A route to a noise target set by hand plays, but is not captured.
     moveKnob ("matrix12Target", 15.0f);
-    PatchTestAccess::sync (*processor);
-    EXPECT_EQ (PatchTestAccess::runningPatch (*processor).matrixTarget[11], 15);
+    playOneBlock();
+    EXPECT_EQ (processor->getRunningPatch().matrixTarget[11], 15);
     EXPECT_EQ (processor->captureCurrentPresetData().matrixTarget[11], 0);
     EXPECT_EQ (processor->captureCurrentPresetData().seed, -77);
 }
@@ -372,8 +373,8 @@ TEST_F (PatchInstall, NonFiniteParameterValuesReachThePatchAsDefaults)
     for (const char* id : ids)
         processor->apvts.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
 
-    PatchTestAccess::sync (*processor);
-    const auto& running = PatchTestAccess::runningPatch (*processor);
+    playOneBlock();
+    const auto& running = processor->getRunningPatch();
     EXPECT_EQ (running.cutoff, 3200.0f);
     EXPECT_EQ (running.unisonVoices, 4);
     EXPECT_FLOAT_EQ (running.matrixAmount[0], 0.3f);

@@ -1,8 +1,7 @@
 // The voice renderer as a whole: pitch and purity of the saver sine, the
 // output layouts, the master stage's clip and slew limits, released notes
 // falling silent, the sparkle pings and finite sound at every rate and mode.
-#include "RenderSupport.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 #include "engine/voice/VoiceRenderer.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +15,11 @@ using namespace corvessa::test;
 
 namespace
 {
-using Access = VoiceTestAccess;
-
-void syncPatch (CorvessaAudioProcessor& p)
+// One sample of the callback's steps, so that the engine follows the settings.
+void settleSettings (EngineHarness& h, int channels = 2)
 {
-    juce::AudioBuffer<float> block (2, 1);
-    juce::MidiBuffer none;
-    p.processBlock (block, none);
+    juce::AudioBuffer<float> block (channels, 1);
+    h.renderBlock (block, {});
 }
 } // namespace
 
@@ -32,17 +29,16 @@ TEST (Renderer, UltraSaverPlaysASineAtOscillatorOnesCoarsePitch)
     constexpr double sr = 48000.0;
     for (const auto& [coarse, expected] : {std::pair{0, 440.0}, std::pair{12, 880.0}, std::pair{-12, 220.0}})
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", 3.0f);
-        setParameter (p, "osc1Coarse", (float) coarse);
-        setParameter (p, "osc1Fine", 37.0f); // the saver sine ignores fine tune and detune
-        setParameter (p, "attack", 0.001f);
-        setParameter (p, "decay", 0.001f); // a steady level at once
-        switchEffectsOff (p);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.set ("performanceMode", 3.0f);
+        h.set ("osc1Coarse", (float) coarse);
+        h.set ("osc1Fine", 37.0f); // the saver sine ignores fine tune and detune
+        h.set ("attack", 0.001f);
+        h.set ("decay", 0.001f); // a steady level at once
         h.prepare (sr, 512);
 
-        const auto out = renderThroughCallback (p, (int) (1.0 * sr), 512, {noteOnAt (0, 69)});
+        const auto out = h.render ((int) (1.0 * sr), 512, {noteOnAt (0, 69)});
         const auto from = (size_t) (0.5 * sr), to = (size_t) (1.0 * sr);
 
         EXPECT_NEAR (measureFrequency (out[0], sr, from, to), expected, 0.05) << coarse;
@@ -61,20 +57,20 @@ TEST (Renderer, OutputLayouts)
 
     for (const int channels : {1, 2, 4})
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", 0.0f);
-        setParameter (p, "sparkleAmount", 1.0f);
-        h.prepare (sr, length, channels);
-        syncPatch (p);
-        Access::panic (p);
-        Access::seedGenerators (p, 0x1234567u);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.set ("performanceMode", 0.0f);
+        h.set ("sparkleAmount", 1.0f);
+        h.prepare (sr, length);
+        settleSettings (h, channels);
+        h.engine.panicPadVoices();
+        seedGenerators (h.engine, 0x1234567u);
         for (const int key : {48, 60, 67})
-            Access::start (p, key, 0.9f);
+            h.engine.startPadVoice (key, 0.9f);
 
         juce::AudioBuffer<float> buffer (channels, length);
         buffer.clear();
-        Access::render (p, buffer);
+        h.engine.renderPadVoices (buffer);
         rendered.push_back (buffer);
     }
 
@@ -113,20 +109,20 @@ TEST (MasterStage, SoftClipCeiling)
     // without it the sum goes well past full scale.
     for (const bool clip : {true, false})
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", 0.0f);
-        setParameter (p, "gain", 2.0f);
-        setParameter (p, "attack", 0.001f);
-        setParameter (p, "softClipEnabled", clip ? 1.0f : 0.0f);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.set ("performanceMode", 0.0f);
+        h.set ("gain", 2.0f);
+        h.set ("attack", 0.001f);
+        h.set ("softClipEnabled", clip ? 1.0f : 0.0f);
         h.prepare (48000.0, 512);
-        syncPatch (p);
+        settleSettings (h);
         for (const int key : {36, 43, 48})
-            Access::start (p, key, 1.0f);
+            h.engine.startPadVoice (key, 1.0f);
 
         juce::AudioBuffer<float> buffer (2, 24000);
         buffer.clear();
-        Access::render (p, buffer);
+        h.engine.renderPadVoices (buffer);
         const auto peak = buffer.getMagnitude (0, 24000);
         if (clip)
             EXPECT_LE (peak, 0.980392158f);
@@ -197,22 +193,20 @@ TEST (Renderer, AReleasedNoteIsSilentWithinItsReleaseCap)
     constexpr double sr = 48000.0;
     for (const auto& c : cases)
     {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "performanceMode", (float) c.mode);
-        setParameter (p, "release", c.release);
-        switchEffectsOff (p);
+        EngineHarness h;
+        h.patch = firstFactoryPatch();
+        h.set ("performanceMode", (float) c.mode);
+        h.set ("release", c.release);
         h.prepare (sr, 256);
 
         const auto off = (int) (1.0 * sr);
-        const auto out =
-            renderThroughCallback (p, off + (int) (1.5 * sr), 256,
+        const auto out = h.render (off + (int) (1.5 * sr), 256,
                                    {noteOnAt (0, 60), noteOnAt (0, 64), noteOffAt (off, 60), noteOffAt (off, 64)});
 
         const auto sounding = (size_t) (off + c.soundingAt * sr);
         EXPECT_GT (peakOf (out[0], sounding, sounding + 480), 1.0e-4f) << "mode " << c.mode;
         EXPECT_EQ (peakOf (out[0], (size_t) (off + c.silentFrom * sr)), 0.0f) << "mode " << c.mode;
-        for (auto& v : Access::voices (p))
+        for (auto& v : h.engine.getVoices())
             EXPECT_FALSE (v.active) << "mode " << c.mode;
     }
 }
@@ -363,23 +357,23 @@ TEST (Renderer, FiniteSoundAtEveryRateModeAndEngine)
             for (const bool classic : {false, true})
                 for (const int model : {0, 1})
                 {
-                    ProcessorHarness h;
-                    auto& p = *h.processor;
-                    setParameter (p, "performanceMode", (float) mode);
-                    setParameter (p, "tambrelMode", classic ? 1.0f : 0.0f);
-                    setParameter (p, "filterModel", (float) model);
-                    setParameter (p, "filter1Mode", 2.0f); // ladder
-                    setParameter (p, "filter2Mode", 3.0f); // high-pass
-                    setParameter (p, "cutoff", 20000.0f);
-                    setParameter (p, "resonance", 2.0f);
-                    setParameter (p, "filterKeyTrack", 1.0f);
-                    setParameter (p, "filterEnvAmount", 1.5f);
-                    setParameter (p, "filterDrive", 5.0f);
-                    setParameter (p, "attack", 0.001f);
+                    EngineHarness h;
+                    h.patch = firstFactoryPatch();
+                    h.set ("performanceMode", (float) mode);
+                    h.set ("tambrelMode", classic ? 1.0f : 0.0f);
+                    h.set ("filterModel", (float) model);
+                    h.set ("filter1Mode", 2.0f); // ladder
+                    h.set ("filter2Mode", 3.0f); // high-pass
+                    h.set ("cutoff", 20000.0f);
+                    h.set ("resonance", 2.0f);
+                    h.set ("filterKeyTrack", 1.0f);
+                    h.set ("filterEnvAmount", 1.5f);
+                    h.set ("filterDrive", 5.0f);
+                    h.set ("attack", 0.001f);
                     h.prepare (sr, 512);
 
-                    const auto out = renderThroughCallback (
-                        p, (int) (0.3 * sr), 512,
+                    const auto out = h.render (
+                        (int) (0.3 * sr), 512,
                         {noteOnAt (0, 36), noteOnAt (0, 60), noteOnAt (0, 84), noteOnAt (0, 108), noteOnAt (0, 127)});
 
                     const auto what = ::testing::Message() << sr << " Hz, mode " << mode << (classic ? ", classic" : "")
@@ -423,16 +417,16 @@ TEST (Renderer, AllocatesNothing)
     {
         for (const bool classic : {false, true})
         {
-            ProcessorHarness h;
-            auto& p = *h.processor;
-            setParameter (p, "performanceMode", (float) mode);
-            setParameter (p, "tambrelMode", classic ? 1.0f : 0.0f);
-            setParameter (p, "glideTime", 0.3f);
+            EngineHarness h;
+            h.patch = firstFactoryPatch();
+            h.set ("performanceMode", (float) mode);
+            h.set ("tambrelMode", classic ? 1.0f : 0.0f);
+            h.set ("glideTime", 0.3f);
             h.prepare (48000.0, 256);
 
             juce::AudioBuffer<float> buffer (2, 256);
             juce::MidiBuffer midi;
-            p.processBlock (buffer, midi); // the first block settles the classic switch
+            h.renderBlock (buffer, midi); // the first block settles the classic switch
 
             for (const int key : {48, 55, 60, 64, 67, 71})
                 midi.addEvent (juce::MidiMessage::noteOn (1, key, 0.8f), key);
@@ -440,12 +434,9 @@ TEST (Renderer, AllocatesNothing)
 
             countingAllocations = true;
             allocationCount = 0;
-            p.processBlock (buffer, midi);
+            h.renderBlock (buffer, midi);
             for (int b = 0; b < 40; ++b)
-            {
-                juce::MidiBuffer none;
-                p.processBlock (buffer, none);
-            }
+                h.renderBlock (buffer, {});
             countingAllocations = false;
 
             EXPECT_EQ (allocationCount, 0) << "mode " << mode << (classic ? ", classic" : "");

@@ -1,8 +1,7 @@
 // The same patch moves at the same speed whatever the host's sample rate: the
 // engine's smoothings, glides and slow random motions take as long in seconds
 // at 44.1, 96 and 192 kHz as at 48 kHz.
-#include "RenderSupport.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +11,8 @@
 namespace
 {
 using namespace corvessa::test;
-using P = CorvessaAudioProcessor;
-using PadVoice = P::PadVoice;
+using corvessa::PadEngine;
+using corvessa::PadVoice;
 
 struct Setting
 {
@@ -27,22 +26,22 @@ struct TimingCase
     std::vector<Setting> patch;   // before prepare
     std::vector<Setting> changes; // `settle` seconds after the note-on
     double settle;                // seconds from the note-on to the changes
-    std::function<double (P&)> probe;
+    std::function<double (const PadEngine&)> probe;
     double share;        // the time is taken when the probe has moved this share of its way
     double window = 0.4; // seconds after the changes at which the way ends
 };
 
-const PadVoice* firstVoice (P& p)
+const PadVoice* firstVoice (const PadEngine& engine)
 {
-    for (const auto& v : VoiceTestAccess::voices (p))
+    for (const auto& v : engine.getVoices())
         if (v.active)
             return &v;
     return nullptr;
 }
 
-double voiceValue (P& p, float PadVoice::*field)
+double voiceValue (const PadEngine& engine, float PadVoice::*field)
 {
-    const auto* v = firstVoice (p);
+    const auto* v = firstVoice (engine);
     return v != nullptr ? (double) (v->*field) : 0.0;
 }
 
@@ -53,29 +52,29 @@ double voiceValue (P& p, float PadVoice::*field)
 // placed between two block ends by linear interpolation.
 double measureTiming (const TimingCase& c, double sampleRate)
 {
-    ProcessorHarness h;
-    auto& p = *h.processor;
+    EngineHarness h;
+    h.patch = firstFactoryPatch();
     for (const auto& s : c.patch)
-        setParameter (p, s.id, s.value);
+        h.set (s.id, s.value);
 
     const auto block = 4 * juce::jmax (1, (int) std::lround (sampleRate / 12000.0));
     h.prepare (sampleRate, block);
-    renderThroughCallback (p, block, block, {}); // takes the installed patch's reset
-    VoiceTestAccess::restGenerators (p, 0x2468ACE1u);
+    h.render (block, block, {});
+    restGenerators (h.engine, 0x2468ACE1u);
 
-    renderThroughCallback (p, block, block, {noteOnAt (0, 60, 0.8f)});
+    h.render (block, block, {noteOnAt (0, 60, 0.8f)});
     const auto settleSamples = (int) std::lround (c.settle * sampleRate);
     if (settleSamples > 0)
-        renderThroughCallback (p, settleSamples, block, {});
+        h.render (settleSamples, block, {});
     for (const auto& s : c.changes)
-        setParameter (p, s.id, s.value);
+        h.set (s.id, s.value);
 
-    std::vector<double> values{c.probe (p)};
+    std::vector<double> values{c.probe (h.engine)};
     const auto blocks = (int) std::lround (c.window * sampleRate / block);
     for (int b = 0; b < blocks; ++b)
     {
-        renderThroughCallback (p, block, block, {});
-        values.push_back (c.probe (p));
+        h.render (block, block, {});
+        values.push_back (c.probe (h.engine));
     }
 
     const auto from = values.front(), to = values.back();
@@ -91,16 +90,16 @@ double measureTiming (const TimingCase& c, double sampleRate)
 
 TEST (SampleRateTiming, SlowMotionsTakeAsLongAtEveryRate)
 {
-    const auto pulseWidth = [] (P& p) { return voiceValue (p, &PadVoice::pulseWidth); };
-    const auto cutoff = [] (P& p) { return voiceValue (p, &PadVoice::smoothedCutoff); };
-    const auto morphEnvelope = [] (P& p) { return voiceValue (p, &PadVoice::smoothedMorphEnvelope); };
+    const auto pulseWidth = [] (const PadEngine& e) { return voiceValue (e, &PadVoice::pulseWidth); };
+    const auto cutoff = [] (const PadEngine& e) { return voiceValue (e, &PadVoice::smoothedCutoff); };
+    const auto morphEnvelope = [] (const PadEngine& e) { return voiceValue (e, &PadVoice::smoothedMorphEnvelope); };
     // The random motions head for targets drawn from generators that other
     // parts also draw from sample by sample, so only the way to the first
     // target is the same at every rate: each is followed as a share of it.
-    const auto slowDrift = [] (P& p)
-    { return voiceValue (p, &PadVoice::slowDrift) / voiceValue (p, &PadVoice::slowDriftTarget); };
-    const auto randomSource = [] (P& p)
-    { return (double) p.getEngine().getRandomSourceValues()[0] / (double) p.getEngine().getRandomSourceTargets()[0]; };
+    const auto slowDrift = [] (const PadEngine& e)
+    { return voiceValue (e, &PadVoice::slowDrift) / voiceValue (e, &PadVoice::slowDriftTarget); };
+    const auto randomSource = [] (const PadEngine& e)
+    { return (double) e.getRandomSourceValues()[0] / (double) e.getRandomSourceTargets()[0]; };
 
     const TimingCase cases[] = {
         // The classic pulse with one copy: the width glides once per sample.
@@ -135,7 +134,7 @@ TEST (SampleRateTiming, SlowMotionsTakeAsLongAtEveryRate)
          {},
          {{"gain", 0.2f}},
          0.05,
-         [] (P& p) { return (double) p.getEngine().getSmoothedPatchGain(); },
+         [] (const PadEngine& e) { return (double) e.getSmoothedPatchGain(); },
          0.5},
         {"random source", {{"rnd1Rate", 1.0f}, {"rnd1Smooth", 0.0f}}, {}, 0.0, randomSource, 0.5, 0.015},
         {"slow drift", {{"slowDriftAmount", 1.0f}}, {}, 0.0, slowDrift, 0.5, 0.08},

@@ -1,11 +1,11 @@
 // Measuring tools, not checks (disabled: run them by name with
 // --gtest_also_run_disabled_tests):
-// - how much quieter each factory preset plays in CPU Saver than in Full (one
-//   processor for all presets, so levels only: a render carries a little state
-//   over from the preset before);
+// - how much quieter each factory preset's voices play in CPU Saver than in
+//   Full (one engine for all presets, so levels only: a render carries a
+//   little state over from the preset before);
 // - a fingerprint of the pitched layers and shaped oscillator waves over the
 //   whole keyboard, to hold two builds' sounds bit for bit against each other.
-#include "RenderSupport.h"
+#include "EngineHarness.h"
 #include "engine/voice/MorphBank.h"
 #include "engine/voice/MorphLayers.h"
 
@@ -38,17 +38,20 @@ struct Fingerprint
     }
 };
 
-// The level of the running patch in `mode`: a three-note chord held for four
+// The level of `patch` in `mode`, installed as a new patch is (the voices cut,
+// the filters and pitches refreshed): a three-note chord held for four
 // seconds, the RMS of both sides over the last three.
-double chordLevel (test::ProcessorHarness& h, int presetIndex, int mode)
+double chordLevel (test::EngineHarness& h, const PresetData& patch, int mode)
 {
-    auto& p = *h.processor;
-    p.applyPresetData (p.getPresetData (presetIndex));
-    test::setParameter (p, "performanceMode", (float) mode);
-    test::renderThroughCallback (p, 4096, 512, {}); // the new patch's panic
-    const auto out = test::renderThroughCallback (
-        p, 4 * 48000, 512, {test::noteOnAt (0, 48), test::noteOnAt (0, 55), test::noteOnAt (0, 60)});
-    test::renderThroughCallback (p, 512, 512, {{0, juce::MidiMessage::allSoundOff (1)}});
+    h.patch = patch;
+    enforcePresetNoiseAmountLimit (h.patch);
+    h.setPerformanceMode (mode);
+    h.engine.panicPadVoices();
+    h.engine.syncTambrelEngineFromPad();
+    h.render (4096, 512, {});
+    const auto out =
+        h.render (4 * 48000, 512, {test::noteOnAt (0, 48), test::noteOnAt (0, 55), test::noteOnAt (0, 60)});
+    h.render (512, 512, {{0, juce::MidiMessage::allSoundOff (1)}});
     return std::hypot (test::rmsOf (out[0], 48000), test::rmsOf (out[1], 48000));
 }
 
@@ -62,19 +65,18 @@ double percentile (std::vector<double> v, double q)
 
 TEST (SaverLevelSurvey, DISABLED_FactoryPresetsInCpuSaverAgainstFull)
 {
-    test::ProcessorHarness h;
-    h.prepare (48000.0, 512);
-    auto& p = *h.processor;
-    const auto count = p.getBuiltInFactoryPresetCount();
+    test::EngineHarness h (48000.0, 512);
+    const auto presets = generateFactoryPresets();
+    const auto count = (int) presets.size();
 
     std::vector<double> drops;
     const char* filterNames[] = {"LP", "BP", "HP"};
     int byFilter[3][3] = {}; // filter mode: presets, more than 20 dB down, more than 40 dB down
     for (int i = 0; i < count; ++i)
     {
-        const auto patch = p.getPresetData (i);
-        const auto full = chordLevel (h, i, 0);
-        const auto saver = chordLevel (h, i, 2);
+        const auto& patch = presets[(size_t) i];
+        const auto full = chordLevel (h, patch, 0);
+        const auto saver = chordLevel (h, patch, 2);
         const auto drop = 20.0 * std::log10 (std::max (full, 1.0e-12) / std::max (saver, 1.0e-12));
         drops.push_back (drop);
         const auto svfMode = patch.filterModel == 0 ? juce::jlimit (0, 2, patch.filterMode) : 0;

@@ -1,14 +1,10 @@
-#include "TestProcessor.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 
 #include "engine/Telemetry.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <thread>
 
 namespace corvessa
 {
@@ -129,55 +125,47 @@ TEST (EnvelopeTelemetryRow, AFreeVoiceShowsTheIdleRowWhateverItHeldBefore)
 }
 
 //==============================================================================
-// What the processor publishes at the end of its blocks.
+// What the engine publishes at the end of its blocks.
 
 namespace
 {
-using A = VoiceTestAccess;
-using corvessa::test::setParameter;
-
-class TelemetryProcessor : public ::testing::Test
+class EngineTelemetry : public ::testing::Test
 {
 protected:
     static constexpr double sampleRate = 48000.0;
     static constexpr int blockLength = 480;
 
-    corvessa::test::ProcessorHarness h;
-    CorvessaAudioProcessor& p = *h.processor;
+    corvessa::test::EngineHarness h{sampleRate, blockLength};
+    corvessa::PadEngine& engine = h.engine;
     juce::AudioBuffer<float> buffer{2, blockLength};
 
     void SetUp() override
     {
-        h.prepare (sampleRate, blockLength);
+        h.patch = corvessa::test::firstFactoryPatch();
         // Long releases, so a released note is still sounding when we look.
-        for (auto* id : {"release", "env2Release", "env3Release"})
-            setParameter (p, id, 20.0f);
-        for (int r = 0; r < corvessa::numMatrixRoutes; ++r)
-            setParameter (p, corvessa::getMatrixRouteParameterIds (r).amount, 0.0f);
-        render(); // takes the installed patch, so later blocks start no panic
+        h.patch.release = h.patch.env2Release = h.patch.env3Release = 20.0f;
+        h.patch.matrixAmount.fill (0.0f);
+        h.prepare (sampleRate, blockLength);
+        render();
     }
 
-    void render (juce::MidiBuffer midi = {}) { p.processBlock (buffer, midi); }
+    void render (const juce::MidiBuffer& midi = {}) { h.renderBlock (buffer, midi); }
 
     static juce::MidiBuffer notes (std::initializer_list<juce::MidiMessage> messages)
     {
-        juce::MidiBuffer midi;
-        int position = 0;
-        for (const auto& m : messages)
-            midi.addEvent (m, position++);
-        return midi;
+        return corvessa::test::midiOnSuccessiveSamples (messages);
     }
 };
 } // namespace
 
-TEST_F (TelemetryProcessor, HeldAndReleasedNotesShowTheirFlagsNotesAndLevels)
+TEST_F (EngineTelemetry, HeldAndReleasedNotesShowTheirFlagsNotesAndLevels)
 {
     using M = juce::MidiMessage;
     render (notes ({M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (3, 64, (juce::uint8) 90)}));
     render (notes ({M::noteOff (3, 64)}));
 
-    const auto snapshot = p.getEnvelopeTelemetrySnapshot();
-    const auto& voices = A::voices (p);
+    const auto snapshot = engine.getEnvelopeTelemetrySnapshot();
+    const auto& voices = engine.getVoices();
     int held = 0, released = 0;
 
     for (size_t i = 0; i < voices.size(); ++i)
@@ -220,146 +208,47 @@ TEST_F (TelemetryProcessor, HeldAndReleasedNotesShowTheirFlagsNotesAndLevels)
     EXPECT_EQ (released, 1);
 
     // A panic frees every voice; the next block shows all of them idle.
-    A::panic (p);
+    engine.panicPadVoices();
     render();
-    for (const auto& row : p.getEnvelopeTelemetrySnapshot().voices)
+    for (const auto& row : engine.getEnvelopeTelemetrySnapshot().voices)
         EXPECT_EQ (row, VoiceEnvelopeTelemetry{});
 }
 
-TEST_F (TelemetryProcessor, LfoPhasesShowWhereTheAccumulatorsStandAfterEachBlock)
+TEST_F (EngineTelemetry, LfoPhasesShowWhereTheAccumulatorsStandAfterEachBlock)
 {
     const double twoPi = juce::MathConstants<double>::twoPi;
-    p.getEngine().setLfoPhases ({0.0, 0.25 * twoPi, 6.0});
+    engine.setLfoPhases ({0.0, 0.25 * twoPi, 6.0});
     render();
 
-    const auto published = p.getLfoPhaseSnapshot();
+    const auto published = engine.getLfoPhaseSnapshot();
     for (size_t k = 0; k < 3; ++k)
     {
-        const auto x = p.getEngine().getLfoPhases()[k] / twoPi;
+        const auto x = engine.getLfoPhases()[k] / twoPi;
         EXPECT_NEAR (published.phases[k], x - std::floor (x), 1.0e-6) << "LFO " << k + 1;
         EXPECT_GE (published.phases[k], 0.0f);
         EXPECT_LT (published.phases[k], 1.0f);
     }
 }
 
-TEST_F (TelemetryProcessor, LfoPhasesAdvanceByRateTimesBlockLength)
+TEST_F (EngineTelemetry, LfoPhasesAdvanceByRateTimesBlockLength)
 {
-    const char* rates[] = {"lfo1Rate", "lfo2Rate", "lfo3Rate"};
+    float corvessa::PresetData::*const rates[] = {&corvessa::PresetData::lfo1Rate, &corvessa::PresetData::lfo2Rate,
+                                                  &corvessa::PresetData::lfo3Rate};
     const float wanted[] = {2.0f, 0.5f, 7.3f};
     for (size_t k = 0; k < 3; ++k)
-        setParameter (p, rates[k], wanted[k]);
+        h.patch.*rates[k] = wanted[k];
 
     render (notes ({juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100)}));
-    const auto before = p.getLfoPhaseSnapshot();
+    const auto before = engine.getLfoPhaseSnapshot();
     render();
-    const auto after = p.getLfoPhaseSnapshot();
+    const auto after = engine.getLfoPhaseSnapshot();
 
     for (size_t k = 0; k < 3; ++k)
     {
-        const auto rate = p.apvts.getRawParameterValue (rates[k])->load();
+        const auto rate = h.patch.*rates[k];
         const auto expected = std::fmod (rate * blockLength / sampleRate, 1.0);
         auto moved = (double) after.phases[k] - before.phases[k];
         moved -= std::floor (moved);
         EXPECT_NEAR (moved, expected, 2.0e-5) << "LFO " << k + 1 << " at " << rate << " Hz";
     }
-}
-
-// When the host stops the engine (or prepares it again) every voice is cut
-// and the random sources restart from 0; the editor must not go on showing
-// the last block's voices as dots and modulated rings until some later block.
-TEST_F (TelemetryProcessor, StoppingOrPreparingTheEngineShowsNoVoices)
-{
-    setParameter (p, "matrix1Source", 7.0f); // Amp Env to the osc mix
-    setParameter (p, "matrix1Target", 5.0f);
-    setParameter (p, "matrix1Amount", 1.0f);
-    setParameter (p, "matrix2Source", 4.0f); // RND 1 to the resonance
-    setParameter (p, "matrix2Target", 11.0f);
-    setParameter (p, "matrix2Amount", 1.0f);
-
-    const struct
-    {
-        const char* name;
-        std::function<void()> call;
-    } cases[] = {
-        {"releaseResources", [this] { p.releaseResources(); }},
-        {"prepareToPlay", [this] { p.prepareToPlay (sampleRate, blockLength); }},
-    };
-
-    using M = juce::MidiMessage;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        render (notes ({M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 67, (juce::uint8) 100)}));
-        render();
-        A::randomSourceTelemetry (p)[0] = 0.7f; // as a block may leave it
-        ASSERT_GT (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
-        ASSERT_GT (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
-
-        c.call();
-
-        for (const auto& row : p.getEnvelopeTelemetrySnapshot().voices)
-            EXPECT_EQ (row, VoiceEnvelopeTelemetry{});
-        EXPECT_EQ (p.getModulationLedAmountForParameter ("oscMix"), 0.0f);
-        EXPECT_EQ (p.getModulationLedAmountForParameter ("resonance"), 0.0f);
-
-        p.prepareToPlay (sampleRate, blockLength);
-        render (notes ({M::allNotesOff (1)}));
-    }
-}
-
-// The editor copies the telemetry while the audio thread writes it: every
-// value it sees must be one that was written (a torn row is allowed, a torn
-// value is not). Run under the thread sanitizer this also proves the sharing
-// is free of data races.
-TEST_F (TelemetryProcessor, EditorReadsWhileTheAudioThreadRenders)
-{
-    setParameter (p, "matrix1Source", 10.0f); // Brightness Env to the cutoff
-    setParameter (p, "matrix1Target", 10.0f);
-    setParameter (p, "matrix1Amount", 1.0f);
-    setParameter (p, "matrix2Source", 1.0f); // LFO 1 to the osc mix
-    setParameter (p, "matrix2Target", 5.0f);
-    setParameter (p, "matrix2Amount", -1.0f);
-
-    std::atomic<bool> done{false};
-    std::atomic<int> reads{0}, badValues{0};
-
-    std::thread editor (
-        [&]
-        {
-            const auto inUnit = [] (float x) { return x >= 0.0f && x <= 1.0f; };
-            while (!done.load())
-            {
-                const auto snapshot = p.getEnvelopeTelemetrySnapshot();
-                for (const auto& row : snapshot.voices)
-                {
-                    auto ok = row.note >= -1 && row.note <= 127 && row.age >= 0.0f && row.releaseTime >= 0.0f;
-                    for (auto level : row.levels)
-                        ok = ok && inUnit (level);
-                    badValues += ok ? 0 : 1;
-                }
-
-                for (auto phase : p.getLfoPhaseSnapshot().phases)
-                    badValues += inUnit (phase) ? 0 : 1;
-
-                for (auto* id : {"cutoff", "oscMix", "resonance"})
-                    badValues += std::abs (p.getModulationLedAmountForParameter (id)) <= 0.85f ? 0 : 1;
-
-                ++reads;
-            }
-        });
-
-    using M = juce::MidiMessage;
-    for (int block = 0; block < 60; ++block)
-    {
-        const auto key = 40 + block % 24;
-        render (notes ({M::noteOn (1, key, (juce::uint8) 100), M::noteOff (1, key - 3)}));
-    }
-
-    // Let the reader overlap some blocks even on a slow machine.
-    while (reads.load() < 20)
-        render();
-
-    done = true;
-    editor.join();
-    EXPECT_EQ (badValues.load(), 0);
 }

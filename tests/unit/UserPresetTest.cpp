@@ -1,6 +1,6 @@
 #include "presets/PresetFolder.h"
 #include "processor/PluginProcessor.h"
-#include "support/PatchTestAccess.h"
+#include "support/PatchHandOver.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +231,7 @@ TEST (UserPresetFileNames, SaveTargetKeepsOrGetsThePresetExtension)
 TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
 {
     auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 64); // so that a block can show the installation
     const auto factoryCount = processor->getBuiltInFactoryPresetCount();
     const auto startUserCount = (int) processor->getPresetLibrary().getUserPresets().size();
 
@@ -240,7 +241,7 @@ TEST_F (UserPresetFiles, SavingNamesListsAndInstallsThePreset)
     EXPECT_EQ (processor->getCurrentPresetName(), "User Drift");
     EXPECT_EQ (processor->getCurrentPresetCategory(), "User");
     EXPECT_FALSE (processor->isCurrentPresetFactory());
-    EXPECT_TRUE (PatchTestAccess::resetPending (*processor));
+    EXPECT_TRUE (corvessa::test::nextBlockStartsAfresh (*processor));
     const auto firstIndex = factoryCount + startUserCount;
     EXPECT_EQ (processor->getCurrentPresetIndex(), firstIndex);
     EXPECT_EQ (processor->getPresetData (firstIndex).name, "User Drift");

@@ -2,8 +2,7 @@
 // mix their generators, the amplitude stage's early removal, the onset ramp
 // and where a voice sits in the stereo field.
 #include "engine/voice/VoiceChain.h"
-#include "RenderSupport.h"
-#include "VoiceTestAccess.h"
+#include "EngineHarness.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/voice/Oscillators.h"
 
@@ -18,8 +17,6 @@ using namespace corvessa::test;
 
 namespace
 {
-using Access = VoiceTestAccess;
-
 // The generators as an array, so a test can set one of them at a time.
 EngineGenerators generatorsWith (int index, float value)
 {
@@ -173,27 +170,29 @@ TEST (VoiceChain, EarlyRemovalOfQuietAndOverlongReleases)
 }
 
 //==============================================================================
+// An engine on the patch a new processor plays.
 class VoiceChainRender : public ::testing::Test
 {
 protected:
     static constexpr double sr = 48000.0;
-    ProcessorHarness h;
-    CorvessaAudioProcessor& p = *h.processor;
+    EngineHarness h;
+    PadEngine& engine = h.engine;
+
+    VoiceChainRender() { h.patch = firstFactoryPatch(); }
 
     void prepare (int mode, float sparkle = 0.0f)
     {
-        setParameter (p, "performanceMode", (float) mode);
-        setParameter (p, "sparkleAmount", sparkle);
+        h.setPerformanceMode (mode);
+        h.patch.sparkleAmount = sparkle;
         h.prepare (sr, 512);
         juce::AudioBuffer<float> block (2, 16);
-        juce::MidiBuffer none;
-        p.processBlock (block, none); // the running patch takes the parameters
+        h.renderBlock (block, {}); // the block steps take the settings
     }
 
     PadVoice& startOne (int key = 60)
     {
-        Access::start (p, key, 0.9f);
-        auto& voices = Access::voices (p);
+        engine.startPadVoice (key, 0.9f);
+        auto& voices = engine.getVoices();
         for (auto& v : voices)
             if (v.active && v.note == key)
                 return v;
@@ -201,7 +200,7 @@ protected:
         return voices[0];
     }
 
-    void render (juce::AudioBuffer<float>& buffer) { Access::render (p, buffer); }
+    void render (juce::AudioBuffer<float>& buffer) { engine.renderPadVoices (buffer); }
 };
 
 TEST_F (VoiceChainRender, AFreshVoiceRampsInOverThreeAndAHalfMilliseconds)
@@ -277,15 +276,14 @@ TEST_F (VoiceChainRender, TheSlowDriftMovesOnlyForALayerThatReadsIt)
                                "unisonSpread",
                                "oscMix",
                                "filterDrive"})
-            setParameter (p, id, 0.0f);
-        for (int route = 1; route <= 12; ++route)
-            setParameter (p, "matrix" + juce::String (route) + "Amount", 0.0f);
-        setParameter (p, "airTextureAmount", c.airTextureAmount);
-        setParameter (p, "auraAmount", c.auraAmount);
+            h.set (id, 0.0f);
+        h.patch.matrixAmount.fill (0.0f);
+        h.patch.airTextureAmount = c.airTextureAmount;
+        h.patch.auraAmount = c.auraAmount;
         prepare (0);
-        Access::panic (p);
+        engine.panicPadVoices();
 
-        const auto chain = makeVoiceChainCall (Access::patch (p), Access::frame (p), 0, sr);
+        const auto chain = makeVoiceChainCall (h.patch, engine.buildMacroFrame(), 0, sr);
         ASSERT_TRUE (chain.anyLayerOn);
         ASSERT_EQ (chain.airTextureOn, c.airTextureAmount > 0.0f);
         ASSERT_FALSE (chain.harmonicOn || chain.granularOn || chain.textureOn || chain.airOn || chain.glowOn);
@@ -323,7 +321,7 @@ TEST_F (VoiceChainRender, SaverModesLeaveTheLayersAlone)
     for (const int mode : {0, 1, 2, 3})
     {
         prepare (mode);
-        Access::panic (p);
+        engine.panicPadVoices();
         auto& v = startOne();
         const auto phases = v.layerPhases;
         const auto aux = v.auxState;
@@ -369,10 +367,10 @@ class SaverLevelRender : public VoiceChainRender
 protected:
     double levelOf (int mode, int filterMode, float cutoff)
     {
-        setParameter (p, "filterMode", (float) filterMode);
-        setParameter (p, "cutoff", cutoff);
+        h.patch.filterMode = filterMode;
+        h.patch.cutoff = cutoff;
         prepare (mode);
-        Access::panic (p);
+        engine.panicPadVoices();
         startOne (48);
         juce::AudioBuffer<float> buffer (2, 48000);
         buffer.clear();
@@ -421,13 +419,13 @@ double componentAt (const std::vector<float>& signal, double cyclesPerSample)
 // to 0.4, 0.1 and 0.2, for one copy and for several.
 TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
 {
-    setParameter (p, "waveType", 3.0f); // Saw
+    h.patch.waveType = 3; // Saw
     prepare (0);
     for (const bool reference : {false, true})
         for (const int copies : {1, 5})
         {
             EngineMath::reference = reference;
-            Access::setEffectiveUnison (p, copies);
+            engine.setEffectiveUnisonCount (copies);
             PadVoice voice;
             for (size_t k = 0; k < voice.phaseIncrements1.size(); ++k)
             {
@@ -436,7 +434,7 @@ TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
             }
             std::vector<float> out (4000);
             for (auto& v : out)
-                v = Access::shapedOscillator (p, voice, 0.6f, 0.3f, 0.5f);
+                v = engine.renderTambrelOscillator (voice, false, 0.0f, 0.0f, 0.6f, 0.3f, 0.5f, 0.0f);
             EngineMath::reference = false;
 
             const auto heard = componentAt (out, 0.3);

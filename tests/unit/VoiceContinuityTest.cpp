@@ -1,10 +1,9 @@
 // What a listener hears around a change while a chord sounds: a voice stolen
 // at the limit, a setting switched (filter types, engine modes, unison count,
-// performance mode) and the classic switch must not click. A
-// click is a sample-to-sample step far above the largest step of the steady
-// sound before the change and after it has settled.
-#include "RenderSupport.h"
-#include "VoiceTestAccess.h"
+// performance mode) and the classic switch must not click. A click is a
+// sample-to-sample step far above the largest step of the steady sound
+// before the change and after it has settled.
+#include "EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,61 +16,32 @@ namespace
 constexpr double sr = 48000.0;
 constexpr int block = 256;
 
-struct Setting
-{
-    const char* id;
-    float value;
-};
-
-float largestStep (const std::vector<float>& x, size_t from, size_t to)
-{
-    float largest = 0.0f;
-    for (size_t i = std::max<size_t> (from, 1); i < std::min (to, x.size()); ++i)
-        largest = std::max (largest, std::abs (x[i] - x[i - 1]));
-    return largest;
-}
-
-struct Steps
-{
-    float around, steady; // largest step around the change; of the steady sound before and after it
-};
-
-// Plays `keys` on a clean patch (no noise, no effects) with `settings`, then at
+// Plays `keys` on a clean patch (no noise) with `settings`, then at
 // `changeAt` changes `change` (at that block's start) and sends `events`.
-Steps stepsAroundChange (const std::vector<Setting>& settings, const std::vector<int>& keys,
-                         const std::vector<Setting>& change, const std::vector<TimedMidi>& events = {})
+StepsAroundChange stepsAroundChange (const std::vector<NamedSetting>& settings, const std::vector<int>& keys,
+                                     const std::vector<NamedSetting>& change, const std::vector<TimedMidi>& events = {})
 {
-    ProcessorHarness h;
-    auto& p = *h.processor;
-    for (const auto& s : std::initializer_list<Setting>{{"attack", 0.05f},
-                                                        {"decay", 0.1f},
-                                                        {"sustain", 1.0f},
-                                                        {"release", 0.05f},
-                                                        {"whiteNoiseMix", 0.0f},
-                                                        {"pinkNoiseMix", 0.0f},
-                                                        {"sparkleAmount", 0.0f}})
-        setParameter (p, s.id, s.value);
-    switchEffectsOff (p);
+    EngineHarness h;
+    h.patch = firstFactoryPatch();
+    for (const auto& s : cleanChordSettings())
+        h.set (s.id, s.value);
     for (const auto& s : settings)
-        setParameter (p, s.id, s.value);
+        h.set (s.id, s.value);
     h.prepare (sr, block);
-    VoiceTestAccess::seedGenerators (p, 0x2468aceu);
+    seedGenerators (h.engine, 0x2468aceu);
 
     std::vector<TimedMidi> chord;
     for (auto key : keys)
         chord.push_back (noteOnAt (0, key));
 
     const auto changeAt = (int) (0.5 * sr) / block * block;
-    auto out = renderThroughCallback (p, changeAt, block, chord)[0];
+    auto out = h.render (changeAt, block, chord)[0];
     for (const auto& s : change)
-        setParameter (p, s.id, s.value);
-    const auto rest = renderThroughCallback (p, (int) (0.5 * sr), block, events)[0];
+        h.set (s.id, s.value);
+    const auto rest = h.render ((int) (0.5 * sr), block, events)[0];
     out.insert (out.end(), rest.begin(), rest.end());
 
-    const auto c = (size_t) changeAt;
-    const auto ms = [] (double t) { return (size_t) (t * sr / 1000.0); };
-    return {largestStep (out, c - 1, c + ms (20)),
-            std::max (largestStep (out, c - ms (150), c), largestStep (out, c + ms (300), c + ms (450)))};
+    return measureStepsAroundChange (out, (size_t) changeAt, sr);
 }
 } // namespace
 
@@ -113,19 +83,19 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
     struct Case
     {
         const char* what;
-        std::vector<Setting> patch;
-        std::vector<Setting> change;
+        std::vector<NamedSetting> patch;
+        std::vector<NamedSetting> change;
     };
 
-    const std::vector<Setting> resonantLowPass{{"filterMode", 0.0f}, {"cutoff", 800.0f}, {"resonance", 0.8f}};
-    const auto with = [] (std::vector<Setting> settings, const std::vector<Setting>& more)
+    const std::vector<NamedSetting> resonantLowPass{{"filterMode", 0.0f}, {"cutoff", 800.0f}, {"resonance", 0.8f}};
+    const auto with = [] (std::vector<NamedSetting> settings, const std::vector<NamedSetting>& more)
     {
         settings.insert (settings.end(), more.begin(), more.end());
         return settings;
     };
-    const Setting full{"performanceMode", 0.0f}, optimal{"performanceMode", 1.0f}, cpu{"performanceMode", 2.0f},
+    const NamedSetting full{"performanceMode", 0.0f}, optimal{"performanceMode", 1.0f}, cpu{"performanceMode", 2.0f},
         ultra{"performanceMode", 3.0f}, classic{"tambrelMode", 1.0f};
-    const Setting svfFirst{"filter1Mode", 1.0f}, oscillatorPair{"engine1Mode", 0.0f};
+    const NamedSetting svfFirst{"filter1Mode", 1.0f}, oscillatorPair{"engine1Mode", 0.0f};
 
     const Case cases[] = {
         {"Ultra Saver, LP to BP", with (resonantLowPass, {ultra}), {{"filterMode", 1.0f}}},
@@ -173,19 +143,19 @@ TEST (VoiceContinuity, SwitchingASettingWhileAChordSoundsDoesNotClick)
 // sync would have set them at once.
 TEST (VoiceContinuity, TheSaverFilterGlideEndsOnThePatchValues)
 {
-    ProcessorHarness h;
-    auto& p = *h.processor;
-    setParameter (p, "performanceMode", 2.0f);
-    setParameter (p, "cutoff", 200.0f);
-    setParameter (p, "resonance", 0.5f);
+    EngineHarness h;
+    h.patch = firstFactoryPatch();
+    h.setPerformanceMode (2);
+    h.patch.cutoff = 200.0f;
+    h.patch.resonance = 0.5f;
     h.prepare (sr, block);
 
-    renderThroughCallback (p, 8 * block, block, {noteOnAt (0, 48), noteOnAt (0, 60)});
-    setParameter (p, "cutoff", 12000.0f);
-    setParameter (p, "resonance", 1.5f);
-    renderThroughCallback (p, block, block, {});
+    h.render (8 * block, block, {noteOnAt (0, 48), noteOnAt (0, 60)});
+    h.patch.cutoff = 12000.0f;
+    h.patch.resonance = 1.5f;
+    h.render (block, block, {});
 
-    const auto& voices = VoiceTestAccess::voices (p);
+    const auto& voices = h.engine.getVoices();
     int sounding = 0;
     for (const auto& v : voices)
     {
@@ -199,8 +169,8 @@ TEST (VoiceContinuity, TheSaverFilterGlideEndsOnThePatchValues)
     }
     EXPECT_EQ (sounding, 2);
 
-    renderThroughCallback (p, (int) (0.3 * sr), block, {});
-    const auto& patch = VoiceTestAccess::patch (p);
+    h.render ((int) (0.3 * sr), block, {});
+    const auto& patch = h.patch;
     for (const auto& v : voices)
     {
         for (const auto* filter : {&v.filterA, &v.filterB})
@@ -232,78 +202,4 @@ TEST (VoiceContinuity, TheClassicSwitchDoesNotCutASoundingChordDead)
         EXPECT_LT (steps.around, 2.0f * steps.steady)
             << "mode " << c.mode << ": step " << steps.around << ", steady " << steps.steady;
     }
-}
-
-//==============================================================================
-// The levels of the effects heard over a held chord, moved in one step (host
-// automation, a knob reset), and the effects switched on or off: their wet part
-// moves over within milliseconds instead of jumping.
-TEST (VoiceContinuity, EffectLevelsMovedInOneStepDoNotClick)
-{
-    struct Case
-    {
-        const char* what;
-        std::vector<Setting> patch;
-        std::vector<Setting> change;
-    };
-
-    const Setting full{"performanceMode", 0.0f}, cpu{"performanceMode", 2.0f}, ultra{"performanceMode", 3.0f},
-        reverbOn{"reverb", 1.0f}, chorusOn{"chorus", 1.0f};
-
-    const Case cases[] = {
-        {"reverb mix 1 to 0", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
-        {"reverb mix 0.1 to 1", {full, reverbOn, {"reverbMix", 0.1f}}, {{"reverbMix", 1.0f}}},
-        {"reverb mix 0 to 1", {full, reverbOn, {"reverbMix", 0.0f}}, {{"reverbMix", 1.0f}}},
-        {"reverb amount 1 to 0",
-         {full, reverbOn, {"reverbMix", 1.0f}, {"reverbAmount", 1.0f}},
-         {{"reverbAmount", 0.0f}}},
-        {"reverb switched off", {full, reverbOn, {"reverbMix", 1.0f}}, {{"reverb", 0.0f}}},
-        {"reverb switched on", {full, {"reverbMix", 1.0f}}, {reverbOn}},
-        {"CPU Saver, reverb mix 1 to 0", {cpu, reverbOn, {"reverbMix", 1.0f}}, {{"reverbMix", 0.0f}}},
-        {"Full to Ultra Saver: the reverb's stand-in takes over", {full, reverbOn, {"reverbMix", 1.0f}}, {ultra}},
-        {"chorus mix 1 to 0", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorusMix", 0.0f}}},
-        {"chorus mix 0.1 to 1", {full, chorusOn, {"chorusMix", 0.1f}}, {{"chorusMix", 1.0f}}},
-        {"chorus switched off", {full, chorusOn, {"chorusMix", 1.0f}}, {{"chorus", 0.0f}}},
-        {"chorus switched on", {full, {"chorusMix", 1.0f}}, {chorusOn}},
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto steps = stepsAroundChange (c.patch, {48, 55, 60, 64}, c.change);
-        EXPECT_LT (steps.around, 1.5f * steps.steady)
-            << c.what << ": step " << steps.around << ", steady " << steps.steady;
-    }
-}
-
-//==============================================================================
-// A new patch (a preset chosen, a state restored by the host) stops what was
-// sounding: it dies away within milliseconds instead of stopping dead. Where
-// the cut falls in the wave decides the size of a jump, so it falls at several
-// places.
-TEST (VoiceContinuity, ANewPatchDoesNotCutASoundingChordDead)
-{
-    float around = 0.0f, steady = 0.0f, left = 0.0f;
-    for (int k = 0; k < 6; ++k)
-    {
-        ProcessorHarness h;
-        auto& p = *h.processor;
-        setParameter (p, "attack", 0.05f);
-        setParameter (p, "sustain", 1.0f);
-        h.prepare (sr, block);
-
-        const auto changeAt = ((int) (0.5 * sr) / block + k) * block;
-        auto out = renderThroughCallback (p, changeAt, block,
-                                          {noteOnAt (0, 48), noteOnAt (0, 55), noteOnAt (0, 60), noteOnAt (0, 64)})[0];
-        p.loadFactoryPreset (3 * k);
-        const auto rest = renderThroughCallback (p, (int) (0.1 * sr), block, {})[0];
-        out.insert (out.end(), rest.begin(), rest.end());
-
-        const auto c = (size_t) changeAt;
-        steady = std::max (steady, largestStep (out, c - (size_t) (0.2 * sr), c));
-        around = std::max (around, largestStep (out, c - 1, c + (size_t) (0.02 * sr)));
-        left = std::max (left, std::abs (out.back()));
-    }
-
-    EXPECT_LT (around, 1.5f * steady) << "step " << around << ", steady " << steady;
-    EXPECT_LT (left, 1.0e-4f) << "the old sound has gone";
 }

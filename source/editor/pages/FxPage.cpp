@@ -6,7 +6,7 @@
 namespace corvessa
 {
 
-FxPage::FxPage (CorvessaAudioProcessor& owner) : PageFrame (owner)
+FxPage::FxPage (CorvessaAudioProcessor& owner) : PageFrame (owner), attachments (owner.apvts)
 {
     const auto& knobSpecs = getFxKnobSpecs();
     const auto& toggleSpecs = getFxToggleSpecs();

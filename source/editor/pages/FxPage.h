@@ -2,7 +2,6 @@
 
 #include "editor/pages/FxPageRules.h"
 #include "editor/pages/PageFrame.h"
-#include "processor/PluginProcessor.h"
 
 #include <array>
 #include <memory>
@@ -44,7 +43,7 @@ public:
 private:
     std::array<std::unique_ptr<PageKnob>, numFxKnobs> knobs;
     std::array<juce::TextButton, numFxEffects> toggles;
-    PageAttachments attachments{processor.apvts};
+    PageAttachments attachments; // after the widgets it binds
     std::array<juce::Rectangle<int>, numFxEffects> moduleAreas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPage)

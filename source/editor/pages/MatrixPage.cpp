@@ -55,12 +55,12 @@ MatrixPage::MatrixRouteRow::MatrixRouteRow (int routeNumber, juce::Colour accent
 }
 
 //==============================================================================
-MatrixPage::MatrixPage (CorvessaAudioProcessor& owner) : PageFrame (owner)
+MatrixPage::MatrixPage (CorvessaAudioProcessor& owner) : PageFrame (owner), attachments (owner.apvts)
 {
     setOpaque (false);
 
     auto& tree = processor.apvts;
-    const auto sourceNames = CorvessaAudioProcessor::getMatrixSourceNames();
+    const auto sourceNames = getMatrixSourceNames();
 
     for (int i = 0; i < numMatrixRoutes; ++i)
     {
@@ -111,8 +111,8 @@ void MatrixPage::configureTargetComboBox (juce::ComboBox& box)
     configureComboBox (box, {});
 
     for (int t = 0; t < numMatrixTargets; ++t)
-        if (CorvessaAudioProcessor::isMatrixTargetVisible (t))
-            box.addItem (CorvessaAudioProcessor::getMatrixTargetName (t), t + 1);
+        if (isMatrixTargetVisible (t))
+            box.addItem (getMatrixTargetName (t), t + 1);
 }
 
 //==============================================================================
@@ -176,7 +176,7 @@ void MatrixPage::syncTargetComboBoxesFromParameters()
         const auto* value = routeParameters[(size_t) i].targetValue;
         int target = value != nullptr ? matrixTargetFromRawValue (value->load (std::memory_order_relaxed)) : 0;
 
-        if (!CorvessaAudioProcessor::isMatrixTargetVisible (target))
+        if (!isMatrixTargetVisible (target))
         {
             setMatrixTargetParameter (i, 0);
             target = 0;

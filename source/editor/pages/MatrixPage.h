@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/pages/PageFrame.h"
-#include "processor/PluginProcessor.h"
+#include "processor/MatrixTables.h"
 
 #include <array>
 #include <memory>
@@ -80,7 +80,7 @@ private:
 
     std::array<RouteParameters, numMatrixRoutes> routeParameters;
     std::array<std::unique_ptr<MatrixRouteRow>, numMatrixRoutes> routeRows;
-    PageAttachments attachments{processor.apvts};
+    PageAttachments attachments; // after the widgets it binds
     bool syncingTargets = false;
     // The item each target box last showed, as set by the sync or chosen and
     // written: a box that shows another has a choice whose change message is

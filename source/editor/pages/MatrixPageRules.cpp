@@ -1,7 +1,7 @@
 #include "editor/pages/MatrixPageRules.h"
 
+#include "processor/MatrixTables.h"
 #include "processor/ParameterTable.h"
-#include "processor/PluginProcessor.h"
 
 #include <cmath>
 
@@ -20,7 +20,7 @@ float toggledMatrixRouteAmount (float amount) noexcept
 
 int storableMatrixTarget (int target) noexcept
 {
-    if (!CorvessaAudioProcessor::isMatrixTargetVisible (target))
+    if (!isMatrixTargetVisible (target))
         return 0;
 
     return clampMatrixTarget (target);
