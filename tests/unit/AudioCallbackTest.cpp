@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace audioCallbackTest
+{
+
 using namespace corvessa::test;
 
 namespace
@@ -350,3 +354,4 @@ TEST (VoiceFilters, TheClassicSwitchRestoresTheSecondFilter)
     EXPECT_NEAR (brightnessOf (a[0], from, a[0].size()) / brightnessOf (b[0], from, b[0].size()), 1.0, 0.05);
     EXPECT_NEAR (rmsOf (a[0], from) / rmsOf (b[0], from), 1.0, 0.05);
 }
+} // namespace audioCallbackTest

@@ -42,6 +42,10 @@ struct HostStateTestAccess : PatchTestAccess
     }
 };
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace hostStateTest
+{
+
 namespace
 {
 using Access = HostStateTestAccess;
@@ -773,3 +777,4 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
     host.join();
     EXPECT_EQ (Access::userPresetCount (*processor), countBefore + rounds);
 }
+} // namespace hostStateTest

@@ -8,6 +8,10 @@
 
 #include <set>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace matrixTablesTest
+{
+
 namespace
 {
 struct ExpectedTarget
@@ -290,3 +294,4 @@ TEST (MatrixTables, RouteParametersAreChoicesOverTheTablesAndABipolarAmount)
 }
 
 } // namespace
+} // namespace matrixTablesTest

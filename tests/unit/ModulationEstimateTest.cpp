@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace modulationEstimateTest
+{
+
 using namespace corvessa;
 
 //==============================================================================
@@ -360,3 +364,4 @@ TEST_F (ModulationEstimate, CutoffAlsoShowsItsFilterEnvelopeAndCoreMotion)
     setRoute (2, 1, cutoffTarget, 1.0f);
     EXPECT_NEAR (p.getModulationLedAmountForParameter ("cutoff"), 0.85f, 1.0e-6f);
 }
+} // namespace modulationEstimateTest

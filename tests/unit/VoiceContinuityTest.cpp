@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace voiceContinuityTest
+{
+
 using namespace corvessa::test;
 
 namespace
@@ -307,3 +311,4 @@ TEST (VoiceContinuity, ANewPatchDoesNotCutASoundingChordDead)
     EXPECT_LT (around, 1.5f * steady) << "step " << around << ", steady " << steady;
     EXPECT_LT (left, 1.0e-4f) << "the old sound has gone";
 }
+} // namespace voiceContinuityTest
