@@ -84,3 +84,52 @@ function(corvessa_precompile_framework_headers target)
         target_precompile_headers(${target} PRIVATE ${headers})
     endif()
 endfunction()
+
+# corvessa_reuse_framework_headers(<target> <provider>)
+# <target> uses the framework headers <provider> precompiled rather than a copy
+# of its own: each copy costs a parse of the framework's headers and some
+# 300 MB. A precompiled header is only taken by a compile with the same code
+# model, so <target> is compiled as position-independent code and with the
+# visibility <provider> has (harmless in an executable); one that no longer
+# fits fails the build through -Winvalid-pch with GCC and an error with clang.
+function(corvessa_reuse_framework_headers target provider)
+    if(NOT CORVESSA_PRECOMPILE_HEADERS)
+        return()
+    endif()
+    get_target_property(provider_type ${provider} TYPE)
+    get_target_property(provider_pic ${provider} POSITION_INDEPENDENT_CODE)
+    if(provider_pic AND NOT provider_type STREQUAL "EXECUTABLE")
+        # An executable is compiled -fPIE, a library -fPIC; the last one given wins.
+        target_compile_options(${target} PRIVATE -fPIC)
+    endif()
+    foreach(property CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN)
+        get_target_property(value ${provider} ${property})
+        if(value)
+            set_property(TARGET ${target} PROPERTY ${property} ${value})
+        endif()
+    endforeach()
+    target_precompile_headers(${target} REUSE_FROM ${provider})
+endfunction()
+
+option(CORVESSA_UNITY_BUILD_TESTS "Compile the test sources in batches (faster from scratch, slower to rebuild one)" ON)
+set(CORVESSA_UNITY_BATCH_SIZE 10 CACHE STRING "Test sources compiled together in one batch")
+
+# corvessa_compile_in_batches(<target>)
+# The sources of a test target are compiled a batch at a time: a test file
+# costs little next to loading the framework's precompiled headers and
+# GoogleTest's, which a batch pays once. The files of a batch share one
+# anonymous namespace and see each other's using-directives: a test file whose
+# file-scope names would meet another's keeps them in a namespace named after
+# the file. -DCORVESSA_UNITY_BUILD_TESTS=OFF compiles each file alone, the
+# quicker loop while editing one test file.
+function(corvessa_compile_in_batches target)
+    if(NOT CORVESSA_UNITY_BUILD_TESTS)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVESSA_UNITY_BATCH_SIZE})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC takes a batched file for a header and warns that its classes have
+        # members of its own anonymous types, which within one file is sound.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()

@@ -6,6 +6,10 @@
 #include <functional>
 #include <typeinfo>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace editorMainPageTest
+{
+
 namespace
 {
 using namespace corvessa::test;
@@ -380,3 +384,4 @@ TEST_F (HostRestore, ThePresetBarShowsTheRestoredPreset)
     EXPECT_EQ (presetBox.getText(), shownBefore);
 }
 } // namespace
+} // namespace editorMainPageTest

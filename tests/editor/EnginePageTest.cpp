@@ -9,6 +9,10 @@
 
 #include <map>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace enginePageTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -449,3 +453,4 @@ TEST_F (EnginePageTest, TimerFollowsTheParametersOnlyWhileShown)
 }
 
 } // namespace
+} // namespace enginePageTest

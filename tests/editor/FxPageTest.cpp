@@ -7,6 +7,10 @@
 #include "editor/HalvaneLookAndFeel.h"
 #include "editor/pages/FxPage.h"
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace fxPageTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -303,3 +307,4 @@ TEST_F (FxPageTest, ModulePanels)
 }
 
 } // namespace
+} // namespace fxPageTest

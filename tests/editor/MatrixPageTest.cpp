@@ -8,6 +8,10 @@
 #include "editor/HalvaneLookAndFeel.h"
 #include "editor/pages/MatrixPage.h"
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace matrixPageTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -498,3 +502,4 @@ TEST_F (MatrixPageTest, WidgetsFollowTheLayoutTable)
 }
 
 } // namespace
+} // namespace matrixPageTest

@@ -9,6 +9,10 @@
 
 #include <map>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace morphPageTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -221,3 +225,4 @@ TEST_F (MorphPageTest, FlowDrawingStaysInItsAreaAndNeedsOne)
 }
 
 } // namespace
+} // namespace morphPageTest

@@ -7,6 +7,10 @@
 #include "editor/pages/PageFrame.h"
 #include "support/ParameterTreeHost.h"
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace pageKnobSnapshotTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -214,3 +218,4 @@ TEST_F (PageKnobSnapshot, BoundKnobReadsTheParameter)
 }
 
 } // namespace
+} // namespace pageKnobSnapshotTest

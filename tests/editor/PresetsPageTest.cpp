@@ -13,6 +13,10 @@
 
 #include <limits>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace presetsPageTest
+{
+
 namespace
 {
 using namespace corvessa;
@@ -350,3 +354,4 @@ TEST_F (PresetsPageTest, PanelsDrawAnyStoredRecord)
 }
 
 } // namespace
+} // namespace presetsPageTest

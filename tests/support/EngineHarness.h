@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SignalMeasures.h"
-#include "engine/voice/MorphBank.h"
 #include "engine/PadEngine.h"
+#include "engine/voice/MorphBank.h"
 #include "presets/FactoryPresets.h"
 #include "processor/NoiseLimit.h"
 #include "processor/ParameterTable.h"

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace audioCallbackTest
+{
+
 using namespace corvessa::test;
 
 namespace
@@ -641,3 +645,4 @@ TEST (VoiceContinuity, ANewPatchDoesNotCutASoundingChordDead)
     EXPECT_LT (around, 1.5f * steady) << "step " << around << ", steady " << steady;
     EXPECT_LT (left, 1.0e-4f) << "the old sound has gone";
 }
+} // namespace audioCallbackTest

@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace delayTest
+{
+
 using namespace corvessa;
 using corvessa::test::EffectsChainRig;
 
@@ -784,3 +788,4 @@ TEST_F (StagesInTheChain, LongestEchoKeepsItsTimeAtEveryRate)
         EXPECT_NEAR (firstEcho (1), 0.97 * 1.2 * rate, 1.0) << "line B";
     }
 }
+} // namespace delayTest

@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace effectFrameTest
+{
+
 using namespace corvessa::test;
 
 namespace
@@ -108,3 +112,4 @@ TEST_F (EffectFrame, RouteToReverbAmountOpensTheReverbInEveryMode)
         EXPECT_NEAR (frame (mode).reverbWet, expected[mode], 1.0e-6f) << "mode " << mode;
     }
 }
+} // namespace effectFrameTest

@@ -8,6 +8,10 @@
 #include <memory>
 #include <tuple>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace effectsChainTest
+{
+
 using corvessa::test::EffectsChainRig;
 
 namespace
@@ -472,3 +476,4 @@ TEST_F (EffectsChain, SaturationOfIdenticalSidesMatchesEachSideOnItsOwn)
                 ASSERT_EQ (block.getSample (ch, n), expected.getSample (ch, n)) << "block " << b << ", side " << ch;
     }
 }
+} // namespace effectsChainTest

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace effectsMathTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -310,3 +314,4 @@ TEST (EffectsMath, VectorSineFollowsTheLibraryOnBothSidesOfZero)
     for (size_t i = 0; i < std::size (quarterTurns); ++i)
         EXPECT_NEAR (out[i], std::sin (quarterTurns[i]), 1.0e-7) << quarterTurns[i];
 }
+} // namespace effectsMathTest

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace engineSpeedReferenceTest
+{
+
 struct EngineSpeedTestAccess
 {
     // Every generator state the engine draws from, set to its constant seed
@@ -502,3 +506,4 @@ TEST (EngineSpeedReference, FastPathMatchesTheRecordedRenders)
     }
 }
 } // namespace
+} // namespace engineSpeedReferenceTest

@@ -17,6 +17,10 @@
 #include <set>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace evolveTest
+{
+
 using corvessa::PresetData;
 
 namespace
@@ -812,3 +816,4 @@ TEST_F (GeneratorsOnProcessor, InspiredPatchInstallsAsItIs)
     EXPECT_EQ (installed.reverbType, inspired.reverbType);
     EXPECT_NEAR (installed.cutoff, inspired.cutoff, 0.5f); // the parameter keeps whole hertz
 }
+} // namespace evolveTest

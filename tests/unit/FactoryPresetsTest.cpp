@@ -19,6 +19,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace factoryPresetsTest
+{
+
 using corvessa::PresetData;
 
 namespace
@@ -606,3 +610,4 @@ TEST (FactoryLibraryDeterminism, ProcessorStartsOnTheFirstFactoryPreset)
 
     home.deleteRecursively();
 }
+} // namespace factoryPresetsTest

@@ -12,6 +12,10 @@
 #include <sys/resource.h>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace favouriteTest
+{
+
 namespace
 {
 using corvessa::PresetData;
@@ -280,3 +284,4 @@ TEST_F (FavouritesFile, FailedWriteKeepsTheOldFileWholeAndTheChangeInMemory)
     const auto secondId = processor->makePresetFavouriteId (second.name, processor->isCurrentPresetFactory());
     EXPECT_EQ (bytesOf (file), "F:Solar Motion\r\nU:Night\r\n" + secondId.toStdString());
 }
+} // namespace favouriteTest

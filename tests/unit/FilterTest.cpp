@@ -12,6 +12,10 @@
 #include <functional>
 #include <limits>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace filterTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -518,3 +522,4 @@ TEST_F (FilterTargetsTest, UpdateBlockKeepsTheVoiceFiltersBelowTheLimit)
         EXPECT_FLOAT_EQ (voice.filterB.getCutoffFrequency(), (float) std::min (20000.0, 0.49 * rate)) << rate;
     }
 }
+} // namespace filterTest

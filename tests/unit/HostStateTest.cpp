@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace hostStateTest
+{
+
 namespace
 {
 using corvessa::PresetData;
@@ -774,3 +778,4 @@ TEST_F (HostState, RestoreOnAHostThreadSeesTheUserListHeldStill)
     host.join();
     EXPECT_EQ (userPresetCount (*processor), countBefore + rounds);
 }
+} // namespace hostStateTest

@@ -14,6 +14,10 @@
 #include <set>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace inspireTest
+{
+
 using corvessa::PresetData;
 
 namespace
@@ -432,3 +436,4 @@ TEST (InspireCategory, OnlyTheEverythingEntriesChooseNothing)
     for (const auto* box : {"Pads", "all presets", "Favourites ", "Warm Bloom"})
         EXPECT_TRUE (corvessa::namesParticularCategory (box)) << box;
 }
+} // namespace inspireTest

@@ -8,6 +8,10 @@
 
 #include <set>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace matrixTablesTest
+{
+
 namespace
 {
 struct ExpectedTarget
@@ -288,3 +292,4 @@ TEST (MatrixTables, RouteParametersAreChoicesOverTheTablesAndABipolarAmount)
 }
 
 } // namespace
+} // namespace matrixTablesTest

@@ -10,6 +10,10 @@
 #include <functional>
 #include <thread>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace modulationEstimateTest
+{
+
 using namespace corvessa;
 
 //==============================================================================
@@ -499,3 +503,4 @@ TEST_F (TelemetryProcessor, EditorReadsWhileTheAudioThreadRenders)
     editor.join();
     EXPECT_EQ (badValues.load(), 0);
 }
+} // namespace modulationEstimateTest

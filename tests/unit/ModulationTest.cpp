@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace modulationTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -859,3 +863,4 @@ TEST (VoiceModulationState, DrawsSlowDriftThenWalksFromTheVoiceSeed)
     patch.slowDriftAmount = 0.1f;
     EXPECT_NEAR (beginModulationCall (patch, knownFrame(), 48000.0, 0, false).slowDriftStep, 0.000072f, 1.0e-9f);
 }
+} // namespace modulationTest

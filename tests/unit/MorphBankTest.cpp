@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace morphBankTest
+{
+
 namespace
 {
 
@@ -231,3 +235,4 @@ TEST (MorphBankTest, SoftSawPartialsPastHalfTheSampleRateFadeOut)
     }
 }
 } // namespace
+} // namespace morphBankTest

@@ -15,6 +15,10 @@
 #include <tuple>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace morphLayersTest
+{
+
 namespace
 {
 
@@ -1022,3 +1026,4 @@ TEST (MorphLayerPatchTest, TakesEachLayerParameterFromItsPatchField)
 }
 
 } // namespace
+} // namespace morphLayersTest

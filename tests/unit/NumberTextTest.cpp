@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace numberTextTest
+{
+
 namespace
 {
 constexpr auto inf = std::numeric_limits<double>::infinity();
@@ -59,3 +63,4 @@ TEST (NumberText, ReadsAsTheFrameworkAndSurvivesEndlessExponents)
     EXPECT_EQ (corvessa::readNumber (juce::var (-7)), -7.0);
 }
 } // namespace
+} // namespace numberTextTest

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <limits>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace oscillatorTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -118,3 +122,4 @@ TEST (Oscillators, SkippedSamplesAdvanceEveryCopyLikeTheWrap)
                 EXPECT_EQ (width, expectedWidth) << c.name << ", " << count;
             }
 }
+} // namespace oscillatorTest

@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace patchInstallTest
+{
+
 namespace
 {
 using corvessa::PresetData;
@@ -406,3 +410,4 @@ TEST_F (PatchInstall, ParameterHelpersByIdentifier)
     processor->setBoolParameter ("breathe", true);
     EXPECT_TRUE (processor->getBoolParameter ("breathe", false));
 }
+} // namespace patchInstallTest

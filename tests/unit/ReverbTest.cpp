@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace reverbTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -415,3 +419,4 @@ TEST (Reverb, TypeChangesWhileTheTailRingsDoNotClick)
         }
     }
 }
+} // namespace reverbTest

@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace sampleRateTimingTest
+{
+
 namespace
 {
 using namespace corvessa::test;
@@ -154,3 +158,4 @@ TEST (SampleRateTiming, SlowMotionsTakeAsLongAtEveryRate)
     }
 }
 } // namespace
+} // namespace sampleRateTimingTest

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace sparkleGlowTest
+{
+
 using namespace corvessa;
 
 namespace
@@ -245,3 +249,4 @@ TEST (SparkleGlow, SwitchedOffItFadesThenClearsItself)
     EXPECT_FALSE (runBlocks (state, noise, off, after, 48000.0));
     EXPECT_EQ (after.left, untouched.left);
 }
+} // namespace sparkleGlowTest

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace voiceChainTest
+{
+
 using namespace corvessa;
 using namespace corvessa::test;
 
@@ -445,3 +449,4 @@ TEST_F (VoiceChainRender, ShapedSawFadesItsPartialsPastHalfTheSampleRate)
         }
 }
 } // namespace
+} // namespace voiceChainTest

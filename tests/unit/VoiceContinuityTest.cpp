@@ -9,6 +9,10 @@
 
 #include <cmath>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace voiceContinuityTest
+{
+
 using namespace corvessa::test;
 
 namespace
@@ -203,3 +207,4 @@ TEST (VoiceContinuity, TheClassicSwitchDoesNotCutASoundingChordDead)
             << "mode " << c.mode << ": step " << steps.around << ", steady " << steps.steady;
     }
 }
+} // namespace voiceContinuityTest

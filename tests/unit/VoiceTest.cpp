@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace voiceTest
+{
+
 using corvessa::PadVoice;
 using corvessa::PresetData;
 
@@ -294,3 +298,4 @@ TEST (VoiceDisplay, ShowsTheEnvelopesAndFollowersWithinZeroToOne)
     voice.auraFollower = 2.0f;
     EXPECT_EQ (corvessa::voiceDisplayLevels (voice), (std::array<float, 5>{0.25f, 1.0f, 0.0f, 0.5f, 1.0f}));
 }
+} // namespace voiceTest
