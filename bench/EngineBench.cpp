@@ -186,7 +186,6 @@ void registerScenarios()
                                           renderScenario)
                 ->Args ({mode, s})
                 ->Unit (benchmark::kMillisecond)
-                ->UseRealTime()
                 ->MinTime (0.5);
 }
 
