@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -135,7 +137,10 @@ double threadCpuSeconds()
 // What one more unison copy costs: Full mode, the 8-note chord through the
 // first engine ("Osc"), rendered with 16 copies and with 1 copy in turn; the
 // difference per copy of a voice (both its oscillators) and per second of
-// audio, in microseconds of CPU.
+// audio, in microseconds of CPU. The two renders alternate in short stretches
+// and the figure is the median of the stretches' differences: neighbours on a
+// shared machine slow whole stretches, and a difference of two long totals
+// took their whole noise.
 void unisonCopyCost (benchmark::State& state)
 {
     const auto& scenario = scenarios[3]; // Chord8Osc
@@ -146,24 +151,29 @@ void unisonCopyCost (benchmark::State& state)
     startScenario (sixteen, 0, scenario, 16.0f, buffer);
     startScenario (one, 0, scenario, 1.0f, buffer);
 
-    double cpuSixteen = 0.0, cpuOne = 0.0;
-    for (auto _ : state)
+    constexpr int stretchBlocks = 25;
+    const auto copySeconds = (double) stretchBlocks * blockSize / sampleRate * 15.0 * scenario.notes;
+    const auto render = [&buffer, &empty] (CorvessaAudioProcessor& p)
     {
-        for (auto* p : {&sixteen, &one})
+        const auto start = threadCpuSeconds();
+        for (int b = 0; b < stretchBlocks; ++b)
         {
-            const auto start = threadCpuSeconds();
-            for (int b = 0; b < measuredBlocks; ++b)
-            {
-                p->processBlock (buffer, empty);
-                benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            }
-            (p == &sixteen ? cpuSixteen : cpuOne) += threadCpuSeconds() - start;
+            p.processBlock (buffer, empty);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-    }
+        return threadCpuSeconds() - start;
+    };
 
-    const auto copySeconds =
-        (double) measuredBlocks * blockSize / sampleRate * (double) state.iterations() * 15.0 * scenario.notes;
-    state.counters["copy_us"] = 1.0e6 * (cpuSixteen - cpuOne) / copySeconds;
+    std::vector<double> perCopy;
+    for (auto _ : state)
+        for (int s = 0; s < measuredBlocks / stretchBlocks; ++s)
+        {
+            const auto cpuSixteen = render (sixteen);
+            perCopy.push_back (1.0e6 * (cpuSixteen - render (one)) / copySeconds);
+        }
+
+    std::nth_element (perCopy.begin(), perCopy.begin() + (std::ptrdiff_t) (perCopy.size() / 2), perCopy.end());
+    state.counters["copy_us"] = perCopy.empty() ? 0.0 : perCopy[perCopy.size() / 2];
     state.SetLabel ("Full/UnisonCopyOsc " + levelName (sixteen));
 }
 BENCHMARK (unisonCopyCost)->Unit (benchmark::kMillisecond)->Name ("Engine/Full/UnisonCopyOsc")->MinTime (0.5);
@@ -176,7 +186,6 @@ void registerScenarios()
                                           renderScenario)
                 ->Args ({mode, s})
                 ->Unit (benchmark::kMillisecond)
-                ->UseRealTime()
                 ->MinTime (0.5);
 }
 

@@ -278,6 +278,17 @@ private:
     int effectiveUnisonCount = 4;
     // The unison copies' wide arithmetic, chosen for this engine once.
     const UnisonKernels& unisonKernels = getUnisonKernels (chooseSimdLevelForEngine());
+    // Each shaped oscillator's wave and the shape and controls it was made
+    // from: every voice reads the call's frame, so the weights and the
+    // square's offset sine are worked out once a call, not once a voice and
+    // sample.
+    struct ShapedWaveMemo
+    {
+        int index = -1;
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        ShapedWave wave;
+    };
+    std::array<ShapedWaveMemo, 2> shapedWaveMemos;
     float engineRamp = 1.0f;
 
     // The filter settings the voice filters were last given.

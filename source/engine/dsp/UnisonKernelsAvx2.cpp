@@ -30,13 +30,13 @@ struct Avx2Lanes
 
     static void sinCos (F x, F& s, F& c) noexcept
     {
-        const auto both = Sleef_sincosf8_u10avx2 (x);
+        const auto both = Sleef_sincosf8_u35avx2 (x);
         s = both.x;
         c = both.y;
     }
 
-    static F sin (F x) noexcept { return Sleef_sinf8_u10avx2 (x); }
-    static F tanh (F x) noexcept { return Sleef_tanhf8_u35avx2 (x); }
+    static F sin (F x) noexcept { return Sleef_sinf8_u35avx2 (x); }
+    static F exp2 (F x) noexcept { return Sleef_exp2f8_u35avx2 (x); }
 };
 
 constexpr auto kernels = UnisonWide<Avx2Lanes>::kernels (SimdLevel::avx2);

@@ -39,13 +39,13 @@ struct Avx512Lanes
 
     static void sinCos (F x, F& s, F& c) noexcept
     {
-        const auto both = Sleef_sincosf16_u10avx512f (x);
+        const auto both = Sleef_sincosf16_u35avx512f (x);
         s = both.x;
         c = both.y;
     }
 
-    static F sin (F x) noexcept { return Sleef_sinf16_u10avx512f (x); }
-    static F tanh (F x) noexcept { return Sleef_tanhf16_u35avx512f (x); }
+    static F sin (F x) noexcept { return Sleef_sinf16_u35avx512f (x); }
+    static F exp2 (F x) noexcept { return Sleef_exp2f16_u35avx512f (x); }
 };
 
 constexpr auto kernels = UnisonWide<Avx512Lanes>::kernels (SimdLevel::avx512);

@@ -134,7 +134,12 @@ float corvessa::PadEngine::renderTambrelOscillator (PadVoice& voice, bool second
     if (!isPulse && !corvessa::EngineMath::reference)
     {
         // Every copy reads the same shape with the same controls.
-        auto wave = corvessa::makeShapedWave (shapeIndex < 0 ? 4 : shapeIndex, brightness, warmthTone, morphFlux);
+        auto& memo = shapedWaveMemos[second ? 1 : 0];
+        const auto index = shapeIndex < 0 ? 4 : shapeIndex;
+        if (memo.index != index || memo.a != brightness || memo.b != warmthTone || memo.c != morphFlux)
+            memo = {index, brightness, warmthTone, morphFlux,
+                    corvessa::makeShapedWave (index, brightness, warmthTone, morphFlux)};
+        auto wave = memo.wave;
         if (!corvessa::partialsClearOfFade (4.0 * topCycles))
             corvessa::fadeAdditivePartials (wave, topCycles);
         // The wide kernels read the unfaded shape; a shape with partials fading
