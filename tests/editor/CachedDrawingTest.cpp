@@ -14,8 +14,8 @@ namespace
 // to (93, 65) of a component 100 x 70.
 void drawSample (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (20, 40, 60), 3.0f, 5.0f, juce::Colour (200, 120, 30), 93.0f,
-                                             65.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (20, 40, 60), 3.0f, 5.0f, juce::Colour (200, 120, 30), 93.0f, 65.0f, false));
     g.fillRoundedRectangle (3.5f, 5.5f, 90.0f, 60.0f, 9.0f);
     g.setColour (juce::Colours::cyan.withAlpha (0.4f));
     g.drawEllipse (30.3f, 12.7f, 41.0f, 37.0f, 2.6f);
@@ -66,7 +66,7 @@ TEST (CachedDrawingTest, APictureCopiedInPartMatchesTheWholeOne)
     };
     const juce::Rectangle<int> whole (0, 0, 100, 70);
     const Case cases[] = {
-        {1.0f, false, whole},       {1.0f, false, {40, 20, 13, 9}}, {2.0f, false, {7, 31, 50, 12}},
+        {1.0f, false, whole},          {1.0f, false, {40, 20, 13, 9}}, {2.0f, false, {7, 31, 50, 12}},
         {1.0f, true, {61, 3, 30, 60}}, {2.0f, true, {40, 20, 13, 9}},
     };
 
@@ -77,10 +77,10 @@ TEST (CachedDrawingTest, APictureCopiedInPartMatchesTheWholeOne)
 
         // A whole paint makes the picture; a small repaint copies part of it:
         // inside the repaint the pixels of the whole, outside it nothing.
-        const auto wholePaint = paintAt (c.scale, whole, [&] (juce::Graphics& g)
-                                         { picture.draw (g, whole, draw, c.opaque); });
-        const auto partPaint = paintAt (c.scale, c.clip, [&] (juce::Graphics& g)
-                                        { picture.draw (g, whole, draw, c.opaque); });
+        const auto wholePaint =
+            paintAt (c.scale, whole, [&] (juce::Graphics& g) { picture.draw (g, whole, draw, c.opaque); });
+        const auto partPaint =
+            paintAt (c.scale, c.clip, [&] (juce::Graphics& g) { picture.draw (g, whole, draw, c.opaque); });
         EXPECT_EQ (picture.getRenderCount(), 1);
 
         const auto inside = (c.clip.toFloat() * c.scale).getSmallestIntegerContainer();
@@ -88,8 +88,8 @@ TEST (CachedDrawingTest, APictureCopiedInPartMatchesTheWholeOne)
 
         for (int y = 0; y < partPaint.getHeight(); ++y)
             for (int x = 0; x < partPaint.getWidth(); ++x)
-                if (partPaint.getPixelAt (x, y) != (inside.contains (x, y) ? wholePaint.getPixelAt (x, y)
-                                                                            : juce::Colour (90, 90, 90)))
+                if (partPaint.getPixelAt (x, y) !=
+                    (inside.contains (x, y) ? wholePaint.getPixelAt (x, y) : juce::Colour (90, 90, 90)))
                     ++wrong;
 
         EXPECT_EQ (wrong, 0) << c.scale << (c.opaque ? " opaque " : " ") << c.clip.toString();
@@ -111,8 +111,8 @@ TEST (CachedDrawingTest, PartsAreCopiedOnceAndNothingOutsideThem)
     for (const float scale : {1.0f, 2.0f, 0.75f})
     {
         CachedDrawing picture;
-        const auto partsOnly = paintAt (scale, whole, [&] (juce::Graphics& g)
-                                        { picture.drawParts (g, whole, parts, drawSample); });
+        const auto partsOnly =
+            paintAt (scale, whole, [&] (juce::Graphics& g) { picture.drawParts (g, whole, parts, drawSample); });
         CachedDrawing reference;
         const auto clipped = paintAt (scale, whole,
                                       [&] (juce::Graphics& g)
