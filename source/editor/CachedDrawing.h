@@ -20,16 +20,35 @@ public:
     // Draws the cached image of `area` (in the component's coordinates),
     // first rendering it with `draw` if it is out of date. An `opaque`
     // drawing must cover every pixel: its image is not cleared first.
+    // Only the part of the picture inside the clip is copied, so a small
+    // repaint over a large picture costs what it covers.
     void draw (juce::Graphics& g, juce::Rectangle<int> area, const DrawFunction& draw, bool opaque = false);
+
+    // As `draw`, but copies the picture only inside `parts` (component
+    // coordinates): for a picture that is mostly empty.
+    void drawParts (juce::Graphics& g, juce::Rectangle<int> area, const juce::RectangleList<int>& parts,
+                    const DrawFunction& draw);
+
+    // Whether a unit of the component's coordinates is a whole number of
+    // pixels, so that its pictures' pixels land on screen pixels unresampled.
+    static bool isPixelAligned (juce::Graphics& g);
 
     void invalidate() noexcept { valid = false; }
     bool isValid() const noexcept { return valid; }
 
+    // How many times the picture was drawn anew: a still drawing keeps this.
+    int getRenderCount() const noexcept { return renderCount; }
+
 private:
+    // Renders the picture if it is out of date; returns the pixel scale.
+    float update (juce::Graphics& g, juce::Rectangle<int> area, const DrawFunction& draw, bool opaque);
+    void copyPart (juce::Graphics& g, juce::Rectangle<int> part) const;
+
     juce::Image image;
     juce::Rectangle<int> imageArea;
     float imageScale = 0.0f;
     bool valid = false;
+    int renderCount = 0;
 };
 
 } // namespace corvessa

@@ -233,9 +233,8 @@ void VisionCore::paint (juce::Graphics& g)
 
     // The marks, names and needle hold still while the core swirls under them.
     // Their picture is mostly empty: it is copied only where they lie.
-    const juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (getModeMarkAreas());
-    modeMarks.draw (g, getLocalBounds(), [this] (juce::Graphics& target) { paintModeMarks (target); });
+    modeMarks.drawParts (g, getLocalBounds(), getModeMarkAreas(),
+                         [this] (juce::Graphics& target) { paintModeMarks (target); });
 }
 
 juce::RectangleList<int> VisionCore::getModeMarkAreas() const

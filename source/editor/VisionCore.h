@@ -60,6 +60,10 @@ public:
     // that changes only with the selected mode.
     void paintModeMarks (juce::Graphics& g) const;
 
+    // How many times the marks' picture was made anew: only a new mode or
+    // size makes it again, never the animation.
+    int getModeMarksRenderCount() const noexcept { return modeMarks.getRenderCount(); }
+
     // Centre and core radius from the component's size.
     juce::Point<float> getDialCentre() const noexcept;
     float getCoreRadius() const noexcept;

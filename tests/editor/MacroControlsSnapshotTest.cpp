@@ -406,6 +406,33 @@ TEST_F (VisionCoreSnapshot, AnimatesOnlyWhileShowing)
     dial->removeFromDesktop();
 }
 
+// The swirl moves on every tick while the marks, names and needle hold still:
+// their picture is made once per mode and only copied while the core turns.
+TEST_F (VisionCoreSnapshot, TicksLeaveTheMarksPictureAlone)
+{
+    tolerateXErrors();
+    dial->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    dial->setVisible (true);
+
+    const auto first = snapshot (*dial);
+    const int made = dial->getModeMarksRenderCount();
+    EXPECT_EQ (made, 1);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        dial->timerCallback();
+        const auto frame = snapshot (*dial);
+        EXPECT_EQ (markColour (frame, 7), markColour (first, 7));
+    }
+    EXPECT_EQ (dial->getModeMarksRenderCount(), made);
+
+    dial->getSlider().setValue (2, juce::sendNotificationSync);
+    const auto moved = snapshot (*dial);
+    EXPECT_EQ (dial->getModeMarksRenderCount(), made + 1);
+    EXPECT_TRUE (isNear (markColour (moved, 2), VisionCore::getModeColour (2), 16)) << describe (markColour (moved, 2));
+    dial->removeFromDesktop();
+}
+
 // The marks' picture is copied only within the mark areas: nothing of the
 // marks, names or needle may lie outside them, whatever mode is selected, at
 // any size or screen scale.

@@ -225,4 +225,67 @@ TEST_F (MorphPageTest, FlowDrawingStaysInItsAreaAndNeedsOne)
 }
 
 } // namespace
+
+// In the editor the flow drawing's still parts (what the editor paints behind
+// the page, the page's modules, the panel) are one picture, made again only
+// when the panel's settings, the size or the page's visibility change.
+TEST_F (MorphPageTest, TheFlowsStillPictureShowsWhatLiesBehindItAndOutlivesTicks)
+{
+    // Paints an opaque gradient, as the editor paints its background.
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (6, 16, 28), 0.0f, 0.0f, juce::Colour (60, 24, 28),
+                                                     (float) getWidth(), (float) getHeight(), false));
+            g.fillAll();
+        }
+    };
+
+    for (const float scale : {1.0f, 2.0f})
+    {
+        Backdrop editor;
+        editor.setSize (juce::roundToInt (1180 * scale), juce::roundToInt (772 * scale));
+        makePage();
+        editor.addAndMakeVisible (*page);
+        page->setTransform (juce::AffineTransform::scale (scale).translated (0.0f, 52.0f * scale));
+
+        const auto painted = snapshot (editor);
+        const int made = page->getFlowBackdropRenderCount();
+
+        // The same layers painted one over the other, without the flattening.
+        const auto layered = drawing (editor.getWidth(), editor.getHeight(),
+                                      [&] (juce::Graphics& g)
+                                      {
+                                          editor.paint (g);
+                                          g.addTransform (page->getTransform());
+                                          page->paintModules (g);
+                                          page->drawFlowDisplay (g, page->getFlowDisplayArea());
+                                      });
+        const auto flow =
+            (page->getFlowRepaintArea().toFloat().transformedBy (page->getTransform())).getSmallestIntegerContainer();
+        int largest = 0;
+
+        for (int y = flow.getY(); y < flow.getBottom(); ++y)
+            for (int x = flow.getX(); x < flow.getRight(); ++x)
+            {
+                const auto p = painted.getPixelAt (x, y), q = layered.getPixelAt (x, y);
+                largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()),
+                                      std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            }
+
+        EXPECT_LE (largest, 2) << scale;
+
+        // Ticks move only the animation; a new panel brightness makes it anew.
+        for (int i = 0; i < 3; ++i)
+            snapshot (editor);
+        EXPECT_EQ (page->getFlowBackdropRenderCount(), made);
+        set ("auraAmount", 0.9f);
+        snapshot (editor);
+        EXPECT_EQ (page->getFlowBackdropRenderCount(), made + 1);
+        set ("auraAmount", 0.18f);
+
+        editor.removeChildComponent (page.get());
+    }
+}
 } // namespace morphPageTest

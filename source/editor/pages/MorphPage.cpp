@@ -42,6 +42,13 @@ juce::StringArray choiceItems (const char* parameterId)
     return {};
 }
 
+// The panel's rectangle inside the flow display's area: on pixel centres.
+juce::Rectangle<float> getFlowPanelRect (juce::Rectangle<int> area)
+{
+    return {(float) area.getX() + 0.5f, (float) area.getY() + 0.5f, (float) juce::jmax (area.getWidth() - 1, 0),
+            (float) juce::jmax (area.getHeight() - 1, 0)};
+}
+
 juce::Rectangle<int> contentOf (juce::Rectangle<int> module) { return module.reduced (10).withTrimmedTop (30); }
 
 juce::Rectangle<float> ellipseAround (juce::Point<float> centre, float halfWidth, float halfHeight)
@@ -170,27 +177,39 @@ void MorphPage::drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) c
     if (area.getWidth() < 1 || area.getHeight() < 1)
         return;
 
-    using namespace flowColours;
     const auto s = readFlowSettings();
-    const float phi = flowPhase;
-    const float twoPi = juce::MathConstants<float>::twoPi;
+    updateFlowPanelSettings (s);
+    drawFlowPanelPicture (g, area, s);
+    drawFlowAnimation (g, area, s);
+}
 
-    const juce::Rectangle<float> r ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f,
-                                    (float) juce::jmax (area.getWidth() - 1, 0),
-                                    (float) juce::jmax (area.getHeight() - 1, 0));
-    const auto c = r.getCentre();
+bool MorphPage::updateFlowPanelSettings (const FlowSettings& s) const
+{
+    if (flowPanelSettings.has_value() && flowPanelSettings->first == s.auraAmount &&
+        flowPanelSettings->second == s.morphMotion)
+        return false;
 
-    // Panel: it changes only with the aura amount and the morph motion, so
-    // its picture is kept between the animation's frames.
-    if (!flowPanelSettings.has_value() || flowPanelSettings->first != s.auraAmount ||
-        flowPanelSettings->second != s.morphMotion)
-    {
-        flowPanel.invalidate();
-        flowPanelSettings = std::make_pair (s.auraAmount, s.morphMotion);
-    }
+    flowPanel.invalidate();
+    flowPanelSettings = std::make_pair (s.auraAmount, s.morphMotion);
+    return true;
+}
+
+void MorphPage::drawFlowPanelPicture (juce::Graphics& g, juce::Rectangle<int> area, const FlowSettings& s) const
+{
+    const auto r = getFlowPanelRect (area);
 
     flowPanel.draw (g, area.withHeight (area.getHeight() + 3),
                     [&r, &s] (juce::Graphics& target) { drawFlowPanel (target, r, s); });
+}
+
+void MorphPage::drawFlowAnimation (juce::Graphics& g, juce::Rectangle<int> area, const FlowSettings& s) const
+{
+    using namespace flowColours;
+    const float phi = flowPhase;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+
+    const auto r = getFlowPanelRect (area);
+    const auto c = r.getCentre();
 
     // Rings: the spatial motion widens them, the core motion makes them taller,
     // the drift makes them breathe.
@@ -305,8 +324,66 @@ void MorphPage::drawFlowPanel (juce::Graphics& g, juce::Rectangle<float> r, cons
 
 void MorphPage::paint (juce::Graphics& g)
 {
-    drawStillLayer (g, [this] (juce::Graphics& target) { paintModules (target); });
-    drawFlowDisplay (g, flowArea);
+    const auto paintStill = [this] (juce::Graphics& target) { paintModules (target); };
+
+    // Pictures composed once match those drawn one over the other only where
+    // their pixels land on screen pixels; between them each is resampled.
+    if (!CachedDrawing::isPixelAligned (g))
+    {
+        drawStillLayer (g, paintStill);
+        drawFlowDisplay (g, flowArea);
+        return;
+    }
+
+    const auto stillUnderFlow = getFlowRepaintArea();
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (stillUnderFlow);
+        drawStillLayer (g, paintStill);
+    }
+
+    if (flowArea.getWidth() < 1 || flowArea.getHeight() < 1)
+        return;
+
+    // The panel changes only with the aura amount and the morph motion, so
+    // its picture is kept between the animation's frames.
+    const auto s = readFlowSettings();
+
+    if (updateFlowPanelSettings (s))
+        flowBackdrop.invalidate();
+
+    // The same pictures as painted one over the other, composed once: with
+    // the editor's background under them the result covers every pixel.
+    flowBackdrop.draw (
+        g, stillUnderFlow,
+        [&] (juce::Graphics& target)
+        {
+            paintBeneath (target);
+            drawStillLayer (target, paintStill);
+            drawFlowPanelPicture (target, flowArea, s);
+        },
+        getParentComponent() != nullptr);
+
+    drawFlowAnimation (g, flowArea, s);
+}
+
+void MorphPage::paintBeneath (juce::Graphics& g)
+{
+    if (auto* parent = getParentComponent())
+    {
+        // From the parent's coordinates to this page's: undo the page's
+        // transform, then its position.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (getTransform().inverted().translated ((float) -getX(), (float) -getY()));
+        parent->paint (g);
+    }
+}
+
+void MorphPage::visibilityChanged()
+{
+    // What the editor paints behind the pages may have changed meanwhile.
+    flowBackdrop.invalidate();
 }
 
 void MorphPage::paintModules (juce::Graphics& g)

@@ -22,6 +22,7 @@ public:
     ~MorphPage() override;
 
     void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
 
     // The modules and captions behind the controls and the flow drawing.
     void paintModules (juce::Graphics& g);
@@ -60,8 +61,27 @@ public:
     // The flow drawing over `area`, from the current parameters and phase.
     void drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;
 
+    // How many times the still picture under the flow drawing was made anew:
+    // the animation alone leaves it as it is.
+    int getFlowBackdropRenderCount() const noexcept { return flowBackdrop.getRenderCount(); }
+
 private:
     FlowSettings readFlowSettings() const;
+
+    // Notes the aura amount and morph motion the panel shows; true (and the
+    // panel's picture out of date) when they changed.
+    bool updateFlowPanelSettings (const FlowSettings& s) const;
+
+    // The panel's picture, made anew when the aura amount or the morph
+    // motion it shows changed.
+    void drawFlowPanelPicture (juce::Graphics& g, juce::Rectangle<int> area, const FlowSettings& s) const;
+
+    // What moves: rings, waves, the centre orb, particles, and the caption
+    // the waves pass under.
+    void drawFlowAnimation (juce::Graphics& g, juce::Rectangle<int> area, const FlowSettings& s) const;
+
+    // What the editor paints behind this page, drawn in the page's coordinates.
+    void paintBeneath (juce::Graphics& g);
 
     // The flow display's panel: shadow, gradient body and outlines.
     static void drawFlowPanel (juce::Graphics& g, juce::Rectangle<float> r, const FlowSettings& s);
@@ -83,6 +103,11 @@ private:
     mutable CachedDrawing flowPanel;
     mutable std::optional<std::pair<float, float>> flowPanelSettings;
     mutable CachedDrawing flowCaption;
+
+    // Everything still under the flow drawing (the editor's background, this
+    // page's still layer, the panel) flattened into one picture, so that a
+    // tick copies one picture instead of blending three.
+    CachedDrawing flowBackdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MorphPage)
 };
