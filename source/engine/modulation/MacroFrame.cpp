@@ -3,6 +3,8 @@
 #include "engine/EffectMath.h"
 #include "engine/PadEngine.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 
 namespace corvessa

@@ -2,9 +2,14 @@
 
 #include "processor/PresetData.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 #include <atomic>
+
+// The parameter tree is only named here: the frame reads raw values, and the
+// framework's plug-in side is needed only where the pointers are looked up.
+namespace juce
+{
+class AudioProcessorValueTreeState;
+}
 
 namespace corvessa
 {

@@ -5,6 +5,8 @@
 #include "engine/PadEngine.h"
 #include "processor/ParameterTable.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cmath>
 
 namespace corvessa

@@ -4,7 +4,6 @@
 #include "processor/PresetData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <cstddef>
