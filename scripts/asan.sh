@@ -21,7 +21,9 @@ mkdir -p "$work/home"
 export ASAN_OPTIONS="halt_on_error=1 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 suppressions=$PWD/scripts/ubsan-suppressions.txt ${UBSAN_OPTIONS:-}"
 
-shards=$(((jobs + 1) / 2))
+# Each binary gets a shard per core: the stress tests hold most of the run's
+# time, and with one shard each they ran on alone long after the unit tests.
+shards="$jobs"
 pids=()
 logs=()
 for binary in corvessa_unit_tests corvessa_stress_tests; do
