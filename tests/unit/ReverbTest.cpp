@@ -363,7 +363,7 @@ TEST (Reverb, TypeChangesWhileTheTailRingsDoNotClick)
     const auto secondChange = change + (int) (0.02 * sampleRate);
 
     // The largest step in [from, to), each against the loudest sample within a period of it.
-    const auto largestRelativeStep = [period] (const std::vector<float>& x, int from, int to)
+    const auto largestRelativeStep = [=] (const std::vector<float>& x, int from, int to)
     {
         auto largest = 0.0f;
         for (auto n = from; n < to; ++n)
