@@ -1,6 +1,7 @@
 #include "FilterSection.h"
 
 #include "Filters.h"
+#include "VoiceChain.h"
 #include "VoicePitch.h"
 #include "engine/EffectMath.h"
 #include "engine/EngineRate.h"
@@ -71,6 +72,54 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
     call.osc2Fine = patch.osc2Fine;
     call.fluxBase = frame.fluxBase;
     call.breathe = frame.breathe;
+
+    auto& plan = call.lanePlan;
+    plan.bypass = call.bypass;
+    plan.radiansPerHz = (float) (juce::MathConstants<double>::pi / sampleRate);
+    const auto addStage = [&plan] (FilterLaneStage stage) { plan.stages[plan.numStages++] = stage; };
+    const auto addLadder = [&call, &addStage] (int set, float cutoffScale, float resonanceScale)
+    {
+        call.ladderCutoffScale[set] = cutoffScale;
+        call.ladderResonanceScale[set] = resonanceScale;
+        addStage (set == 0 ? FilterLaneStage::ladderSet0 : FilterLaneStage::ladderSet1);
+    };
+    if (call.classic)
+    {
+        addStage (FilterLaneStage::ripple);
+        plan.rippleFeedback = 0.16f;
+        plan.rippleMix = juce::jmin (1.0f, 0.42f * call.fluxBase + 0.12f);
+        if (call.ladderModel)
+        {
+            addLadder (0, 1.0f, 1.0f);
+        }
+        else
+        {
+            addStage (FilterLaneStage::stateVariableA);
+            if (call.slope24)
+                addStage (FilterLaneStage::stateVariableB);
+        }
+    }
+    else
+    {
+        if (call.filter1Mode == 1)
+            addStage (FilterLaneStage::stateVariableA);
+        else if (call.filter1Mode == 2)
+            addLadder (0, 1.0f, 0.85f);
+        else if (call.filter1Mode == 3)
+            addStage (FilterLaneStage::ripple);
+        plan.rippleFeedback = 0.09f;
+        plan.rippleMix = juce::jmin (1.0f, 0.24f * call.fluxBase + 0.1f);
+
+        if (call.filter2Mode > 0)
+            addStage (FilterLaneStage::stateVariableB);
+
+        if (call.filter3Mode == 1)
+            addStage (FilterLaneStage::clip);
+        else if (call.filter3Mode == 2)
+            addLadder (1, 0.78f, 0.66f);
+        else if (call.filter3Mode == 3)
+            addStage (FilterLaneStage::allpass);
+    }
     return call;
 }
 
@@ -226,6 +275,216 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
     }
 
     return postSaturationStage (x, curves);
+}
+
+//==============================================================================
+WaitingFilterSection makeWaitingFilterSection (const PadVoice& voice, float x, const FilterSectionCall& call,
+                                               const VoiceModulation& vm, const SharedModulation& shared,
+                                               bool updateDue) noexcept
+{
+    WaitingFilterSection waiting;
+    waiting.input = x;
+    waiting.drive = juce::jlimit (0.0f, 1.0f, vm.drive);
+    if (updateDue && !call.classic && call.filter2Mode > 0)
+    {
+        waiting.filter2Opening = voice.envelopeLevels[EnvelopeSlot::filter] * (0.75f + 1.55f * vm.env2Amount) + 0.52f;
+        waiting.filter2Motion = cutoffMotionFactor (vm, shared);
+    }
+    return waiting;
+}
+
+namespace
+{
+bool planHas (const FilterLanePlan& plan, FilterLaneStage stage) noexcept
+{
+    for (int s = 0; s < plan.numStages; ++s)
+        if (plan.stages[s] == stage)
+            return true;
+    return false;
+}
+
+float typeCode (const StateVariableFilter& filter) noexcept
+{
+    const auto type = filter.getType();
+    return type == FilterType::bandpass ? 1.0f : (type == FilterType::highpass ? 2.0f : 0.0f);
+}
+
+// Which parts of the voice's state the plan's stages read and write.
+struct LaneUse
+{
+    bool states = false, filterA = false, filterB = false, ladder = false;
+    bool ladderSet[2] = {false, false};
+
+    explicit LaneUse (const FilterLanePlan& plan) noexcept
+    {
+        if (plan.bypass)
+            return;
+        states = planHas (plan, FilterLaneStage::ripple) || planHas (plan, FilterLaneStage::allpass);
+        filterA = planHas (plan, FilterLaneStage::stateVariableA);
+        filterB = planHas (plan, FilterLaneStage::stateVariableB);
+        ladderSet[0] = planHas (plan, FilterLaneStage::ladderSet0);
+        ladderSet[1] = planHas (plan, FilterLaneStage::ladderSet1);
+        ladder = ladderSet[0] || ladderSet[1];
+    }
+};
+
+void putFilter (FilterLanes& l, int f, int column, const StateVariableFilter& filter) noexcept
+{
+    const auto w = filter.getWorking();
+    l.svfG[f][column] = w.g;
+    l.svfR2[f][column] = w.r2;
+    l.svfH[f][column] = w.h;
+    l.svfS1[f][column] = w.s1;
+    l.svfS2[f][column] = w.s2;
+    l.svfType[f][column] = typeCode (filter);
+}
+
+// The voice's section state into column `column` of the rows.
+void gatherVoice (FilterLanes& l, int column, PadVoice& voice, const WaitingFilterSection& waiting,
+                  const FilterSectionCall& call, const LaneUse& use, bool retuneB) noexcept
+{
+    using namespace driveCurve;
+    const auto c = column;
+    l.x[c] = waiting.input;
+
+    const auto drive = waiting.drive;
+    if (voice.driveNormalisers.drive != drive)
+        voice.driveNormalisers = makeDriveCurves (drive);
+    const auto curvesOn = drive > 0.0001f;
+    const auto pre = preAmount * drive;
+    l.preSteepness[c] = 1.0f + preSteepness * drive;
+    l.preInverse[c] = voice.driveNormalisers.preInverse;
+    l.preAmount[c] = curvesOn && pre > 0.0001f ? pre : 0.0f;
+    l.postSteepness[c] = 1.0f + postSteepness * drive;
+    l.postInverse[c] = voice.driveNormalisers.postInverse;
+    l.postAmount[c] = curvesOn ? postAmount * drive : 0.0f;
+
+    const auto cutoff = voice.smoothedCutoff;
+    const auto resonance = voice.smoothedResonance;
+    if (use.states)
+    {
+        const auto velocity = voice.velocity;
+        const auto flux = call.fluxBase;
+        const auto a1 = juce::jlimit (0.06f, 0.94f, 0.7f * cutoff / 20000.0f + 0.18f);
+        l.rippleA1[c] = a1;
+        l.rippleA2[c] = juce::jlimit (-0.98f, 0.98f, -0.82f * a1);
+        l.rippleGain[c] = call.classic ? juce::jlimit (0.0f, 0.88f, 0.08f * velocity + 0.56f * flux + 0.18f)
+                                       : juce::jlimit (0.0f, 0.42f, 0.06f * velocity + 0.14f + 0.3f * flux);
+        for (size_t k = 0; k < 5; ++k)
+            l.stage[k][c] = voice.stageStates[k];
+    }
+
+    if (use.filterA)
+    {
+        voice.filterA.bringUpToDate();
+        putFilter (l, 0, c, voice.filterA);
+    }
+    if (use.filterB)
+    {
+        if (retuneB)
+        {
+            voice.filterB.setType (filter2Type (call.filter2Mode));
+            const auto cutoff2 =
+                juce::jlimit (30.0f, 20000.0f,
+                              waiting.filter2Opening * cutoff * (0.8f + 0.3f * call.fluxBase) * waiting.filter2Motion);
+            l.retuneCutoff[c] = limitStateVariableCutoff (cutoff2, call.sampleRate);
+            l.retuneResonance[c] = juce::jmax (juce::jlimit (0.01f, call.resonanceCeiling, 0.86f * resonance), 0.01f);
+        }
+        else
+        {
+            voice.filterB.bringUpToDate();
+        }
+        putFilter (l, 1, c, voice.filterB);
+    }
+
+    if (use.ladder)
+    {
+        for (int set = 0; set < 2; ++set)
+        {
+            if (!use.ladderSet[set])
+                continue;
+            const auto k = takeLadderCoefficients (voice, call.ladderCutoffScale[set] * cutoff,
+                                                   call.ladderResonanceScale[set] * resonance, set, call.sampleRate);
+            l.ladderT[set][c] = k.poleGain;
+            l.ladderO[set][c] = k.feedback;
+        }
+        for (size_t k = 0; k < 4; ++k)
+            l.poles[k][c] = voice.ladderStages[k];
+    }
+}
+
+// Column `column` of the rows back into the voice; returns the section's output.
+float scatterVoice (const FilterLanes& l, int column, PadVoice& voice, const LaneUse& use, bool retuneB) noexcept
+{
+    const auto c = column;
+    if (use.states)
+        for (size_t k = 0; k < 5; ++k)
+            voice.stageStates[k] = l.stage[k][c];
+    if (use.filterA)
+        voice.filterA.setIntegrators (l.svfS1[0][c], l.svfS2[0][c]);
+    if (use.filterB)
+    {
+        if (retuneB)
+            voice.filterB.setCutoffAndResonanceWorked (l.retuneCutoff[c], l.retuneResonance[c], l.svfG[1][c],
+                                                       l.svfR2[1][c], l.svfH[1][c]);
+        voice.filterB.setIntegrators (l.svfS1[1][c], l.svfS2[1][c]);
+    }
+    if (use.ladder)
+        for (size_t k = 0; k < 4; ++k)
+            voice.ladderStages[k] = l.poles[k][c];
+    return l.x[c];
+}
+
+// Zeros in columns from..to-1 of every row (a resonance of 1 where a zero
+// would divide), so that columns past the voices compute nothing but zeros.
+void clearColumns (FilterLanes& l, int from, int to) noexcept
+{
+    auto* rows = reinterpret_cast<float*> (&l);
+    constexpr auto numRows = sizeof (FilterLanes) / sizeof (FilterLanes::Row);
+    static_assert (sizeof (FilterLanes) == numRows * sizeof (FilterLanes::Row));
+    for (size_t r = 0; r < numRows; ++r)
+        std::fill (rows + r * filterLanesMax + from, rows + r * filterLanesMax + to, 0.0f);
+    std::fill (l.retuneResonance + from, l.retuneResonance + to, 1.0f);
+}
+} // namespace
+
+void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup& group, PadVoice* const* voices,
+                               VoiceSampleParts* parts, int count, const FilterSectionCall& call,
+                               const SharedModulation& shared, bool updateDue) noexcept
+{
+    auto plan = call.lanePlan;
+    plan.allpassCoefficient = shared.allpassCoefficient;
+    plan.retuneB = updateDue && !call.classic && call.filter2Mode > 0;
+    const LaneUse use (plan);
+
+    auto& l = group.lanes;
+    int columns[filterLanesMax];
+    int n = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (!parts[k].filterWaiting)
+            continue;
+        gatherVoice (l, n, *voices[k], parts[k].filter, call, use, plan.retuneB);
+        columns[n++] = k;
+    }
+    if (n == 0)
+        return;
+
+    if (group.dirty > n)
+    {
+        clearColumns (l, n, group.dirty);
+        group.dirty = n;
+    }
+    group.dirty = juce::jmax (group.dirty, n);
+
+    kernels.process (l, plan, n);
+
+    for (int c = 0; c < n; ++c)
+    {
+        auto& p = parts[columns[c]];
+        p.x = scatterVoice (l, c, *voices[columns[c]], use, plan.retuneB);
+        p.filterWaiting = false;
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "Filters.h"
 #include "PadVoice.h"
+#include "engine/dsp/FilterKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
 
@@ -39,6 +40,11 @@ struct FilterSectionCall
     float osc1Fine = 0.0f, osc2Fine = 0.0f;
     float fluxBase = 0.0f;
     bool breathe = false;
+
+    // The same section for voices side by side (Full and Optimal): its stages
+    // in order, and the cutoff and resonance factors of each ladder set's stage.
+    FilterLanePlan lanePlan;
+    float ladderCutoffScale[2] = {1.0f, 1.0f}, ladderResonanceScale[2] = {1.0f, 1.0f};
 };
 
 FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFrame& frame, int performanceMode,
@@ -71,6 +77,37 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
 // (FILT2 is retuned then).
 float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
                                   const SharedModulation& shared, bool updateDue) noexcept;
+
+// A voice's filter section waiting for the side-by-side pass: its input and
+// what it takes from the voice's modulation of this sample.
+struct WaitingFilterSection
+{
+    float input = 0.0f;
+    float drive = 0.0f; // 0..1
+    // FILT2's cutoff, when retuned this sample, is this share of the smoothed
+    // cutoff: the filter envelope's opening times the cutoff motion.
+    float filter2Opening = 0.0f, filter2Motion = 1.0f;
+};
+
+WaitingFilterSection makeWaitingFilterSection (const PadVoice& voice, float x, const FilterSectionCall& call,
+                                               const VoiceModulation& vm, const SharedModulation& shared,
+                                               bool updateDue) noexcept;
+
+// The rows a group of voices' filter sections run in.
+struct FilterSectionGroup
+{
+    FilterLanes lanes;
+    int dirty = filterLanesMax; // columns from here on hold zeros
+};
+
+struct VoiceSampleParts;
+
+// Full and Optimal: the filter sections waiting in parts[k] (those with
+// filterWaiting set, of voices[k]) run side by side on `kernels`, each
+// output going to its parts' x.
+void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup& group, PadVoice* const* voices,
+                               VoiceSampleParts* parts, int count, const FilterSectionCall& call,
+                               const SharedModulation& shared, bool updateDue) noexcept;
 
 // The savers have no update block to smooth the voice filter, so a new cutoff
 // or resonance of the patch reaches their filterA over a few milliseconds

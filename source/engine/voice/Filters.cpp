@@ -46,8 +46,8 @@ LadderCoefficients ladderCoefficientsFor (float cutoffHz, float resonance, doubl
     return c;
 }
 
-float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, float resonance, int set,
-                                  double sampleRate) noexcept
+LadderCoefficients takeLadderCoefficients (PadVoice& voice, float cutoffHz, float resonance, int set,
+                                           double sampleRate) noexcept
 {
     const auto s = set > 0 ? 1 : 0;
     const auto c = juce::jlimit (20.0f, juce::jmax (20.0f, ladderCutoffLimit (sampleRate)), cutoffHz);
@@ -73,6 +73,15 @@ float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, 
     {
         --countdown;
     }
+
+    return {t, o};
+}
+
+float processTambrelLadderSample (PadVoice& voice, float input, float cutoffHz, float resonance, int set,
+                                  double sampleRate) noexcept
+{
+    const auto coefficients = takeLadderCoefficients (voice, cutoffHz, resonance, set, sampleRate);
+    const auto t = coefficients.poleGain, o = coefficients.feedback;
 
     auto& p = voice.ladderStages;
     p[0] += (input - o * p[3] - p[0]) * t;

@@ -57,6 +57,13 @@ float ladderCutoffLimit (double sampleRate) noexcept;
 // Everywhere else it is 2.56 ((r - 0.01) / 1.99)^1.15.
 LadderCoefficients ladderCoefficientsFor (float cutoffHz, float resonance, double sampleRate) noexcept;
 
+// The coefficients of the voice's set `set` (0, or above 0 for set 1) for a
+// cutoff and resonance: the cached ones while cutoff and resonance stay near
+// the values they were computed for, for up to 8 samples; else new ones,
+// cached. Cutoff and resonance are held to the ladder's ranges first.
+LadderCoefficients takeLadderCoefficients (PadVoice& voice, float cutoffHz, float resonance, int set,
+                                           double sampleRate) noexcept;
+
 // One sample of the voice's ladder with coefficient set `set` (0, or above 0 for
 // set 1). Each set keeps its coefficients for up to 8 samples while cutoff and
 // resonance stay near the values they were computed for. A runaway output

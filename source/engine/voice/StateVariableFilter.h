@@ -85,6 +85,31 @@ public:
     }
 
     bool hasDeferredChange() const noexcept { return pending; }
+
+    // The working values, for code that runs several filters side by side in
+    // lanes: the coefficients (after bringUpToDate) and the two integrators.
+    struct Working
+    {
+        float g, r2, h, s1, s2;
+    };
+    Working getWorking() const noexcept { return {g, r2, h, s1, s2}; }
+    void setIntegrators (float newS1, float newS2) noexcept
+    {
+        s1 = newS1;
+        s2 = newS2;
+    }
+
+    // A cutoff and resonance with their coefficients already worked out
+    // elsewhere (g = tan (pi hz / sr), r2 = 1 / q, h = 1 / (1 + r2 g + g^2)).
+    void setCutoffAndResonanceWorked (float hz, float q, float newG, float newR2, float newH) noexcept
+    {
+        cutoff = hz;
+        resonance = q;
+        g = newG;
+        r2 = newR2;
+        h = newH;
+        pending = false;
+    }
     float getCutoffFrequency() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
 

@@ -722,14 +722,26 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         }
     }
 
-    const auto x = processFilterSection (voice, (source + noise + breath) * 1.1f, call.filter, vm, shared, updateDue);
+    // The filter section runs here, or waits for the other voices' to run
+    // side by side with them.
+    const auto filterInput = (source + noise + breath) * 1.1f;
+    const auto filterLater = readLater && call.filterLater;
+    const auto x = filterLater ? 0.0f : processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
 
+    parts.filterWaiting = false;
     parts.removed = stepAmplitudeStage (voice, chain, ampEnvelope, sounding);
     if (parts.removed)
     {
+        // Its output goes unheard, but what the reset keeps (FILT2's type and
+        // tuning) moves on as it would have.
+        if (filterLater)
+            processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
         voice.reset();
         return;
     }
+    parts.filterWaiting = filterLater;
+    if (filterLater)
+        parts.filter = makeWaitingFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
 
     const auto shimmerStep = advanceTailPhases (voice, chain, shared, vm, f, sr);
 

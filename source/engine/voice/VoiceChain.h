@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilterSection.h"
 #include "MorphLayers.h"
 #include "PadVoice.h"
 #include "engine/EffectMath.h"
@@ -182,9 +183,11 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
 // before the voices finish their samples (finishVoiceSample).
 struct VoiceSampleParts
 {
-    bool removed = false; // freed early this sample: it adds nothing
-    bool layered = false; // Full or Optimal: the layers and tails are summed
-    float x = 0.0f;       // the filter section's output
+    bool removed = false;       // freed early this sample: it adds nothing
+    bool layered = false;       // Full or Optimal: the layers and tails are summed
+    float x = 0.0f;             // the filter section's output
+    bool filterWaiting = false; // the filter section waits for the side-by-side pass (then fills x)
+    WaitingFilterSection filter;
     float wobble = 1.0f, breathing = 1.0f;
     float ampEnvelope = 0.0f;
     float tails = 0.0f; // 0.82 shimmer + sub + 0.68 texture noise

@@ -257,19 +257,24 @@ struct RunningVoices
     bool readLater = false;
     std::array<PadVoice*, PadEngine::numVoices> begun{};
     std::array<VoiceSampleParts, PadEngine::numVoices> parts;
+    FilterSectionGroup filters;
 };
 
 void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
-                          const VoiceChainCall& chain) noexcept
+                          VoiceRenderCall& call) noexcept
 {
+    const auto& chain = call.chain;
     for (auto& voice : voices)
         if (voice.active)
             running.voices[running.count++] = &voice;
 
     // The aura's and glow's reads of the voices are taken side by side on the
     // fast path when three voices or more run (fewer, and the reference path,
-    // read them voice by voice).
-    running.readLater = !EngineMath::reference && (chain.auraOn || chain.glowOn) && running.count >= 3;
+    // read them voice by voice). So are the filter sections of Full and
+    // Optimal from two voices on.
+    call.filterLater = !EngineMath::reference && !call.saver && running.count >= 2;
+    running.readLater =
+        !EngineMath::reference && (((chain.auraOn || chain.glowOn) && running.count >= 3) || call.filterLater);
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -340,6 +345,10 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             }
 
         readWaitingLayers (running.parts.data(), numBegun);
+        if (call.filterLater)
+            runWaitingFilterSections (engine.getFilterSectionKernels(), running.filters, running.begun.data(),
+                                      running.parts.data(), numBegun, call.filter, shared,
+                                      !call.saver && (sampleIndex & call.filter.updateMask) == 0);
 
         for (int v = 0; v < numBegun; ++v)
             sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);
@@ -394,7 +403,7 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     RunningVoices running;
-    gatherRunningVoices (running, voices, call.chain);
+    gatherRunningVoices (running, voices, call);
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.

@@ -27,6 +27,10 @@ struct VoiceRenderCall
     FilterSectionCall filter;
     VoiceChainCall chain;
 
+    // Voices begun side by side leave their filter sections waiting, to run
+    // together in lanes (Full and Optimal, fast path).
+    bool filterLater = false;
+
     // Per-sample values every voice shares, worked out by the first voice that needs them.
     int wavetablePitchSample = -1;
     float wavetablePitch = 1.0f;
