@@ -1,6 +1,7 @@
-// The voices' filter sections side by side at every instruction-set level this
-// machine runs, against the same voices run one by one through the scalar
-// section, for every engine and stage the section has.
+// The voices' filter sections (with the update block's filter goals) side by
+// side at every instruction-set level this machine runs, against the same
+// voices run one by one through the scalar forms, for every engine and stage
+// the section has.
 #include "engine/dsp/FilterKernels.h"
 #include "ScopedSimdLevel.h"
 #include "engine/voice/FilterSection.h"
@@ -66,6 +67,20 @@ float inputAt (int voice, int sample) noexcept
     return 0.9f * std::sin (0.013f * (float) ((voice + 1) * sample) + (float) voice);
 }
 
+// The update block's goals for a voice, sweeping the cutoff over the range
+// (and past its ends) and the resonance from none to the ceiling.
+FilterTargetParts targetsAt (int voice, int sample) noexcept
+{
+    FilterTargetParts t;
+    t.front = 1.0f + 0.4f * std::sin (0.05f * (float) sample + (float) voice);
+    t.beforeKey = 50.0f + 1400.0f * (float) voice;
+    t.keyExponent = 0.08f * (float) (voice - 10);
+    t.brightness = 1.0f + 0.01f * (float) voice;
+    t.resonanceBase = (float) (voice % 7) / 6.0f;
+    t.resonanceScale = 2.34f * (1.0f - 0.1f * (float) (voice % 3));
+    return t;
+}
+
 TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
 {
     constexpr double sr = 48000.0;
@@ -118,12 +133,20 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                     std::vector<float> expected ((size_t) count);
                     for (int v = 0; v < count; ++v)
                     {
+                        auto& waiting = parts[(size_t) v].filter;
+                        waiting.targetsWaiting = updateDue;
+                        if (updateDue)
+                        {
+                            waiting.targets = targetsAt (v, i);
+                            finishFilterTargets (scalar[(size_t) v], call, waiting.targets);
+                        }
+
                         const auto x = inputAt (v, i);
-                        expected[(size_t) v] = processFilterSection (scalar[(size_t) v], x, call, vms[(size_t) v],
-                                                                     shared, updateDue);
+                        expected[(size_t) v] =
+                            processFilterSection (scalar[(size_t) v], x, call, vms[(size_t) v], shared, updateDue);
                         parts[(size_t) v].filterWaiting = true;
-                        parts[(size_t) v].filter = makeWaitingFilterSection (
-                            wide[(size_t) v], x, call, vms[(size_t) v], shared, updateDue);
+                        recordWaitingFilterSection (parts[(size_t) v].filter, wide[(size_t) v], x, call,
+                                                    vms[(size_t) v], shared, updateDue);
                     }
 
                     runWaitingFilterSections (kernels, group, widePointers.data(), parts.data(), count, call, shared,
@@ -135,8 +158,7 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                         worst = std::max (worst, (double) std::abs (parts[(size_t) v].x - expected[(size_t) v]));
                     }
                 }
-                EXPECT_LT (worst, 1.0e-5) << getSimdLevelName (level) << ", " << c.name << ", " << count
-                                          << " voices";
+                EXPECT_LT (worst, 1.0e-5) << getSimdLevelName (level) << ", " << c.name << ", " << count << " voices";
             }
         }
     }
@@ -170,10 +192,10 @@ TEST (FilterKernels, VoicesNotWaitingAreLeftUntouched)
             {
                 parts[v].filterWaiting = v != 1 && v != 3;
                 parts[v].x = -7.0f;
-                parts[v].filter = makeWaitingFilterSection (voices[v], 0.5f, call, vm, shared, true);
+                recordWaitingFilterSection (parts[v].filter, voices[v], 0.5f, call, vm, shared, true);
             }
-            runWaitingFilterSections (getFilterKernels (level), group, pointers.data(), parts.data(), 5, call,
-                                      shared, true);
+            runWaitingFilterSections (getFilterKernels (level), group, pointers.data(), parts.data(), 5, call, shared,
+                                      true);
             for (const size_t v : {1u, 3u})
                 EXPECT_EQ (parts[v].x, -7.0f) << getSimdLevelName (level);
         }

@@ -19,7 +19,7 @@ constexpr int filterLanesMax = 32;
 // The filter stages a section may run, in the order the call names them.
 enum class FilterLaneStage
 {
-    ripple,        // allpass ripple on states 0..4
+    ripple,         // allpass ripple on states 0..4
     stateVariableA, // the voice's first state-variable filter
     stateVariableB, // its second (FILT2, or the classic 24 dB slope)
     ladderSet0,     // the ladder with coefficient set 0
@@ -35,11 +35,14 @@ struct FilterLanePlan
     bool bypass = false; // only the drive stage shapes the signal
     int numStages = 0;
     FilterLaneStage stages[4]{};
-    float rippleFeedback = 0.0f;   // how fast the ripple loop's memory follows
-    float rippleMix = 0.0f;        // how much of the ripple's difference is added
+    float rippleFeedback = 0.0f; // how fast the ripple loop's memory follows
+    float rippleMix = 0.0f;      // how much of the ripple's difference is added
     float allpassCoefficient = 0.0f;
-    bool retuneB = false;       // filterB takes a new cutoff and resonance this sample (rows retune*)
-    float radiansPerHz = 0.0f;  // pi / sample rate: tan of cutoff x this is the filter's integrator gain
+    bool retuneB = false;      // filterB takes a new cutoff and resonance this sample (rows retune*)
+    float radiansPerHz = 0.0f; // pi / sample rate: tan of cutoff x this is the filter's integrator gain
+
+    // The update block's smoothing: the share of the way to the goals, and the resonance's ceiling.
+    float smoothing = 0.0f, resonanceCeiling = 0.0f;
 };
 
 // The rows. Columns past the voices count are zero, which every stage keeps at zero.
@@ -81,6 +84,17 @@ struct FilterLanes
     alignas (64) Row ladderT[2];
     alignas (64) Row ladderO[2];
     alignas (64) Row poles[4];
+
+    // The update block's goals before their powers (FilterTargetParts), and
+    // the smoothed cutoff (Hz) and resonance that move towards them.
+    alignas (64) Row targetFront;
+    alignas (64) Row targetBeforeKey;
+    alignas (64) Row targetKeyExponent;
+    alignas (64) Row targetBrightness;
+    alignas (64) Row targetResonanceBase;
+    alignas (64) Row targetResonanceScale;
+    alignas (64) Row smoothedCutoff;
+    alignas (64) Row smoothedResonance;
 };
 
 struct FilterKernels
@@ -90,6 +104,12 @@ struct FilterKernels
     // Runs the plan on columns 0..count-1 of the rows (1 <= count <= 32),
     // whole registers at a time: the padding columns must hold zeros.
     void (*process) (FilterLanes& lanes, const FilterLanePlan& plan, int count) noexcept;
+
+    // Moves the smoothed cutoff and resonance of columns 0..count-1 a step
+    // (plan.smoothing) towards their goals: cutoff front x (beforeKey x
+    // 2^keyExponent x brightness) within 20..20000 Hz, resonance 0.01 +
+    // scale x base^0.78 within 0.01..plan.resonanceCeiling.
+    void (*moveTargets) (FilterLanes& lanes, const FilterLanePlan& plan, int count) noexcept;
 };
 
 // Each level's kernel; null where this build has none for it.

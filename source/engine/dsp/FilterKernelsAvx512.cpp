@@ -22,6 +22,8 @@ struct Avx512FilterLanes
 
     static F tanh (F x) noexcept { return Sleef_tanhf16_u10avx512f (x); }
     static F tan (F x) noexcept { return Sleef_tanf16_u10avx512f (x); }
+    static F exp2 (F x) noexcept { return Sleef_exp2f16_u10avx512f (x); }
+    static F pow (F x, F y) noexcept { return Sleef_powf16_u10avx512f (x, y); }
 };
 
 constexpr auto kernels = FilterLanesWide<Avx512FilterLanes>::kernels (SimdLevel::avx512);

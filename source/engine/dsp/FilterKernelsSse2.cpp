@@ -16,6 +16,8 @@ struct Sse2FilterLanes
 
     static F tanh (F x) noexcept { return Sleef_tanhf4_u10sse2 (x); }
     static F tan (F x) noexcept { return Sleef_tanf4_u10sse2 (x); }
+    static F exp2 (F x) noexcept { return Sleef_exp2f4_u10sse2 (x); }
+    static F pow (F x, F y) noexcept { return Sleef_powf4_u10sse2 (x, y); }
 };
 
 constexpr auto kernels = FilterLanesWide<Sse2FilterLanes>::kernels (SimdLevel::sse2);

@@ -3,9 +3,9 @@
 // The filter-section kernel written once for any register width: included
 // only by the translation units built for one instruction set each
 // (FilterKernelsSse2, FilterKernelsAvx2, FilterKernelsAvx512), which supply
-// `Lanes`: the float batch of one register and SLEEF's tanh and tan of that
-// width, the 1-ulp forms, within 1.2e-7 of the exact values for the
-// unit-sized results here. Everything here has internal linkage, so no
+// `Lanes`: the float batch of one register and SLEEF's tanh, tan, exp2 and
+// pow of that width, the 1-ulp forms: within about 1.2e-7 relative of the
+// exact values, far inside what a voice's sound may stray. Everything here has internal linkage, so no
 // function built for a wide set can stand in for one of the baseline's.
 
 #include "FilterKernels.h"
@@ -38,8 +38,8 @@ template <typename Lanes> struct FilterLanesWide
     static F ripple (FilterLanes& l, int i, F x, const FilterLanePlan& plan) noexcept
     {
         const auto a1 = load (l.rippleA1, i), a2 = load (l.rippleA2, i);
-        auto s0 = load (l.stage[0], i), s1 = load (l.stage[1], i), s2 = load (l.stage[2], i),
-             s3 = load (l.stage[3], i), s4 = load (l.stage[4], i);
+        auto s0 = load (l.stage[0], i), s1 = load (l.stage[1], i), s2 = load (l.stage[2], i), s3 = load (l.stage[3], i),
+             s4 = load (l.stage[4], i);
 
         const auto u = x + load (l.rippleGain, i) * s4;
         const auto y1 = a1 * s1 + s0 - a1 * u;
@@ -99,8 +99,7 @@ template <typename Lanes> struct FilterLanesWide
     static F ladder (FilterLanes& l, int set, int i, F x) noexcept
     {
         const auto t = load (l.ladderT[set], i), o = load (l.ladderO[set], i);
-        auto p0 = load (l.poles[0], i), p1 = load (l.poles[1], i), p2 = load (l.poles[2], i),
-             p3 = load (l.poles[3], i);
+        auto p0 = load (l.poles[0], i), p1 = load (l.poles[1], i), p2 = load (l.poles[2], i), p3 = load (l.poles[3], i);
         p0 += (x - o * p3 - p0) * t;
         p1 += (p0 - p1) * t;
         p2 += (p1 - p2) * t;
@@ -162,7 +161,28 @@ template <typename Lanes> struct FilterLanesWide
         }
     }
 
-    static constexpr FilterKernels kernels (SimdLevel level) noexcept { return {level, process}; }
+    static void moveTargets (FilterLanes& l, const FilterLanePlan& plan, int count) noexcept
+    {
+        const F smoothing (plan.smoothing), ceiling (plan.resonanceCeiling);
+        for (int i = 0; i < count; i += width)
+        {
+            const auto key = Lanes::exp2 (load (l.targetKeyExponent, i));
+            const auto cutoff =
+                load (l.targetFront, i) * (load (l.targetBeforeKey, i) * key * load (l.targetBrightness, i));
+            const auto resonance =
+                F (0.01f) + load (l.targetResonanceScale, i) * Lanes::pow (load (l.targetResonanceBase, i), F (0.78f));
+
+            auto smoothedCutoff = load (l.smoothedCutoff, i);
+            smoothedCutoff += (limit (F (20.0f), F (20000.0f), cutoff) - smoothedCutoff) * smoothing;
+            store (l.smoothedCutoff, i, limit (F (20.0f), F (20000.0f), smoothedCutoff));
+
+            auto smoothedResonance = load (l.smoothedResonance, i);
+            smoothedResonance += (limit (F (0.01f), ceiling, resonance) - smoothedResonance) * smoothing;
+            store (l.smoothedResonance, i, limit (F (0.01f), ceiling, smoothedResonance));
+        }
+    }
+
+    static constexpr FilterKernels kernels (SimdLevel level) noexcept { return {level, process, moveTargets}; }
 };
 } // namespace
 } // namespace corvessa

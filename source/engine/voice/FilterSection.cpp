@@ -6,6 +6,7 @@
 #include "engine/EffectMath.h"
 #include "engine/EngineRate.h"
 #include "engine/dsp/FastMath.h"
+#include "engine/dsp/PairMath.h"
 
 #include <cmath>
 
@@ -123,8 +124,9 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
     return call;
 }
 
-FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                                    const SharedModulation& shared, double driftPhase) noexcept
+FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterSectionCall& call,
+                                            const VoiceModulation& vm, const SharedModulation& shared,
+                                            double driftPhase) noexcept
 {
     const auto filterEnvelope = voice.envelopeLevels[EnvelopeSlot::filter];
     const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
@@ -140,51 +142,95 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
     const auto modulation = 1.0f + juce::jlimit (-0.55f, 0.85f, a);
 
     const auto velocity = voice.velocityToFilter > 0.0f ? 1.0f + 3.0f * voice.velocityToFilter * voice.velocity : 1.0f;
-    const auto keyTracking = std::exp2 ((float) (voice.note - 60) * vm.filterKeyTrack / 12.0f);
-    const auto brightness =
-        1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
 
-    const auto base = (1.0f + voice.variationB) * (1.0f + 4.0f * vm.filterEnvAmount * filterEnvelope) *
-                      cutoffMotionFactor (vm, shared) * call.patchCutoff * call.cutoffColour * keyTracking * brightness;
-
-    FilterTargets targets;
-    targets.cutoff = modulation * (1.0f + 0.06f * morphEnvelope + shared.dRandom[0]) * velocity *
-                     (1.0f + 0.3f * voice.velocity * call.fluxBase) * base;
+    FilterTargetParts parts;
+    parts.keyExponent = (float) (voice.note - 60) * vm.filterKeyTrack / 12.0f;
+    parts.brightness = 1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
+    parts.beforeKey = (1.0f + voice.variationB) * (1.0f + 4.0f * vm.filterEnvAmount * filterEnvelope) *
+                      cutoffMotionFactor (vm, shared) * call.patchCutoff * call.cutoffColour;
+    parts.front = modulation * (1.0f + 0.06f * morphEnvelope + shared.dRandom[0]) * velocity *
+                  (1.0f + 0.3f * voice.velocity * call.fluxBase);
 
     const auto R = call.resonanceCeiling;
-    const auto b = juce::jlimit (0.0f, 1.0f,
-                                 ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
+    parts.resonanceBase = juce::jlimit (
+        0.0f, 1.0f, ((vm.resonanceFactor + shared.resonanceWobble) * call.patchResonance - 0.01f) / 1.99f);
     const auto d = vm.drive;
     const auto driveDamping = d < 0.0f ? 1.0f : 1.0f - 0.14f * juce::jmin (1.0f, d);
-    targets.resonance = 0.01f + (R - 0.01f) * driveDamping * std::pow (b, 0.78f);
+    parts.resonanceScale = (R - 0.01f) * driveDamping;
+    return parts;
+}
+
+namespace
+{
+FilterTargets targetsFromParts (const FilterTargetParts& parts) noexcept
+{
+    FilterTargets targets;
+    targets.cutoff = parts.front * (parts.beforeKey * std::exp2 (parts.keyExponent) * parts.brightness);
+    targets.resonance = 0.01f + parts.resonanceScale * std::pow (parts.resonanceBase, 0.78f);
     return targets;
 }
 
+// The smoothed cutoff and resonance, already moved towards their goals, given
+// to the voice and its state-variable filters.
+void setSmoothedFilter (PadVoice& voice, const FilterSectionCall& call, float cutoff, float resonance) noexcept
+{
+    voice.smoothedCutoff = cutoff;
+    voice.smoothedResonance = resonance;
+    deferStateVariableFilter (voice.filterA, cutoff, resonance, call.sampleRate);
+    if (call.updateSetsFilterB)
+        deferStateVariableFilter (voice.filterB, cutoff, resonance, call.sampleRate);
+}
+} // namespace
+
+FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
+                                    const SharedModulation& shared, double driftPhase) noexcept
+{
+    return targetsFromParts (computeFilterTargetParts (voice, call, vm, shared, driftPhase));
+}
+
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                          const SharedModulation& shared, double driftPhase, int copies, bool oscillatorsRun) noexcept
+                          const SharedModulation& shared, double driftPhase, int copies, bool oscillatorsRun,
+                          FilterTargetParts* targetsLater) noexcept
 {
     const auto osc1Base = (float) call.osc1Coarse + call.osc1Fine / 100.0f;
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
     const auto p1 = vm.osc1PitchOffset, p2 = vm.osc2PitchOffset;
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
     const auto interval = (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0;
-    const auto ratio2 = (EngineMath::reference ? std::pow (2.0, interval) : fast::exp2d (interval)) * call.osc2HueShift;
-    if (oscillatorsRun)
-        updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
+    double ratio2 = 0.0, pitchPower = 0.0;
+    if (EngineMath::reference)
+    {
+        ratio2 = std::pow (2.0, interval) * call.osc2HueShift;
+    }
     else
-        setRestingOscillatorSteps (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate);
+    {
+        // Oscillator 2's interval and oscillator 1's pitch as powers of two, both at once.
+        double powers[2];
+        pair::store (powers, pair::exp2 (pair::make (interval, (double) pitch / 12.0)));
+        ratio2 = powers[0] * call.osc2HueShift;
+        pitchPower = powers[1];
+    }
+    if (oscillatorsRun)
+        updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower);
+    else
+        setRestingOscillatorSteps (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower);
 
-    const auto targets = computeFilterTargets (voice, call, vm, shared, driftPhase);
+    const auto parts = computeFilterTargetParts (voice, call, vm, shared, driftPhase);
+    if (targetsLater != nullptr)
+        *targetsLater = parts;
+    else
+        finishFilterTargets (voice, call, parts);
+}
+
+void finishFilterTargets (PadVoice& voice, const FilterSectionCall& call, const FilterTargetParts& parts) noexcept
+{
+    const auto targets = targetsFromParts (parts);
     const auto R = call.resonanceCeiling;
-
-    voice.smoothedCutoff += (juce::jlimit (20.0f, 20000.0f, targets.cutoff) - voice.smoothedCutoff) * call.smoothing;
-    voice.smoothedCutoff = juce::jlimit (20.0f, 20000.0f, voice.smoothedCutoff);
-    voice.smoothedResonance += (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * call.smoothing;
-    voice.smoothedResonance = juce::jlimit (0.01f, R, voice.smoothedResonance);
-
-    deferStateVariableFilter (voice.filterA, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
-    if (call.updateSetsFilterB)
-        deferStateVariableFilter (voice.filterB, voice.smoothedCutoff, voice.smoothedResonance, call.sampleRate);
+    const auto cutoff =
+        voice.smoothedCutoff + (juce::jlimit (20.0f, 20000.0f, targets.cutoff) - voice.smoothedCutoff) * call.smoothing;
+    const auto resonance = voice.smoothedResonance +
+                           (juce::jlimit (0.01f, R, targets.resonance) - voice.smoothedResonance) * call.smoothing;
+    setSmoothedFilter (voice, call, juce::jlimit (20.0f, 20000.0f, cutoff), juce::jlimit (0.01f, R, resonance));
 }
 
 float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionCall& call, const VoiceModulation& vm,
@@ -278,11 +324,10 @@ float processDrivenFilterSection (PadVoice& voice, float x, const FilterSectionC
 }
 
 //==============================================================================
-WaitingFilterSection makeWaitingFilterSection (const PadVoice& voice, float x, const FilterSectionCall& call,
-                                               const VoiceModulation& vm, const SharedModulation& shared,
-                                               bool updateDue) noexcept
+void recordWaitingFilterSection (WaitingFilterSection& waiting, const PadVoice& voice, float x,
+                                 const FilterSectionCall& call, const VoiceModulation& vm,
+                                 const SharedModulation& shared, bool updateDue) noexcept
 {
-    WaitingFilterSection waiting;
     waiting.input = x;
     waiting.drive = juce::jlimit (0.0f, 1.0f, vm.drive);
     if (updateDue && !call.classic && call.filter2Mode > 0)
@@ -290,7 +335,6 @@ WaitingFilterSection makeWaitingFilterSection (const PadVoice& voice, float x, c
         waiting.filter2Opening = voice.envelopeLevels[EnvelopeSlot::filter] * (0.75f + 1.55f * vm.env2Amount) + 0.52f;
         waiting.filter2Motion = cutoffMotionFactor (vm, shared);
     }
-    return waiting;
 }
 
 namespace
@@ -413,6 +457,20 @@ void gatherVoice (FilterLanes& l, int column, PadVoice& voice, const WaitingFilt
     }
 }
 
+// The voice's waiting filter goals and smoothed filter into column `column`.
+void gatherTargets (FilterLanes& l, int column, const PadVoice& voice, const FilterTargetParts& targets) noexcept
+{
+    const auto c = column;
+    l.targetFront[c] = targets.front;
+    l.targetBeforeKey[c] = targets.beforeKey;
+    l.targetKeyExponent[c] = targets.keyExponent;
+    l.targetBrightness[c] = targets.brightness;
+    l.targetResonanceBase[c] = targets.resonanceBase;
+    l.targetResonanceScale[c] = targets.resonanceScale;
+    l.smoothedCutoff[c] = voice.smoothedCutoff;
+    l.smoothedResonance[c] = voice.smoothedResonance;
+}
+
 // Column `column` of the rows back into the voice; returns the section's output.
 float scatterVoice (const FilterLanes& l, int column, PadVoice& voice, const LaneUse& use, bool retuneB) noexcept
 {
@@ -436,7 +494,8 @@ float scatterVoice (const FilterLanes& l, int column, PadVoice& voice, const Lan
 }
 
 // Zeros in columns from..to-1 of every row (a resonance of 1 where a zero
-// would divide), so that columns past the voices compute nothing but zeros.
+// would divide), so that columns past the voices compute nothing that grows
+// (the sections' rows stay at zero).
 void clearColumns (FilterLanes& l, int from, int to) noexcept
 {
     auto* rows = reinterpret_cast<float*> (&l);
@@ -454,12 +513,40 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
 {
     auto plan = call.lanePlan;
     plan.allpassCoefficient = shared.allpassCoefficient;
+    plan.smoothing = call.smoothing;
+    plan.resonanceCeiling = call.resonanceCeiling;
     plan.retuneB = updateDue && !call.classic && call.filter2Mode > 0;
     const LaneUse use (plan);
 
     auto& l = group.lanes;
+    const auto clearFrom = [&group, &l] (int n)
+    {
+        if (group.dirty > n)
+            clearColumns (l, n, group.dirty);
+        group.dirty = n;
+    };
+
+    // The update block's filter goals first: the sections read the smoothed cutoff.
     int columns[filterLanesMax];
     int n = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        auto& waiting = parts[k].filter;
+        if (!parts[k].filterWaiting || !waiting.targetsWaiting)
+            continue;
+        gatherTargets (l, n, *voices[k], waiting.targets);
+        waiting.targetsWaiting = false;
+        columns[n++] = k;
+    }
+    if (n > 0)
+    {
+        clearFrom (n);
+        kernels.moveTargets (l, plan, n);
+        for (int c = 0; c < n; ++c)
+            setSmoothedFilter (*voices[columns[c]], call, l.smoothedCutoff[c], l.smoothedResonance[c]);
+    }
+
+    n = 0;
     for (int k = 0; k < count; ++k)
     {
         if (!parts[k].filterWaiting)
@@ -470,13 +557,7 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
     if (n == 0)
         return;
 
-    if (group.dirty > n)
-    {
-        clearColumns (l, n, group.dirty);
-        group.dirty = n;
-    }
-    group.dirty = juce::jmax (group.dirty, n);
-
+    clearFrom (n);
     kernels.process (l, plan, n);
 
     for (int c = 0; c < n; ++c)

@@ -58,6 +58,23 @@ struct FilterTargets
     float resonance = 0.0f;
 };
 
+// The goals before their two powers: cutoff = front x (beforeKey x
+// 2^keyExponent x brightness), resonance = 0.01 + resonanceScale x
+// resonanceBase^0.78. The powers of several voices can so be taken side by side.
+struct FilterTargetParts
+{
+    float front = 1.0f, beforeKey = 0.0f, keyExponent = 0.0f, brightness = 1.0f;
+    float resonanceBase = 0.0f, resonanceScale = 0.0f;
+};
+
+FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterSectionCall& call,
+                                            const VoiceModulation& vm, const SharedModulation& shared,
+                                            double driftPhase) noexcept;
+
+// The update block's last step: the smoothed cutoff and resonance moved
+// towards the goals of `parts` and given to the voice's filters.
+void finishFilterTargets (PadVoice& voice, const FilterSectionCall& call, const FilterTargetParts& parts) noexcept;
+
 // driftPhase is the organic drift's angle of this sample (the breathe sway).
 FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
                                     const SharedModulation& shared, double driftPhase) noexcept;
@@ -67,10 +84,12 @@ FilterTargets computeFilterTargets (const PadVoice& voice, const FilterSectionCa
 // resonance moved 0.65 % of the way to their goals and given to the voice's
 // state-variable filters (held below 0.49 of the sample rate).
 // copies = the unison copies the oscillators run; without oscillatorsRun (no
-// engine mode reads the pair) only the resting copies' steps are set.
+// engine mode reads the pair) only the resting copies' steps are set. With
+// targetsLater the filter goals' parts are left there and the smoothing waits
+// (finishFilterTargets, or the side-by-side pass).
 void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const VoiceModulation& vm,
-                          const SharedModulation& shared, double driftPhase, int copies,
-                          bool oscillatorsRun = true) noexcept;
+                          const SharedModulation& shared, double driftPhase, int copies, bool oscillatorsRun = true,
+                          FilterTargetParts* targetsLater = nullptr) noexcept;
 
 // Full and Optimal: the voice's signal x through drive, filters and
 // post-saturation. updateDue tells whether this is an update-block sample
@@ -87,11 +106,16 @@ struct WaitingFilterSection
     // FILT2's cutoff, when retuned this sample, is this share of the smoothed
     // cutoff: the filter envelope's opening times the cutoff motion.
     float filter2Opening = 0.0f, filter2Motion = 1.0f;
+    // The update block's filter goals, when it ran this sample and left them waiting.
+    bool targetsWaiting = false;
+    FilterTargetParts targets;
 };
 
-WaitingFilterSection makeWaitingFilterSection (const PadVoice& voice, float x, const FilterSectionCall& call,
-                                               const VoiceModulation& vm, const SharedModulation& shared,
-                                               bool updateDue) noexcept;
+// Fills in what the section takes from the voice's modulation of this sample
+// (the targets are left as they are).
+void recordWaitingFilterSection (WaitingFilterSection& waiting, const PadVoice& voice, float x,
+                                 const FilterSectionCall& call, const VoiceModulation& vm,
+                                 const SharedModulation& shared, bool updateDue) noexcept;
 
 // The rows a group of voices' filter sections run in.
 struct FilterSectionGroup

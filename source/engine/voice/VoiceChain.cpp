@@ -643,9 +643,14 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
             scaleVoiceIncrements (voice, voice.currentFrequency / glidedFrom);
     }
 
+    // The filter section (with the update block's filter goals) runs at the
+    // end of this step, or waits to run side by side with the other voices'.
     const auto updateDue = !call.saver && (sampleIndex & call.filter.updateMask) == 0;
+    const auto filterLater = readLater && call.filterLater;
+    parts.filter.targetsWaiting = filterLater && updateDue;
     if (updateDue)
-        runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies, oscillatorsRun);
+        runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies, oscillatorsRun,
+                             filterLater ? &parts.filter.targets : nullptr);
 
     if (voice.restingSamples > 0 && oscillatorsRun)
         wakeRestingCopies (voice, patch, vm);
@@ -722,26 +727,27 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         }
     }
 
-    // The filter section runs here, or waits for the other voices' to run
-    // side by side with them.
     const auto filterInput = (source + noise + breath) * 1.1f;
-    const auto filterLater = readLater && call.filterLater;
     const auto x = filterLater ? 0.0f : processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
 
     parts.filterWaiting = false;
     parts.removed = stepAmplitudeStage (voice, chain, ampEnvelope, sounding);
     if (parts.removed)
     {
-        // Its output goes unheard, but what the reset keeps (FILT2's type and
-        // tuning) moves on as it would have.
+        // Its output goes unheard, but what the reset keeps (the filters'
+        // settings) moves on as it would have.
         if (filterLater)
+        {
+            if (parts.filter.targetsWaiting)
+                finishFilterTargets (voice, call.filter, parts.filter.targets);
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
+        }
         voice.reset();
         return;
     }
     parts.filterWaiting = filterLater;
     if (filterLater)
-        parts.filter = makeWaitingFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
+        recordWaitingFilterSection (parts.filter, voice, filterInput, call.filter, vm, shared, updateDue);
 
     const auto shimmerStep = advanceTailPhases (voice, chain, shared, vm, f, sr);
 

@@ -64,7 +64,7 @@ constexpr SpreadPlaces spreadPlaces = makeSpreadPlaces();
 } // namespace
 
 void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                            double sampleRate) noexcept
+                            double sampleRate, double pitchPower) noexcept
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
     const auto radiansPerHz = juce::MathConstants<double>::twoPi / sampleRate;
@@ -97,7 +97,8 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
     // 60 cents that exponent stays within 0.0042, where e^t to t^5 is already
     // exact to double precision: a short series in place of a full 2^x per copy.
     const auto narrow = std::abs (spreadCents) <= 60.0f && std::abs (osc1Semitones) < 1000.0f;
-    const auto centrePower = narrow ? fast::exp2d ((double) osc1Semitones / 12.0) : 1.0;
+    const auto centrePower =
+        narrow ? (pitchPower > 0.0 ? pitchPower : fast::exp2d ((double) osc1Semitones / 12.0)) : 1.0;
     const auto scale = broadcast (f * centrePower * radiansPerHz);
     const auto base = broadcast ((double) osc1Semitones);
     const auto ln2Over12 = broadcast (0.69314718055994530942 / 12.0);
@@ -140,7 +141,7 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
 }
 
 void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                                double sampleRate) noexcept
+                                double sampleRate, double pitchPower) noexcept
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
     if (voice.restingCopies != 0 && (voice.restingCopies != n || voice.restingSpread != spreadCents))
@@ -148,8 +149,8 @@ void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones
 
     voice.restingCopies = n;
     voice.restingSpread = spreadCents;
-    voice.restingStep1 = voice.currentFrequency * std::exp2 ((double) osc1Semitones / 12.0) *
-                         (juce::MathConstants<double>::twoPi / sampleRate);
+    const auto power = pitchPower > 0.0 ? pitchPower : std::exp2 ((double) osc1Semitones / 12.0);
+    voice.restingStep1 = voice.currentFrequency * power * (juce::MathConstants<double>::twoPi / sampleRate);
     voice.restingStep2 = voice.restingStep1 * osc2Ratio;
 }
 

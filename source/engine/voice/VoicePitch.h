@@ -28,15 +28,18 @@ void scaleVoiceIncrements (PadVoice& voice, double ratio) noexcept;
 // ratio of oscillator 2 to oscillator 1 (with the hue shift) and spreadCents the
 // unison spread; copy j of n sits at (2j / (n - 1) - 1) spread / 1200 semitones
 // around the pitch. Copies from `copies` on keep their increments.
+// pitchPower: 2^(osc1Semitones / 12) when the caller has it already (0: worked
+// out here).
 void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                            double sampleRate) noexcept;
+                            double sampleRate, double pitchPower = 0.0) noexcept;
 
 // The pitch part of the update block while the oscillator pair rests (no
 // engine mode reads it): the steps an unspread copy of each oscillator takes
 // per sample from now on, in place of every copy's increment. A new spread or
 // copy count first moves the copies on by what they have summed so far.
+// pitchPower as for updateVoiceIncrements.
 void setRestingOscillatorSteps (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                                double sampleRate) noexcept;
+                                double sampleRate, double pitchPower = 0.0) noexcept;
 
 // Moves resting copies on by their summed steps, each copy at its place in the
 // spread: copy j of n takes 2^((2j / (n - 1) - 1) spread / 14400) of them.
