@@ -46,6 +46,7 @@ std::vector<PadVoice> makeVoices (int count, double sampleRate)
     for (int v = 0; v < count; ++v)
     {
         auto& voice = voices[(size_t) v];
+        voice.active = true;
         for (auto* f : {&voice.filterA, &voice.filterB})
         {
             f->prepare ({sampleRate, 512, 1});
@@ -159,52 +160,83 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                     }
                 }
                 EXPECT_LT (worst, 1.0e-5) << getSimdLevelName (level) << ", " << c.name << ", " << count << " voices";
+
+                // The memory the rows held, back in the voices.
+                storeFilterSections (group);
+                double worstMemory = 0.0;
+                const auto compare = [&worstMemory] (float a, float b)
+                { worstMemory = std::max (worstMemory, (double) std::abs (a - b)); };
+                for (size_t v = 0; v < (size_t) count; ++v)
+                {
+                    for (size_t k = 0; k < 5; ++k)
+                        compare (wide[v].stageStates[k], scalar[v].stageStates[k]);
+                    for (size_t k = 0; k < 4; ++k)
+                        compare (wide[v].ladderStages[k], scalar[v].ladderStages[k]);
+                    for (const auto f : {&PadVoice::filterA, &PadVoice::filterB})
+                    {
+                        const auto w = (wide[v].*f).getWorking(), r = (scalar[v].*f).getWorking();
+                        compare (w.s1, r.s1);
+                        compare (w.s2, r.s2);
+                    }
+                }
+                EXPECT_LT (worstMemory, 1.0e-5) << getSimdLevelName (level) << ", " << c.name << ", " << count;
             }
         }
     }
 }
 
-// Voices that skip a sample (freed on the way) leave their lanes to the
-// others, and the columns they left compute nothing that comes back.
-TEST (FilterKernels, VoicesNotWaitingAreLeftUntouched)
+// Voices that skip samples (as one freed on the way does) leave their columns
+// to the others; the memory the rows held goes back into the voices and comes
+// out again where the voice next runs.
+TEST (FilterKernels, VoicesThatSkipSamplesKeepTheirMemory)
 {
     constexpr double sr = 48000.0;
-    PresetData patch;
+    constexpr int count = 6;
+    PresetData patch; // ripple, LP12, ladder tone
     MacroFrame frame;
     const auto call = makeFilterSectionCall (patch, frame, 0, sr);
     SharedModulation shared;
     VoiceModulation vm;
     vm.drive = 0.3f;
+    const auto runsAt = [] (int voice, int sample) { return voice == 0 || (sample + voice) % 5 != 0; };
 
     for (const auto level : test::supportedSimdLevels())
     {
-        auto voices = makeVoices (5, sr);
-        const auto untouched = makeVoices (5, sr);
+        auto scalar = makeVoices (count, sr);
+        auto wide = makeVoices (count, sr);
         std::vector<PadVoice*> pointers;
-        for (auto& voice : voices)
+        for (auto& voice : wide)
             pointers.push_back (&voice);
-        std::vector<VoiceSampleParts> parts (5);
+        std::vector<VoiceSampleParts> parts (count);
         FilterSectionGroup group;
 
-        for (int i = 0; i < 8; ++i)
+        double worst = 0.0;
+        for (int i = 0; i < 64; ++i)
         {
-            for (size_t v = 0; v < 5; ++v)
+            const auto updateDue = (i & call.updateMask) == 0;
+            std::vector<float> expected (count, 0.0f);
+            for (int v = 0; v < count; ++v)
             {
-                parts[v].filterWaiting = v != 1 && v != 3;
-                parts[v].x = -7.0f;
-                recordWaitingFilterSection (parts[v].filter, voices[v], 0.5f, call, vm, shared, true);
+                parts[(size_t) v].filterWaiting = runsAt (v, i);
+                if (!runsAt (v, i))
+                    continue;
+                const auto x = inputAt (v, i);
+                expected[(size_t) v] = processFilterSection (scalar[(size_t) v], x, call, vm, shared, updateDue);
+                recordWaitingFilterSection (parts[(size_t) v].filter, wide[(size_t) v], x, call, vm, shared, updateDue);
             }
-            runWaitingFilterSections (getFilterKernels (level), group, pointers.data(), parts.data(), 5, call, shared,
-                                      true);
-            for (const size_t v : {1u, 3u})
-                EXPECT_EQ (parts[v].x, -7.0f) << getSimdLevelName (level);
+            runWaitingFilterSections (getFilterKernels (level), group, pointers.data(), parts.data(), count, call,
+                                      shared, updateDue);
+            for (int v = 0; v < count; ++v)
+                if (runsAt (v, i))
+                    worst = std::max (worst, (double) std::abs (parts[(size_t) v].x - expected[(size_t) v]));
         }
-        for (const size_t v : {1u, 3u})
-        {
-            EXPECT_EQ (voices[v].stageStates, untouched[v].stageStates);
-            EXPECT_EQ (voices[v].ladderStages, untouched[v].ladderStages);
-        }
-        EXPECT_NE (voices[0].stageStates, untouched[0].stageStates);
+        EXPECT_LT (worst, 1.0e-5) << getSimdLevelName (level);
+
+        storeFilterSections (group);
+        for (size_t v = 0; v < (size_t) count; ++v)
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR (wide[v].ladderStages[k], scalar[v].ladderStages[k], 1.0e-5)
+                    << getSimdLevelName (level) << ", voice " << v;
     }
 }
 

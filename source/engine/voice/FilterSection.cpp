@@ -353,92 +353,131 @@ float typeCode (const StateVariableFilter& filter) noexcept
     return type == FilterType::bandpass ? 1.0f : (type == FilterType::highpass ? 2.0f : 0.0f);
 }
 
-// Which parts of the voice's state the plan's stages read and write.
-struct LaneUse
-{
-    bool states = false, filterA = false, filterB = false, ladder = false;
-    bool ladderSet[2] = {false, false};
-
-    explicit LaneUse (const FilterLanePlan& plan) noexcept
-    {
-        if (plan.bypass)
-            return;
-        states = planHas (plan, FilterLaneStage::ripple) || planHas (plan, FilterLaneStage::allpass);
-        filterA = planHas (plan, FilterLaneStage::stateVariableA);
-        filterB = planHas (plan, FilterLaneStage::stateVariableB);
-        ladderSet[0] = planHas (plan, FilterLaneStage::ladderSet0);
-        ladderSet[1] = planHas (plan, FilterLaneStage::ladderSet1);
-        ladder = ladderSet[0] || ladderSet[1];
-    }
-};
-
-void putFilter (FilterLanes& l, int f, int column, const StateVariableFilter& filter) noexcept
+void putFilterCoefficients (FilterLanes& l, int f, int column, const StateVariableFilter& filter) noexcept
 {
     const auto w = filter.getWorking();
     l.svfG[f][column] = w.g;
     l.svfR2[f][column] = w.r2;
     l.svfH[f][column] = w.h;
-    l.svfS1[f][column] = w.s1;
-    l.svfS2[f][column] = w.s2;
     l.svfType[f][column] = typeCode (filter);
 }
 
-// The voice's section state into column `column` of the rows.
-void gatherVoice (FilterLanes& l, int column, PadVoice& voice, const WaitingFilterSection& waiting,
-                  const FilterSectionCall& call, const LaneUse& use, bool retuneB) noexcept
+void putDriveCurves (FilterLanes& l, int column, const DriveCurves& curves) noexcept
 {
     using namespace driveCurve;
     const auto c = column;
-    l.x[c] = waiting.input;
-
-    const auto drive = waiting.drive;
-    if (voice.driveNormalisers.drive != drive)
-        voice.driveNormalisers = makeDriveCurves (drive);
-    const auto curvesOn = drive > 0.0001f;
+    const auto drive = curves.drive;
+    const auto on = drive > 0.0001f;
     const auto pre = preAmount * drive;
     l.preSteepness[c] = 1.0f + preSteepness * drive;
-    l.preInverse[c] = voice.driveNormalisers.preInverse;
-    l.preAmount[c] = curvesOn && pre > 0.0001f ? pre : 0.0f;
+    l.preInverse[c] = curves.preInverse;
+    l.preAmount[c] = on && pre > 0.0001f ? pre : 0.0f;
     l.postSteepness[c] = 1.0f + postSteepness * drive;
-    l.postInverse[c] = voice.driveNormalisers.postInverse;
-    l.postAmount[c] = curvesOn ? postAmount * drive : 0.0f;
+    l.postInverse[c] = curves.postInverse;
+    l.postAmount[c] = on ? postAmount * drive : 0.0f;
+}
 
-    const auto cutoff = voice.smoothedCutoff;
-    const auto resonance = voice.smoothedResonance;
+// The ripple's allpass coefficients follow the smoothed cutoff, its loop gain the velocity.
+void putRipple (FilterLanes& l, int column, const PadVoice& voice, const FilterSectionCall& call) noexcept
+{
+    const auto c = column;
+    const auto velocity = voice.velocity;
+    const auto flux = call.fluxBase;
+    const auto a1 = juce::jlimit (0.06f, 0.94f, 0.7f * voice.smoothedCutoff / 20000.0f + 0.18f);
+    l.rippleA1[c] = a1;
+    l.rippleA2[c] = juce::jlimit (-0.98f, 0.98f, -0.82f * a1);
+    l.rippleGain[c] = call.classic ? juce::jlimit (0.0f, 0.88f, 0.08f * velocity + 0.56f * flux + 0.18f)
+                                   : juce::jlimit (0.0f, 0.42f, 0.06f * velocity + 0.14f + 0.3f * flux);
+}
+
+// Everything of the voice's section into column `column`: its memory (the
+// stage states, integrators and poles, which then live in the rows until
+// stored back) and its settings.
+void loadColumn (FilterLanes& l, int column, PadVoice& voice, const FilterSectionCall& call,
+                 const FilterSectionGroup::Use& use) noexcept
+{
+    const auto c = column;
+    putDriveCurves (l, c, voice.driveNormalisers);
     if (use.states)
     {
-        const auto velocity = voice.velocity;
-        const auto flux = call.fluxBase;
-        const auto a1 = juce::jlimit (0.06f, 0.94f, 0.7f * cutoff / 20000.0f + 0.18f);
-        l.rippleA1[c] = a1;
-        l.rippleA2[c] = juce::jlimit (-0.98f, 0.98f, -0.82f * a1);
-        l.rippleGain[c] = call.classic ? juce::jlimit (0.0f, 0.88f, 0.08f * velocity + 0.56f * flux + 0.18f)
-                                       : juce::jlimit (0.0f, 0.42f, 0.06f * velocity + 0.14f + 0.3f * flux);
+        putRipple (l, c, voice, call);
         for (size_t k = 0; k < 5; ++k)
             l.stage[k][c] = voice.stageStates[k];
     }
+    const StateVariableFilter* filters[2] = {&voice.filterA, &voice.filterB};
+    for (int f = 0; f < 2; ++f)
+    {
+        if (!use.filter[f])
+            continue;
+        const auto w = filters[f]->getWorking();
+        putFilterCoefficients (l, f, c, *filters[f]);
+        l.svfS1[f][c] = w.s1;
+        l.svfS2[f][c] = w.s2;
+    }
+    if (use.ladder)
+        for (size_t k = 0; k < 4; ++k)
+            l.poles[k][c] = voice.ladderStages[k];
+}
 
-    if (use.filterA)
+// The memory in column `column` back into its voice.
+void storeColumn (const FilterLanes& l, int column, PadVoice& voice, const FilterSectionGroup::Use& use) noexcept
+{
+    const auto c = column;
+    if (use.states)
+        for (size_t k = 0; k < 5; ++k)
+            voice.stageStates[k] = l.stage[k][c];
+    StateVariableFilter* filters[2] = {&voice.filterA, &voice.filterB};
+    for (int f = 0; f < 2; ++f)
+        if (use.filter[f])
+            filters[f]->setIntegrators (l.svfS1[f][c], l.svfS2[f][c]);
+    if (use.ladder)
+        for (size_t k = 0; k < 4; ++k)
+            voice.ladderStages[k] = l.poles[k][c];
+}
+
+// What changes from sample to sample: the input, a new drive, the ladder's
+// coefficients, filterA's deferred settings and, on update samples, the
+// ripple's coefficients and filterB's new tuning.
+void prepareColumn (FilterLanes& l, int column, PadVoice& voice, const WaitingFilterSection& waiting,
+                    const FilterSectionCall& call, const FilterSectionGroup::Use& use, bool updated,
+                    bool retuneB) noexcept
+{
+    const auto c = column;
+    l.x[c] = waiting.input;
+
+    if (voice.driveNormalisers.drive != waiting.drive)
+    {
+        voice.driveNormalisers = makeDriveCurves (waiting.drive);
+        putDriveCurves (l, c, voice.driveNormalisers);
+    }
+
+    const auto cutoff = voice.smoothedCutoff;
+    const auto resonance = voice.smoothedResonance;
+    if (use.states && updated)
+        putRipple (l, c, voice, call);
+
+    if (use.filter[0] && voice.filterA.hasDeferredChange())
     {
         voice.filterA.bringUpToDate();
-        putFilter (l, 0, c, voice.filterA);
+        putFilterCoefficients (l, 0, c, voice.filterA);
     }
-    if (use.filterB)
+    if (use.filter[1])
     {
         if (retuneB)
         {
             voice.filterB.setType (filter2Type (call.filter2Mode));
+            l.svfType[1][c] = typeCode (voice.filterB);
             const auto cutoff2 =
                 juce::jlimit (30.0f, 20000.0f,
                               waiting.filter2Opening * cutoff * (0.8f + 0.3f * call.fluxBase) * waiting.filter2Motion);
             l.retuneCutoff[c] = limitStateVariableCutoff (cutoff2, call.sampleRate);
             l.retuneResonance[c] = juce::jmax (juce::jlimit (0.01f, call.resonanceCeiling, 0.86f * resonance), 0.01f);
         }
-        else
+        else if (voice.filterB.hasDeferredChange())
         {
             voice.filterB.bringUpToDate();
+            putFilterCoefficients (l, 1, c, voice.filterB);
         }
-        putFilter (l, 1, c, voice.filterB);
     }
 
     if (use.ladder)
@@ -452,8 +491,6 @@ void gatherVoice (FilterLanes& l, int column, PadVoice& voice, const WaitingFilt
             l.ladderT[set][c] = k.poleGain;
             l.ladderO[set][c] = k.feedback;
         }
-        for (size_t k = 0; k < 4; ++k)
-            l.poles[k][c] = voice.ladderStages[k];
     }
 }
 
@@ -471,28 +508,6 @@ void gatherTargets (FilterLanes& l, int column, const PadVoice& voice, const Fil
     l.smoothedResonance[c] = voice.smoothedResonance;
 }
 
-// Column `column` of the rows back into the voice; returns the section's output.
-float scatterVoice (const FilterLanes& l, int column, PadVoice& voice, const LaneUse& use, bool retuneB) noexcept
-{
-    const auto c = column;
-    if (use.states)
-        for (size_t k = 0; k < 5; ++k)
-            voice.stageStates[k] = l.stage[k][c];
-    if (use.filterA)
-        voice.filterA.setIntegrators (l.svfS1[0][c], l.svfS2[0][c]);
-    if (use.filterB)
-    {
-        if (retuneB)
-            voice.filterB.setCutoffAndResonanceWorked (l.retuneCutoff[c], l.retuneResonance[c], l.svfG[1][c],
-                                                       l.svfR2[1][c], l.svfH[1][c]);
-        voice.filterB.setIntegrators (l.svfS1[1][c], l.svfS2[1][c]);
-    }
-    if (use.ladder)
-        for (size_t k = 0; k < 4; ++k)
-            voice.ladderStages[k] = l.poles[k][c];
-    return l.x[c];
-}
-
 // Zeros in columns from..to-1 of every row (a resonance of 1 where a zero
 // would divide), so that columns past the voices compute nothing that grows
 // (the sections' rows stay at zero).
@@ -505,7 +520,35 @@ void clearColumns (FilterLanes& l, int from, int to) noexcept
         std::fill (rows + r * filterLanesMax + from, rows + r * filterLanesMax + to, 0.0f);
     std::fill (l.retuneResonance + from, l.retuneResonance + to, 1.0f);
 }
+
+void clearFrom (FilterSectionGroup& group, int n) noexcept
+{
+    if (group.dirty > n)
+        clearColumns (group.lanes, n, group.dirty);
+    group.dirty = n;
+}
 } // namespace
+
+FilterSectionGroup::Use::Use (const FilterLanePlan& plan) noexcept
+{
+    if (plan.bypass)
+        return;
+    states = planHas (plan, FilterLaneStage::ripple) || planHas (plan, FilterLaneStage::allpass);
+    filter[0] = planHas (plan, FilterLaneStage::stateVariableA);
+    filter[1] = planHas (plan, FilterLaneStage::stateVariableB);
+    ladderSet[0] = planHas (plan, FilterLaneStage::ladderSet0);
+    ladderSet[1] = planHas (plan, FilterLaneStage::ladderSet1);
+    ladder = ladderSet[0] || ladderSet[1];
+}
+
+void storeFilterSections (FilterSectionGroup& group) noexcept
+{
+    // A voice freed on the way was reset: what its column holds is stale.
+    for (int c = 0; c < group.numOwners; ++c)
+        if (group.owners[(size_t) c]->active)
+            storeColumn (group.lanes, c, *group.owners[(size_t) c], group.use);
+    group.numOwners = 0;
+}
 
 void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup& group, PadVoice* const* voices,
                                VoiceSampleParts* parts, int count, const FilterSectionCall& call,
@@ -516,55 +559,71 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
     plan.smoothing = call.smoothing;
     plan.resonanceCeiling = call.resonanceCeiling;
     plan.retuneB = updateDue && !call.classic && call.filter2Mode > 0;
-    const LaneUse use (plan);
-
     auto& l = group.lanes;
-    const auto clearFrom = [&group, &l] (int n)
-    {
-        if (group.dirty > n)
-            clearColumns (l, n, group.dirty);
-        group.dirty = n;
-    };
 
-    // The update block's filter goals first: the sections read the smoothed cutoff.
-    int columns[filterLanesMax];
+    // The voices waiting, in order.
+    PadVoice* waitingVoices[filterLanesMax];
+    int partIndex[filterLanesMax];
     int n = 0;
-    for (int k = 0; k < count; ++k)
-    {
-        auto& waiting = parts[k].filter;
-        if (!parts[k].filterWaiting || !waiting.targetsWaiting)
-            continue;
-        gatherTargets (l, n, *voices[k], waiting.targets);
-        waiting.targetsWaiting = false;
-        columns[n++] = k;
-    }
-    if (n > 0)
-    {
-        clearFrom (n);
-        kernels.moveTargets (l, plan, n);
-        for (int c = 0; c < n; ++c)
-            setSmoothedFilter (*voices[columns[c]], call, l.smoothedCutoff[c], l.smoothedResonance[c]);
-    }
-
-    n = 0;
+    bool updated = false;
     for (int k = 0; k < count; ++k)
     {
         if (!parts[k].filterWaiting)
             continue;
-        gatherVoice (l, n, *voices[k], parts[k].filter, call, use, plan.retuneB);
-        columns[n++] = k;
+        waitingVoices[n] = voices[k];
+        partIndex[n++] = k;
+        updated = updated || parts[k].filter.targetsWaiting;
     }
     if (n == 0)
         return;
 
-    clearFrom (n);
+    // The rows keep the voices' memory while the same voices wait in the same
+    // columns; when that changes it goes back to the voices and is loaded anew.
+    if (n != group.numOwners || !std::equal (waitingVoices, waitingVoices + n, group.owners.begin()))
+    {
+        storeFilterSections (group);
+        group.use = FilterSectionGroup::Use (plan);
+        clearFrom (group, n);
+        for (int c = 0; c < n; ++c)
+        {
+            loadColumn (l, c, *waitingVoices[c], call, group.use);
+            group.owners[(size_t) c] = waitingVoices[c];
+        }
+        group.numOwners = n;
+    }
+
+    // The update block's filter goals first: the sections read the smoothed cutoff.
+    if (updated)
+    {
+        int m = 0;
+        int targetColumns[filterLanesMax];
+        for (int c = 0; c < n; ++c)
+        {
+            auto& waiting = parts[partIndex[c]].filter;
+            if (!waiting.targetsWaiting)
+                continue;
+            gatherTargets (l, m, *waitingVoices[c], waiting.targets);
+            waiting.targetsWaiting = false;
+            targetColumns[m++] = c;
+        }
+        kernels.moveTargets (l, plan, m);
+        for (int t = 0; t < m; ++t)
+            setSmoothedFilter (*waitingVoices[targetColumns[t]], call, l.smoothedCutoff[t], l.smoothedResonance[t]);
+    }
+
+    for (int c = 0; c < n; ++c)
+        prepareColumn (l, c, *waitingVoices[c], parts[partIndex[c]].filter, call, group.use, updated, plan.retuneB);
+
     kernels.process (l, plan, n);
 
     for (int c = 0; c < n; ++c)
     {
-        auto& p = parts[columns[c]];
-        p.x = scatterVoice (l, c, *voices[columns[c]], use, plan.retuneB);
+        auto& p = parts[partIndex[c]];
+        p.x = l.x[c];
         p.filterWaiting = false;
+        if (plan.retuneB && group.use.filter[1])
+            waitingVoices[c]->filterB.setCutoffAndResonanceWorked (l.retuneCutoff[c], l.retuneResonance[c],
+                                                                   l.svfG[1][c], l.svfR2[1][c], l.svfH[1][c]);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
 
+#include <array>
 #include <cmath>
 
 namespace corvessa
@@ -117,21 +118,40 @@ void recordWaitingFilterSection (WaitingFilterSection& waiting, const PadVoice& 
                                  const FilterSectionCall& call, const VoiceModulation& vm,
                                  const SharedModulation& shared, bool updateDue) noexcept;
 
-// The rows a group of voices' filter sections run in.
+// The rows a group of voices' filter sections run in. While the same voices
+// wait in the same order, sample after sample, their filters' memory stays in
+// the rows (owners[c] is the voice of column c); storeFilterSections puts it
+// back into the voices.
 struct FilterSectionGroup
 {
     FilterLanes lanes;
     int dirty = filterLanesMax; // columns from here on hold zeros
+    std::array<PadVoice*, filterLanesMax> owners{};
+    int numOwners = 0;
+
+    // Which of the voices' filters the loaded rows hold.
+    struct Use
+    {
+        bool states = false, ladder = false;
+        bool filter[2] = {false, false}, ladderSet[2] = {false, false};
+        Use() = default;
+        explicit Use (const FilterLanePlan& plan) noexcept;
+    } use;
 };
 
 struct VoiceSampleParts;
 
 // Full and Optimal: the filter sections waiting in parts[k] (those with
 // filterWaiting set, of voices[k]) run side by side on `kernels`, each
-// output going to its parts' x.
+// output going to its parts' x. Before the voices' filters are read or
+// changed elsewhere, storeFilterSections must put their memory back.
 void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup& group, PadVoice* const* voices,
                                VoiceSampleParts* parts, int count, const FilterSectionCall& call,
                                const SharedModulation& shared, bool updateDue) noexcept;
+
+// The memory the rows hold back into the voices that still run (a voice
+// freed meanwhile keeps its reset state); the rows are then empty.
+void storeFilterSections (FilterSectionGroup& group) noexcept;
 
 // The savers have no update block to smooth the voice filter, so a new cutoff
 // or resonance of the patch reaches their filterA over a few milliseconds

@@ -441,4 +441,6 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
                                               steps.switchFade);
         addOutputSample (channels, numChannels, i, out);
     }
+
+    storeFilterSections (running.filters);
 }
