@@ -95,6 +95,14 @@ struct FilterLanes
     alignas (64) Row targetResonanceScale;
     alignas (64) Row smoothedCutoff;
     alignas (64) Row smoothedResonance;
+
+    // The state-variable filters' coefficients for a cutoff (Hz, within the
+    // filters' range) and resonance (at least 0.01) that the update block gives them.
+    alignas (64) Row tuneCutoff;
+    alignas (64) Row tuneResonance;
+    alignas (64) Row tuneG;
+    alignas (64) Row tuneR2;
+    alignas (64) Row tuneH;
 };
 
 struct FilterKernels
@@ -110,6 +118,10 @@ struct FilterKernels
     // 2^keyExponent x brightness) within 20..20000 Hz, resonance 0.01 +
     // scale x base^0.78 within 0.01..plan.resonanceCeiling.
     void (*moveTargets) (FilterLanes& lanes, const FilterLanePlan& plan, int count) noexcept;
+
+    // The coefficients (rows tuneG, tuneR2, tuneH) of columns 0..count-1
+    // for their rows tuneCutoff and tuneResonance.
+    void (*tuneFilters) (FilterLanes& lanes, const FilterLanePlan& plan, int count) noexcept;
 };
 
 // Each level's kernel; null where this build has none for it.

@@ -67,14 +67,22 @@ template <typename Lanes> struct FilterLanesWide
         return y;
     }
 
+    // A state-variable filter's coefficients for a cutoff (Hz, within its
+    // range) and resonance: g = tan (pi fc / sr), r2 = 1 / q, h = 1 / (1 + r2 g + g^2).
+    static void workCoefficients (const float* cutoff, const float* resonance, float* gRow, float* r2Row, float* hRow,
+                                  int i, float radiansPerHz) noexcept
+    {
+        const auto g = Lanes::tan (load (cutoff, i) * F (radiansPerHz));
+        const auto r2 = F (1.0f) / load (resonance, i);
+        store (gRow, i, g);
+        store (r2Row, i, r2);
+        store (hRow, i, F (1.0f) / (F (1.0f) + r2 * g + g * g));
+    }
+
     // filterB's coefficients for its new cutoff and resonance.
     static void retune (FilterLanes& l, int i, float radiansPerHz) noexcept
     {
-        const auto g = Lanes::tan (load (l.retuneCutoff, i) * F (radiansPerHz));
-        const auto r2 = F (1.0f) / load (l.retuneResonance, i);
-        store (l.svfG[1], i, g);
-        store (l.svfR2[1], i, r2);
-        store (l.svfH[1], i, F (1.0f) / (F (1.0f) + r2 * g + g * g));
+        workCoefficients (l.retuneCutoff, l.retuneResonance, l.svfG[1], l.svfR2[1], l.svfH[1], i, radiansPerHz);
     }
 
     static F stateVariable (FilterLanes& l, int f, int i, F x) noexcept
@@ -182,7 +190,16 @@ template <typename Lanes> struct FilterLanesWide
         }
     }
 
-    static constexpr FilterKernels kernels (SimdLevel level) noexcept { return {level, process, moveTargets}; }
+    static void tuneFilters (FilterLanes& l, const FilterLanePlan& plan, int count) noexcept
+    {
+        for (int i = 0; i < count; i += width)
+            workCoefficients (l.tuneCutoff, l.tuneResonance, l.tuneG, l.tuneR2, l.tuneH, i, plan.radiansPerHz);
+    }
+
+    static constexpr FilterKernels kernels (SimdLevel level) noexcept
+    {
+        return {level, process, moveTargets, tuneFilters};
+    }
 };
 } // namespace
 } // namespace corvessa

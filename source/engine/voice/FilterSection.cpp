@@ -171,13 +171,16 @@ FilterTargets targetsFromParts (const FilterTargetParts& parts) noexcept
 }
 
 // The smoothed cutoff and resonance, already moved towards their goals, given
-// to the voice and its state-variable filters.
-void setSmoothedFilter (PadVoice& voice, const FilterSectionCall& call, float cutoff, float resonance) noexcept
+// to the voice and its state-variable filters (those the caller does not
+// tune itself: tunedA, tunedB).
+void setSmoothedFilter (PadVoice& voice, const FilterSectionCall& call, float cutoff, float resonance,
+                        bool tunedA = false, bool tunedB = false) noexcept
 {
     voice.smoothedCutoff = cutoff;
     voice.smoothedResonance = resonance;
-    deferStateVariableFilter (voice.filterA, cutoff, resonance, call.sampleRate);
-    if (call.updateSetsFilterB)
+    if (!tunedA)
+        deferStateVariableFilter (voice.filterA, cutoff, resonance, call.sampleRate);
+    if (call.updateSetsFilterB && !tunedB)
         deferStateVariableFilter (voice.filterB, cutoff, resonance, call.sampleRate);
 }
 } // namespace
@@ -607,8 +610,36 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
             targetColumns[m++] = c;
         }
         kernels.moveTargets (l, plan, m);
+
+        // The filters the sections run take their new settings here, side by
+        // side; the others wait for a sample that needs them.
+        const auto tuneA = group.use.filter[0], tuneB = group.use.filter[1] && call.updateSetsFilterB;
+        if (tuneA || tuneB)
+        {
+            for (int t = 0; t < m; ++t)
+            {
+                l.tuneCutoff[t] = limitStateVariableCutoff (l.smoothedCutoff[t], call.sampleRate);
+                l.tuneResonance[t] = juce::jmax (l.smoothedResonance[t], 0.01f);
+            }
+            kernels.tuneFilters (l, plan, m);
+        }
+
         for (int t = 0; t < m; ++t)
-            setSmoothedFilter (*waitingVoices[targetColumns[t]], call, l.smoothedCutoff[t], l.smoothedResonance[t]);
+        {
+            const auto c = targetColumns[t];
+            auto& voice = *waitingVoices[c];
+            setSmoothedFilter (voice, call, l.smoothedCutoff[t], l.smoothedResonance[t], tuneA, tuneB);
+            StateVariableFilter* filters[2] = {&voice.filterA, &voice.filterB};
+            const bool tuned[2] = {tuneA, tuneB};
+            for (int f = 0; f < 2; ++f)
+            {
+                if (!tuned[f])
+                    continue;
+                filters[f]->setCutoffAndResonanceWorked (l.tuneCutoff[t], l.tuneResonance[t], l.tuneG[t], l.tuneR2[t],
+                                                         l.tuneH[t]);
+                putFilterCoefficients (l, f, c, *filters[f]);
+            }
+        }
     }
 
     for (int c = 0; c < n; ++c)
