@@ -15,7 +15,6 @@ struct Avx2FilterLanes
 {
     using F = xsimd::batch<float, xsimd::avx2>;
 
-    static F tanh (F x) noexcept { return Sleef_tanhf8_u10avx2 (x); }
     static F tan (F x) noexcept { return Sleef_tanf8_u10avx2 (x); }
     static F exp2 (F x) noexcept { return Sleef_exp2f8_u10avx2 (x); }
     static F pow (F x, F y) noexcept { return Sleef_powf8_u10avx2 (x, y); }

@@ -20,7 +20,6 @@ struct Avx512FilterLanes
 {
     using F = xsimd::batch<float, xsimd::avx512f>;
 
-    static F tanh (F x) noexcept { return Sleef_tanhf16_u10avx512f (x); }
     static F tan (F x) noexcept { return Sleef_tanf16_u10avx512f (x); }
     static F exp2 (F x) noexcept { return Sleef_exp2f16_u10avx512f (x); }
     static F pow (F x, F y) noexcept { return Sleef_powf16_u10avx512f (x, y); }

@@ -3,9 +3,9 @@
 // The filter-section kernel written once for any register width: included
 // only by the translation units built for one instruction set each
 // (FilterKernelsSse2, FilterKernelsAvx2, FilterKernelsAvx512), which supply
-// `Lanes`: the float batch of one register and SLEEF's tanh, tan, exp2 and
-// pow of that width, the 1-ulp forms: within about 1.2e-7 relative of the
-// exact values, far inside what a voice's sound may stray. Everything here has internal linkage, so no
+// `Lanes`: the float batch of one register and SLEEF's tan, exp2 and pow of
+// that width, the 1-ulp forms: within about 1.2e-7 relative of the exact
+// values, far inside what a voice's sound may stray. Everything here has internal linkage, so no
 // function built for a wide set can stand in for one of the baseline's.
 
 #include "FilterKernels.h"
@@ -28,11 +28,21 @@ template <typename Lanes> struct FilterLanesWide
 
     static F limit (F lo, F hi, F v) noexcept { return xsimd::min (hi, xsimd::max (lo, v)); }
 
+    // tanh x = (1 - 2^(-2|x| / ln 2)) / (1 + 2^(-2|x| / ln 2)) with the sign of
+    // x, as the scalar fast form takes it: within 3e-7 of tanh, and far
+    // quicker than SLEEF's own tanh where there are no fused multiply-adds
+    // (SSE2). Large |x| gives 1, NaN stays NaN.
+    static F tanh (F x) noexcept
+    {
+        const auto t = Lanes::exp2 (F (-2.8853900817779268f) * xsimd::abs (x));
+        return xsimd::copysign ((F (1.0f) - t) / (F (1.0f) + t), x);
+    }
+
     // x moved towards tanh (k x) / tanh (k) by `amount`: with amount 0 the
     // voice's x comes back unchanged.
     static F towardsTanh (F x, F steepness, F inverse, F amount) noexcept
     {
-        return x + (Lanes::tanh (steepness * x) * inverse - x) * amount;
+        return x + (tanh (steepness * x) * inverse - x) * amount;
     }
 
     static F ripple (FilterLanes& l, int i, F x, const FilterLanePlan& plan) noexcept
@@ -154,7 +164,7 @@ template <typename Lanes> struct FilterLanesWide
                             x = ladder (l, 1, i, x);
                             break;
                         case FilterLaneStage::clip:
-                            x = F (0.94f) * Lanes::tanh (F (1.18f) * x);
+                            x = F (0.94f) * tanh (F (1.18f) * x);
                             break;
                         case FilterLaneStage::allpass:
                             x = allpass (l, i, x, plan.allpassCoefficient);
