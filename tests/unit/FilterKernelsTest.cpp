@@ -62,6 +62,19 @@ std::vector<PadVoice> makeVoices (int count, double sampleRate)
     return voices;
 }
 
+// Each voice's parts with the place its filter section waits in.
+struct WaitingParts
+{
+    std::vector<WaitingFilterSection> sections;
+    std::vector<VoiceSampleParts> parts;
+
+    explicit WaitingParts (size_t count) : sections (count), parts (count)
+    {
+        for (size_t k = 0; k < count; ++k)
+            parts[k].filter = &sections[k];
+    }
+};
+
 // The voice's signal: a different tone per voice, loud enough to drive.
 float inputAt (int voice, int sample) noexcept
 {
@@ -124,7 +137,8 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                 std::vector<PadVoice*> widePointers;
                 for (auto& voice : wide)
                     widePointers.push_back (&voice);
-                std::vector<VoiceSampleParts> parts ((size_t) count);
+                WaitingParts waitingParts ((size_t) count);
+                auto& parts = waitingParts.parts;
                 FilterSectionGroup group;
 
                 double worst = 0.0;
@@ -134,7 +148,7 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                     std::vector<float> expected ((size_t) count);
                     for (int v = 0; v < count; ++v)
                     {
-                        auto& waiting = parts[(size_t) v].filter;
+                        auto& waiting = *parts[(size_t) v].filter;
                         waiting.targetsWaiting = updateDue;
                         if (updateDue)
                         {
@@ -146,7 +160,7 @@ TEST (FilterKernels, EveryLevelMatchesTheScalarSectionVoiceByVoice)
                         expected[(size_t) v] =
                             processFilterSection (scalar[(size_t) v], x, call, vms[(size_t) v], shared, updateDue);
                         parts[(size_t) v].filterWaiting = true;
-                        recordWaitingFilterSection (parts[(size_t) v].filter, wide[(size_t) v], x, call,
+                        recordWaitingFilterSection (*parts[(size_t) v].filter, wide[(size_t) v], x, call,
                                                     vms[(size_t) v], shared, updateDue);
                     }
 
@@ -207,7 +221,8 @@ TEST (FilterKernels, VoicesThatSkipSamplesKeepTheirMemory)
         std::vector<PadVoice*> pointers;
         for (auto& voice : wide)
             pointers.push_back (&voice);
-        std::vector<VoiceSampleParts> parts (count);
+        WaitingParts waitingParts (count);
+        auto& parts = waitingParts.parts;
         FilterSectionGroup group;
 
         double worst = 0.0;
@@ -222,7 +237,8 @@ TEST (FilterKernels, VoicesThatSkipSamplesKeepTheirMemory)
                     continue;
                 const auto x = inputAt (v, i);
                 expected[(size_t) v] = processFilterSection (scalar[(size_t) v], x, call, vm, shared, updateDue);
-                recordWaitingFilterSection (parts[(size_t) v].filter, wide[(size_t) v], x, call, vm, shared, updateDue);
+                recordWaitingFilterSection (*parts[(size_t) v].filter, wide[(size_t) v], x, call, vm, shared,
+                                            updateDue);
             }
             runWaitingFilterSections (getFilterKernels (level), group, pointers.data(), parts.data(), count, call,
                                       shared, updateDue);

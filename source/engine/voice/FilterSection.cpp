@@ -575,7 +575,7 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
             continue;
         waitingVoices[n] = voices[k];
         partIndex[n++] = k;
-        updated = updated || parts[k].filter.targetsWaiting;
+        updated = updated || parts[k].filter->targetsWaiting;
     }
     if (n == 0)
         return;
@@ -602,7 +602,7 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
         int targetColumns[filterLanesMax];
         for (int c = 0; c < n; ++c)
         {
-            auto& waiting = parts[partIndex[c]].filter;
+            auto& waiting = *parts[partIndex[c]].filter;
             if (!waiting.targetsWaiting)
                 continue;
             gatherTargets (l, m, *waitingVoices[c], waiting.targets);
@@ -643,7 +643,7 @@ void runWaitingFilterSections (const FilterKernels& kernels, FilterSectionGroup&
     }
 
     for (int c = 0; c < n; ++c)
-        prepareColumn (l, c, *waitingVoices[c], parts[partIndex[c]].filter, call, group.use, updated, plan.retuneB);
+        prepareColumn (l, c, *waitingVoices[c], *parts[partIndex[c]].filter, call, group.use, updated, plan.retuneB);
 
     kernels.process (l, plan, n);
 

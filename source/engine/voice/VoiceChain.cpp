@@ -647,10 +647,11 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     // end of this step, or waits to run side by side with the other voices'.
     const auto updateDue = !call.saver && (sampleIndex & call.filter.updateMask) == 0;
     const auto filterLater = readLater && call.filterLater;
-    parts.filter.targetsWaiting = filterLater && updateDue;
+    if (filterLater)
+        parts.filter->targetsWaiting = updateDue;
     if (updateDue)
         runVoiceUpdateBlock (voice, call.filter, vm, shared, driftPhase, call.unisonCopies, oscillatorsRun,
-                             filterLater ? &parts.filter.targets : nullptr);
+                             filterLater ? &parts.filter->targets : nullptr);
 
     if (voice.restingSamples > 0 && oscillatorsRun)
         wakeRestingCopies (voice, patch, vm);
@@ -738,8 +739,8 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         // settings) moves on as it would have.
         if (filterLater)
         {
-            if (parts.filter.targetsWaiting)
-                finishFilterTargets (voice, call.filter, parts.filter.targets);
+            if (parts.filter->targetsWaiting)
+                finishFilterTargets (voice, call.filter, parts.filter->targets);
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
         }
         voice.reset();
@@ -747,7 +748,7 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     }
     parts.filterWaiting = filterLater;
     if (filterLater)
-        recordWaitingFilterSection (parts.filter, voice, filterInput, call.filter, vm, shared, updateDue);
+        recordWaitingFilterSection (*parts.filter, voice, filterInput, call.filter, vm, shared, updateDue);
 
     const auto shimmerStep = advanceTailPhases (voice, chain, shared, vm, f, sr);
 

@@ -183,11 +183,11 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
 // before the voices finish their samples (finishVoiceSample).
 struct VoiceSampleParts
 {
-    bool removed = false;       // freed early this sample: it adds nothing
-    bool layered = false;       // Full or Optimal: the layers and tails are summed
-    float x = 0.0f;             // the filter section's output
-    bool filterWaiting = false; // the filter section waits for the side-by-side pass (then fills x)
-    WaitingFilterSection filter;
+    bool removed = false;                   // freed early this sample: it adds nothing
+    bool layered = false;                   // Full or Optimal: the layers and tails are summed
+    float x = 0.0f;                         // the filter section's output
+    bool filterWaiting = false;             // the filter section waits for the side-by-side pass (then fills x)
+    WaitingFilterSection* filter = nullptr; // where it waits (given to voices begun side by side)
     float wobble = 1.0f, breathing = 1.0f;
     float ampEnvelope = 0.0f;
     float tails = 0.0f; // 0.82 shimmer + sub + 0.68 texture noise

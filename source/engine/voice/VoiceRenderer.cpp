@@ -257,6 +257,7 @@ struct RunningVoices
     bool readLater = false;
     std::array<PadVoice*, PadEngine::numVoices> begun{};
     std::array<VoiceSampleParts, PadEngine::numVoices> parts;
+    std::array<WaitingFilterSection, PadEngine::numVoices> waitingFilters;
     FilterSectionGroup filters;
 };
 
@@ -273,6 +274,8 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     // read them voice by voice). So are the filter sections of Full and
     // Optimal from two voices on.
     call.filterLater = !EngineMath::reference && !call.saver && running.count >= 2;
+    for (size_t k = 0; k < running.parts.size(); ++k)
+        running.parts[k].filter = &running.waitingFilters[k];
     running.readLater =
         !EngineMath::reference && (((chain.auraOn || chain.glowOn) && running.count >= 3) || call.filterLater);
 }
