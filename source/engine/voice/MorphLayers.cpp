@@ -435,96 +435,154 @@ const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, con
     return patch.settingsCache.settings;
 }
 
-float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
-                                double auraMotion) noexcept
+void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept
 {
+    const double partialStep = 0.04 * step.x + step.phase, motionStep = 0.73 + 0.05 * step.auraMotion;
+    angles[0] = partialStep + (0.18 * step.x + 0.6 * step.variationC);
+    angles[1] = partialStep;
+    angles[2] = motionStep + (0.25 * step.auraMotion + 1.2 * step.randomPhaseOffset);
+    angles[3] = motionStep;
+}
+
+CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                 double auraMotion) noexcept
+{
+    CoreStep step;
     if (s.frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.coreAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const float x = voice.driftScaled;
     const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
-    const double phase =
-        advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
+    step.silent = false;
+    step.phase = advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
+    step.sweepAngle = s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset;
+    step.position = s.corePosition;
+    step.x = x;
+    step.thicken = s.coreThicken;
+    if (step.thicken > morphLayerThreshold)
+        step.offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
+    step.amount = amount;
+    step.level = s.coreLevel;
+    return step;
+}
+
+float readMorphWavetableCore (const CoreStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
 
     // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-    const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset);
-    const float position = clamp01 (s.corePosition + 0.2f * sweep + 0.1f * x);
+    const float x = step.x;
+    const float sweep = 0.5f + 0.5f * sineOf (step.sweepAngle);
+    const float position = clamp01 (step.position + 0.2f * sweep + 0.1f * x);
     const auto& bank = morphBankForReading();
-    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
+    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), step.phase);
 
     // Softening: average with two reads about half a sample's step ahead and behind, a
     // gentle low-pass that grows with hue and mist.
-    const float thicken = s.coreThicken;
+    const float thicken = step.thicken;
     if (thicken > morphLayerThreshold)
     {
-        const double offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
         const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
-        const float ahead = readMorphBankSlice (shifted, phase + offset);
-        const float behind = readMorphBankSlice (shifted, phase - offset);
+        const float ahead = readMorphBankSlice (shifted, step.phase + step.offset);
+        const float behind = readMorphBankSlice (shifted, step.phase - step.offset);
         value += ((ahead + value + behind) / 3.0f - value) * thicken;
     }
 
-    return amount * value * s.coreLevel * 0.26f;
+    return step.amount * value * step.level * 0.26f;
 }
 
-float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
                                 double auraMotion) noexcept
 {
+    return readMorphWavetableCore (stepMorphWavetableCore (s, voice, wavetablePhase, auraMotion));
+}
+
+HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                     double auraMotion) noexcept
+{
+    HarmonicStep step;
     if (s.frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.harmonicAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const float x = voice.driftScaled;
     const double base = s.harmonicPitch * voice.currentFrequency;
     const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double step = radiansPerSample (base, voice) * drift;
-    const double phase = advancePhase (harmonicPhase, step);
+    const double increment = radiansPerSample (base, voice) * drift;
+    step.phase = advancePhase (harmonicPhase, increment);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
     if (partials < 3)
         partials = 2;
     partials = std::min (partials, maxHarmonicPartials);
+    step.partials = partials;
 
     // The partials that reach half the sample rate fade out (the weights'
     // total stays, so the layer only loses what would alias).
-    const double cycles = step * (1.0 / twoPi);
+    const double cycles = increment * (1.0 / twoPi);
     float fundamentalKeep = 1.0f;
-    std::array<float, maxHarmonicPartials + 1> fadedWeights;
-    const bool fading = !partialsClearOfFade (partials * cycles);
-    if (fading)
+    step.weights = s.harmonicWeights;
+    if (!partialsClearOfFade (partials * cycles))
     {
         fundamentalKeep = partialKeep (cycles);
         for (int i = 1; i <= partials; ++i)
-            fadedWeights[static_cast<size_t> (i)] =
+            step.weights[static_cast<size_t> (i)] =
                 s.harmonicWeights[static_cast<size_t> (i)] * partialKeep (i * cycles);
     }
 
-    const float motionDepth = s.harmonicMotionDepth;
-    const auto& weights = fading ? fadedWeights : s.harmonicWeights;
+    step.total = s.harmonicTotals[static_cast<size_t> (partials)];
+    if (step.total <= 0.0001f)
+        return step;
+
+    step.silent = false;
+    step.x = x;
+    step.auraMotion = auraMotion;
+    step.randomPhaseOffset = voice.randomPhaseOffset;
+    step.variationC = voice.variationC;
+    step.motionDepth = s.harmonicMotionDepth;
+    step.blend = s.harmonicBlend;
+    step.shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
+    step.depth = 0.14f * fundamentalKeep;
+    step.amount = amount;
+    step.level = s.harmonicLevel;
+    step.follow = s.harmonicFollower * voice.auraFollower + 0.2f;
+    return step;
+}
+
+float readMorphHarmonicLayer (const HarmonicStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
+    const float x = step.x;
+    const double phase = step.phase, auraMotion = step.auraMotion;
+    const int partials = step.partials;
+    const float motionDepth = step.motionDepth;
+    const auto& weights = step.weights;
     float sum = 0.0f;
     if (EngineMath::reference)
     {
         for (int i = 1; i <= partials; ++i)
         {
             const float weight = weights[static_cast<size_t> (i)];
-            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * auraMotion + 1.2 * voice.randomPhaseOffset);
-            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
+            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * auraMotion + 1.2 * step.randomPhaseOffset);
+            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * step.variationC);
             sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
         }
     }
     else
     {
         // Both the partial and its motion are sines of an angle growing by a fixed step with i.
-        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * auraMotion;
-        const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
-                                  motionStep + (0.25 * auraMotion + 1.2 * voice.randomPhaseOffset), motionStep};
+        double angles[4];
+        harmonicSeriesAngles (step, angles);
         float sn[4], cs[4];
         sinCos4 (angles, sn, cs);
 #ifdef CORVESSA_BATCH_SINE_SSE2
@@ -553,23 +611,24 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
         }
 #endif
     }
-    const float total = s.harmonicTotals[static_cast<size_t> (partials)];
-    if (total <= 0.0001f)
-        return 0.0f;
-    float value = sum / total;
+    float value = sum / step.total;
 
     // Blend towards a softly saturated average with two slightly shifted sines.
-    const float blend = s.harmonicBlend;
+    const float blend = step.blend;
     if (blend > morphLayerThreshold)
     {
-        const double shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
-        const float depth = 0.14f * fundamentalKeep;
-        const float up = tanhOf ((depth * sineOf (phase + shift) + value) * 1.08f);
-        const float down = tanhOf ((depth * sineOf (phase - shift) + value) * 1.08f);
+        const float up = tanhOf ((step.depth * sineOf (phase + step.shift) + value) * 1.08f);
+        const float down = tanhOf ((step.depth * sineOf (phase - step.shift) + value) * 1.08f);
         value += ((up + value + down) / 3.0f - value) * blend;
     }
 
-    return amount * tanhOf (1.1f * value) * s.harmonicLevel * (s.harmonicFollower * voice.auraFollower + 0.2f) * 0.22f;
+    return step.amount * tanhOf (1.1f * value) * step.level * step.follow * 0.22f;
+}
+
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                double auraMotion) noexcept
+{
+    return readMorphHarmonicLayer (stepMorphHarmonicLayer (s, voice, harmonicPhase, auraMotion));
 }
 
 float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
@@ -1073,6 +1132,114 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
 
     return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *
            (0.72f + 0.28f * motion);
+}
+
+namespace
+{
+// An angle moved into -pi..pi by whole turns, in double before it is narrowed
+// to a float lane (the slow motion angles run to thousands of radians).
+float withinHalfTurn (double angle) noexcept
+{
+    return static_cast<float> (angle - twoPi * floorOf (angle * (1.0 / twoPi) + 0.5));
+}
+
+// The lanes from `count` up to the next whole register of the widest level:
+// read, but never stored.
+int paddedLanes (int count) noexcept { return std::min (layerLanesMax, (count + 15) & ~15); }
+} // namespace
+
+namespace
+{
+// The reads of `count` steps: one by one when there is only one, else laid
+// out in lanes by fill (lane, its step, or null for a lane past count) and
+// read by `readLanes`.
+template <typename Lanes, typename Step, typename ReadOne, typename Fill, typename ReadLanes>
+void readStepsInLanes (const Step* const* steps, int count, float* values, ReadOne readOne, Fill fill,
+                       ReadLanes readLanes) noexcept
+{
+    if (count < 2)
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = readOne (*steps[i]);
+        return;
+    }
+
+    Lanes lanes;
+    lanes.count = count;
+    for (int k = 0; k < paddedLanes (count); ++k)
+        fill (lanes, static_cast<size_t> (k), k < count ? steps[k] : nullptr);
+    readLanes (lanes, values);
+}
+} // namespace
+
+void readMorphWavetableCores (const LayerKernels& kernels, const CoreStep* const* steps, int count,
+                              float* values) noexcept
+{
+    const auto fill = [] (CoreLanes& lanes, size_t k, const CoreStep* step)
+    {
+        if (step == nullptr)
+        {
+            lanes.phase[k] = lanes.offset[k] = 0.0;
+            lanes.sweepAngle[k] = lanes.position[k] = lanes.x[k] = lanes.thicken[k] = 0.0f;
+            lanes.amount[k] = lanes.level[k] = 0.0f;
+            return;
+        }
+        lanes.phase[k] = step->phase;
+        lanes.offset[k] = step->offset;
+        // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
+        lanes.sweepAngle[k] = withinHalfTurn (static_cast<double> (static_cast<float> (step->sweepAngle)));
+        lanes.position[k] = step->position;
+        lanes.x[k] = step->x;
+        lanes.thicken[k] = step->thicken;
+        lanes.thickens = lanes.thickens || step->thicken > morphLayerThreshold;
+        lanes.amount[k] = step->amount;
+        lanes.level[k] = step->level;
+    };
+    readStepsInLanes<CoreLanes> (steps, count, values, readMorphWavetableCore, fill,
+                                 [&kernels] (const CoreLanes& lanes, float* v)
+                                 { kernels.readCore (lanes, morphBankForReading()[0].data(), v); });
+}
+
+void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* const* steps, int count,
+                              float* values) noexcept
+{
+    const auto fill = [] (HarmonicLanes& lanes, size_t k, const HarmonicStep* step)
+    {
+        if (step == nullptr)
+        {
+            // A silent lane: no partials, a total of 1.
+            lanes.start[k] = lanes.step[k] = lanes.motionStart[k] = lanes.motionStep[k] = 0.0f;
+            lanes.up[k] = lanes.down[k] = 0.0f;
+            for (auto& w : lanes.weights)
+                w[k] = 0.0f;
+            lanes.total[k] = 1.0f;
+            lanes.motionDepth[k] = lanes.blend[k] = lanes.depth[k] = 0.0f;
+            lanes.amount[k] = lanes.level[k] = lanes.follow[k] = 0.0f;
+            return;
+        }
+        double angles[4];
+        harmonicSeriesAngles (*step, angles);
+        lanes.start[k] = withinHalfTurn (angles[0]);
+        lanes.step[k] = withinHalfTurn (angles[1]);
+        lanes.motionStart[k] = withinHalfTurn (angles[2]);
+        lanes.motionStep[k] = withinHalfTurn (angles[3]);
+        lanes.up[k] = static_cast<float> (step->phase + step->shift);
+        lanes.down[k] = static_cast<float> (step->phase - step->shift);
+        lanes.partials = std::max (lanes.partials, step->partials);
+        for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
+            lanes.weights[static_cast<size_t> (i - 1)][k] =
+                i <= step->partials ? step->weights[static_cast<size_t> (i)] : 0.0f;
+        lanes.total[k] = step->total;
+        lanes.motionDepth[k] = step->motionDepth;
+        lanes.blend[k] = step->blend;
+        lanes.depth[k] = step->depth;
+        lanes.amount[k] = step->amount;
+        lanes.level[k] = step->level;
+        lanes.follow[k] = step->follow;
+    };
+    readStepsInLanes<HarmonicLanes> (steps, count, values, readMorphHarmonicLayer, fill,
+                                     [&kernels] (const HarmonicLanes& lanes, float* v)
+                                     { kernels.readHarmonic (lanes, v); });
 }
 
 // The same layers with their settings made for this one sample.

@@ -2,6 +2,7 @@
 
 #include "MorphBank.h"
 #include "engine/dsp/FastMath.h"
+#include "engine/dsp/LayerKernels.h"
 
 #include <array>
 #include <cmath>
@@ -310,6 +311,51 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept;
 GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
                                  double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
+
+// The core and the harmonic layer in two steps each, as the aura and the
+// glow: the step moves the voice's phase on and keeps what the read needs.
+struct CoreStep
+{
+    bool silent = true;
+    double phase = 0.0;      // where the bank is read
+    double offset = 0.0;     // how far ahead and behind the thickening reads are (when it thickens)
+    double sweepAngle = 0.0; // where the position's slow sweep is read
+    float position = 0.0f;   // the position before the sweep and the drift
+    float x = 0.0f;          // the drift of this sample
+    float thicken = 0.0f, amount = 0.0f, level = 0.0f;
+};
+
+struct HarmonicStep
+{
+    bool silent = true;
+    int partials = 0;
+    double phase = 0.0, auraMotion = 0.0;
+    double shift = 0.0; // the blend's two sines are read this far either side of the phase
+    float x = 0.0f, randomPhaseOffset = 0.0f, variationC = 0.0f;
+    std::array<float, 11> weights{}; // of the partials 1..partials, faded at the top
+    float total = 0.0f, motionDepth = 0.0f, blend = 0.0f, depth = 0.0f;
+    float amount = 0.0f, level = 0.0f, follow = 0.0f;
+};
+
+CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                 double auraMotion) noexcept;
+float readMorphWavetableCore (const CoreStep& step) noexcept;
+
+HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                     double auraMotion) noexcept;
+float readMorphHarmonicLayer (const HarmonicStep& step) noexcept;
+
+// The first angles and the steps of the harmonic read's two sine series: the
+// partials' (start, step) and their motions' (start, step).
+void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept;
+
+// The reads of `count` non-silent steps into values[0..count-1]: side by side
+// in the lanes of `kernels` (within a few millionths of reading them one by
+// one), or one by one when there is only one.
+void readMorphWavetableCores (const LayerKernels& kernels, const CoreStep* const* steps, int count,
+                              float* values) noexcept;
+void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* const* steps, int count,
+                              float* values) noexcept;
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
 // within a few 1e-7 of reading them one by one (the same read on the reference

@@ -513,7 +513,7 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
                                            const PresetData& patch, bool readLater, VoiceSampleParts& parts) noexcept
 {
     auto& phases = voice.layerPhases;
-    parts.readsWaiting = readLater && (chain.auraOn || chain.glowOn);
+    parts.readsWaiting = readLater;
     parts.auraOn = chain.auraOn;
     if (chain.auraOn)
     {
@@ -559,21 +559,38 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
 }
 
 // The morph layers (core, harmonic, granular, texture) and the air layer,
-// silent with the classic engine, and the voice's layer motion factor.
+// silent with the classic engine, and the voice's layer motion factor. With
+// readLater the core and the harmonic layer move on now and their reads wait
+// for the other voices'.
 CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                                           const MorphLayerSettings& ls, const MorphLayerVoice& lv,
-                                          const VoiceModulation& vm, VoiceSampleParts& parts) noexcept
+                                          const VoiceModulation& vm, bool readLater, VoiceSampleParts& parts) noexcept
 {
     float morph = 0.0f, air = 0.0f;
+    parts.coreWaiting = false;
+    parts.harmonicWaiting = false;
     if (!frame.classic)
     {
         auto& phases = voice.layerPhases;
         auto& state = voice.auxState;
-        morph =
-            renderMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable], phases[LayerPhaseSlot::auraMotion]);
-        if (chain.harmonicOn)
-            morph +=
-                renderMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic], phases[LayerPhaseSlot::auraMotion]);
+        if (readLater)
+        {
+            parts.coreWaiting = true;
+            parts.core =
+                stepMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable], phases[LayerPhaseSlot::auraMotion]);
+            parts.harmonicWaiting = chain.harmonicOn;
+            if (chain.harmonicOn)
+                parts.harmonic = stepMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic],
+                                                         phases[LayerPhaseSlot::auraMotion]);
+        }
+        else
+        {
+            morph = renderMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable],
+                                              phases[LayerPhaseSlot::auraMotion]);
+            if (chain.harmonicOn)
+                morph += renderMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic],
+                                                   phases[LayerPhaseSlot::auraMotion]);
+        }
         if (chain.granularOn)
             morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA],
                                                voice.auxRandom[GrainSlot::grainB], voice.fluxSpread[GrainSlot::grainA],
@@ -763,7 +780,7 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
     const auto lv = makeLayerVoice (voice, chain, shared, f, sr);
     runHiddenLayers (voice, chain, ls, lv, vm, patch, readLater, parts);
-    runMorphLayers (voice, chain, frame, ls, lv, vm, parts);
+    runMorphLayers (voice, chain, frame, ls, lv, vm, readLater, parts);
 }
 
 //==============================================================================
@@ -836,8 +853,54 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
-void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept
+namespace
 {
+// The waiting reads of one of the two lane-wide layers: the voices whose
+// step is silent read 0 and take no lane.
+template <typename Step, typename Waiting, typename StepOf, typename ReadAll>
+void readLaneLayer (VoiceSampleParts* parts, int count, const LayerKernels& kernels, float (&values)[32],
+                    Waiting waiting, StepOf stepOf, ReadAll readAll) noexcept
+{
+    const Step* steps[32];
+    int slots[32];
+    float read[32];
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        values[i] = 0.0f;
+        auto& p = parts[i];
+        if (!p.readsWaiting || !waiting (p) || stepOf (p).silent)
+            continue;
+        steps[n] = &stepOf (p);
+        slots[n++] = i;
+    }
+    readAll (kernels, steps, n, read);
+    for (int k = 0; k < n; ++k)
+        values[slots[k]] = read[k];
+}
+} // namespace
+
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels) noexcept
+{
+    count = juce::jmin (count, layerLanesMax);
+
+    // The core and the harmonic layer of all the voices at once, added in
+    // front of the other morph layers.
+    float cores[32], harmonics[32];
+    readLaneLayer<CoreStep> (
+        parts, count, kernels, cores, [] (const VoiceSampleParts& p) { return p.coreWaiting; },
+        [] (VoiceSampleParts& p) -> const CoreStep& { return p.core; },
+        [] (const LayerKernels& k, const CoreStep* const* steps, int n, float* values)
+        { readMorphWavetableCores (k, steps, n, values); });
+    readLaneLayer<HarmonicStep> (
+        parts, count, kernels, harmonics, [] (const VoiceSampleParts& p) { return p.harmonicWaiting; },
+        [] (VoiceSampleParts& p) -> const HarmonicStep& { return p.harmonic; },
+        [] (const LayerKernels& k, const HarmonicStep* const* steps, int n, float* values)
+        { readMorphHarmonicLayers (k, steps, n, values); });
+    for (int i = 0; i < count; ++i)
+        if (parts[i].readsWaiting && (parts[i].coreWaiting || parts[i].harmonicWaiting))
+            parts[i].morph = (cores[i] + harmonics[i]) + parts[i].morph;
+
     // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {

@@ -266,10 +266,10 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
         if (voice.active)
             running.voices[running.count++] = &voice;
 
-    // The aura's and glow's reads of the voices are taken side by side on the
-    // fast path when three voices or more run (fewer, and the reference path,
+    // The layers' reads of the voices are taken side by side on the fast path
+    // when two voices or more run the layers (one, and the reference path,
     // read them voice by voice).
-    running.readLater = !EngineMath::reference && (chain.auraOn || chain.glowOn) && running.count >= 3;
+    running.readLater = !EngineMath::reference && chain.hiddenOn && running.count >= 2;
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -339,7 +339,7 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
                 ++numBegun;
             }
 
-        readWaitingLayers (running.parts.data(), numBegun);
+        readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels());
 
         for (int v = 0; v < numBegun; ++v)
             sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);

@@ -1,0 +1,69 @@
+#pragma once
+
+// The harmonic and wavetable-core layers of many voices read side by side, one
+// voice in each lane, as wide as the processor allows: one table of functions
+// per instruction set, each built in a translation unit of its own, and one
+// table chosen for an engine when it is made (as the unison kernels are).
+// The voices' steps are laid out field by field here (one array per field),
+// so that a register loads the same field of several voices at once.
+
+#include "SimdLevel.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+// At most this many voices are read at once.
+constexpr int layerLanesMax = 32;
+
+template <typename T> using LayerLane = std::array<T, layerLanesMax>;
+
+// The harmonic layer's partials (up to ten) read as two sine series: the
+// partial i's angle and its motion's angle grow by a fixed step with i.
+struct HarmonicLanes
+{
+    static constexpr int maxPartials = 10;
+
+    int count = 0;    // voices filled in (lanes 0..count-1)
+    int partials = 0; // the most partials any of them reads
+    // The first partial's angle and the step to the next, and the same for
+    // the partials' slow motion; each within -pi..pi.
+    alignas (64) LayerLane<float> start, step, motionStart, motionStep;
+    // Where the blend's two shifted sines are read (the phase plus and minus its shift).
+    alignas (64) LayerLane<float> up, down;
+    // Each partial's weight (0 past a voice's own count of partials).
+    alignas (64) std::array<LayerLane<float>, maxPartials> weights;
+    alignas (64) LayerLane<float> total, motionDepth, blend, depth, amount, level, follow;
+};
+
+// The core's three reads of the morph bank: at the phase and, when the voice
+// thickens, a shifted position half a step ahead and behind.
+struct CoreLanes
+{
+    int count = 0;
+    bool thickens = false; // some voice thickens
+    alignas (64) LayerLane<double> phase, offset;
+    alignas (64) LayerLane<float> sweepAngle; // within -pi..pi
+    alignas (64) LayerLane<float> position, x, thicken, amount, level;
+};
+
+struct LayerKernels
+{
+    SimdLevel level;
+
+    // values[i] for the voices 0..lanes.count-1; lanes past count are read
+    // but their values not written.
+    void (*readHarmonic) (const HarmonicLanes& lanes, float* values) noexcept;
+    void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
+};
+
+// Each level's table; null where this build has no kernels for it.
+const LayerKernels& getLayerKernelsSse2() noexcept;
+const LayerKernels* getLayerKernelsAvx2() noexcept;
+const LayerKernels* getLayerKernelsAvx512() noexcept;
+
+// The table of a level the processor runs (see chooseSimdLevel).
+const LayerKernels& getLayerKernels (SimdLevel level) noexcept;
+
+} // namespace corvessa
