@@ -1,6 +1,6 @@
 #pragma once
 
-// The harmonic and wavetable-core layers of many voices read side by side, one
+// The harmonic, wavetable-core and granular layers of many voices read side by side, one
 // voice in each lane, as wide as the processor allows: one table of functions
 // per instruction set, each built in a translation unit of its own, and one
 // table chosen for an engine when it is made (as the unison kernels are).
@@ -48,6 +48,17 @@ struct CoreLanes
     alignas (64) LayerLane<float> position, x, thicken, amount, level;
 };
 
+// The granular layer's two grains, each a Hann window over a read of the
+// bank, smeared (when the voice smears) by reads a little ahead and behind.
+struct GranularLanes
+{
+    int count = 0;
+    bool smears = false;                              // some voice smears
+    alignas (64) LayerLane<double> uA, uB, smearStep; // in cycles
+    alignas (64) LayerLane<float> windowAngle;        // grain A's window angle, 0..2pi
+    alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
+};
+
 struct LayerKernels
 {
     SimdLevel level;
@@ -56,6 +67,7 @@ struct LayerKernels
     // but their values not written.
     void (*readHarmonic) (const HarmonicLanes& lanes, float* values) noexcept;
     void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
+    void (*readGranular) (const GranularLanes& lanes, const float* bank, float* values) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

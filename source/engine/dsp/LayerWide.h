@@ -117,12 +117,11 @@ template <typename Lanes> struct LayerWide
         return {lower * I (256), upper * I (256), scaled - xsimd::to_float (lower)};
     }
 
-    // The bank at a phase in radians (any value: its fraction of a turn is read).
-    static F read (const float* bank, const Slice& tables, D low, D high) noexcept
+    // The bank at a place in cycles (any value: its fraction is read).
+    static F readCycles (const float* bank, const Slice& tables, D low, D high) noexcept
     {
-        const auto place = [] (D phase, D& whole)
+        const auto place = [] (D cycles, D& whole)
         {
-            const auto cycles = phase / D (turn);
             const auto index = (cycles - xsimd::floor (cycles)) * D (256.0);
             whole = xsimd::min (xsimd::floor (index), D (255.0));
             return index - whole;
@@ -139,6 +138,12 @@ template <typename Lanes> struct LayerWide
         const auto fromLower = li + g * (lj - li);
         const auto fromUpper = ui + g * (uj - ui);
         return fromLower + tables.blend * (fromUpper - fromLower);
+    }
+
+    // The same at a phase in radians.
+    static F read (const float* bank, const Slice& tables, D low, D high) noexcept
+    {
+        return readCycles (bank, tables, low * D (1.0 / turn), high * D (1.0 / turn));
     }
 
     static void readCore (const CoreLanes& in, const float* bank, float* values) noexcept
@@ -163,15 +168,63 @@ template <typename Lanes> struct LayerWide
                 const auto offsetHigh = D::load_aligned (in.offset.data() + first + doubleLanes);
                 const auto ahead = read (bank, shifted, low + offsetLow, high + offsetHigh);
                 const auto behind = read (bank, shifted, low - offsetLow, high - offsetHigh);
-                value = xsimd::select (thickening, value + ((ahead + value + behind) / F (3.0f) - value) * thicken,
-                                       value);
+                value =
+                    xsimd::select (thickening, value + ((ahead + value + behind) / F (3.0f) - value) * thicken, value);
             }
 
             store (at (in.amount, first) * value * at (in.level, first) * F (0.26f), first, in.count, values);
         }
     }
 
-    static constexpr LayerKernels kernels (SimdLevel level) noexcept { return {level, readHarmonic, readCore}; }
+    static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
+    {
+        const auto atDouble = [] (const LayerLane<double>& lane, int first, D& low, D& high)
+        {
+            low = D::load_aligned (lane.data() + first);
+            high = D::load_aligned (lane.data() + first + doubleLanes);
+        };
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            // Grain B runs half a cycle behind A: its window is A's upside down.
+            F windowSine, windowCosine;
+            Lanes::sinCos (at (in.windowAngle, first), windowSine, windowCosine);
+            const auto windowA = F (0.5f) - F (0.5f) * windowCosine;
+            const auto windowB = F (0.5f) + F (0.5f) * windowCosine;
+            const auto sliceA = slice (at (in.positionA, first));
+            const auto sliceB = slice (at (in.positionB, first));
+            const auto grains = [&] (D aLow, D aHigh, D bLow, D bHigh)
+            {
+                return (windowA * readCycles (bank, sliceA, aLow, aHigh) +
+                        windowB * readCycles (bank, sliceB, bLow, bHigh)) *
+                       F (0.92f);
+            };
+            D aLow, aHigh, bLow, bHigh;
+            atDouble (in.uA, first, aLow, aHigh);
+            atDouble (in.uB, first, bLow, bHigh);
+            auto value = grains (aLow, aHigh, bLow, bHigh);
+
+            // Each grain smeared over a few neighbouring read positions.
+            const auto smear = at (in.smear, first);
+            const auto smearing = smear > F (silentBelow);
+            if (in.smears && xsimd::any (smearing))
+            {
+                D dLow, dHigh;
+                atDouble (in.smearStep, first, dLow, dHigh);
+                const auto later = grains (aLow + dLow, aHigh + dHigh, bLow + dLow, bHigh + dHigh);
+                const auto earlier = grains (aLow - dLow + D (1.0), aHigh - dHigh + D (1.0), bLow - dLow + D (1.0),
+                                             bHigh - dHigh + D (1.0));
+                value = xsimd::select (smearing, value + ((later + value + earlier) / F (3.0f) - value) * smear, value);
+            }
+
+            store (at (in.amount, first) * value * at (in.level, first) * at (in.follow, first) * F (0.3f), first,
+                   in.count, values);
+        }
+    }
+
+    static constexpr LayerKernels kernels (SimdLevel level) noexcept
+    {
+        return {level, readHarmonic, readCore, readGranular};
+    }
 };
 } // namespace
 } // namespace corvessa

@@ -631,16 +631,17 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     return readMorphHarmonicLayer (stepMorphHarmonicLayer (s, voice, harmonicPhase, auraMotion));
 }
 
-float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
-                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
-                                std::uint32_t& noiseSeed) noexcept
+GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                     float& grainStartA, float& grainStartB, float& grainPositionA,
+                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
+    GranularStep step;
     const auto& frame = s.frame;
     if (frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.granularAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const double before = grainClock;
     grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
@@ -667,27 +668,44 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const double size = s.granularSize;
     const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * s.slowDriftAmount;
 
-    const double tB = wrapUnit (t + 0.5);
-    const double uA = wrapUnit (t * size + grainStartA + offset + 1.0);
-    const double uB = wrapUnit (tB * size + grainStartB - offset + 1.0);
+    step.silent = false;
+    step.clock = t;
+    step.tB = wrapUnit (t + 0.5);
+    step.uA = wrapUnit (t * size + grainStartA + offset + 1.0);
+    step.uB = wrapUnit (step.tB * size + grainStartB - offset + 1.0);
+    step.positionA = grainPositionA;
+    step.positionB = grainPositionB;
+    step.smear = s.granularSmear;
+    step.smearStep = s.granularSmearStep;
+    step.amount = amount;
+    step.level = s.granularLevel;
+    step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
+    return step;
+}
+
+float readMorphGranularLayer (const GranularStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
     float windowA, windowB;
     if (EngineMath::reference)
     {
-        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
-        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * step.clock));
+        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * step.tB));
     }
     else
     {
         // Grain B runs half a cycle behind A: its window is A's upside down.
         float sn, cs;
-        fast::sinCos (static_cast<float> (twoPi * t), sn, cs);
+        fast::sinCos (static_cast<float> (twoPi * step.clock), sn, cs);
         windowA = 0.5f - 0.5f * cs;
         windowB = 0.5f + 0.5f * cs;
     }
 
     const auto& bank = morphBankForReading();
-    const auto sliceA = sliceMorphWavetableBank (bank, grainPositionA);
-    const auto sliceB = sliceMorphWavetableBank (bank, grainPositionB);
+    const auto sliceA = sliceMorphWavetableBank (bank, step.positionA);
+    const auto sliceB = sliceMorphWavetableBank (bank, step.positionB);
     // The fast path reads the grains at their cycle positions, without the turn to
     // radians and back.
     const bool inCycles = !EngineMath::reference;
@@ -695,19 +713,28 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     { return inCycles ? readMorphBankCycle (slice, cycles) : readMorphBankSlice (slice, twoPi * cycles); };
     const auto grains = [&] (double readA, double readB)
     { return (windowA * read (sliceA, readA) + windowB * read (sliceB, readB)) * 0.92f; };
+    const double uA = step.uA, uB = step.uB;
     float value = grains (uA, uB);
 
     // Smear each grain over a few neighbouring read positions.
-    const float smear = s.granularSmear;
+    const float smear = step.smear;
     if (smear > morphLayerThreshold)
     {
-        const double d = s.granularSmearStep;
+        const double d = step.smearStep;
         const float later = grains (wrapUnit (uA + d), wrapUnit (uB + d));
         const float earlier = grains (wrapUnit (uA - d + 1.0), wrapUnit (uB - d + 1.0));
         value += ((later + value + earlier) / 3.0f - value) * smear;
     }
 
-    return amount * value * s.granularLevel * (s.granularFollower * voice.brightnessFollower + 0.16f) * 0.3f;
+    return step.amount * value * step.level * step.follow * 0.3f;
+}
+
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                std::uint32_t& noiseSeed) noexcept
+{
+    return readMorphGranularLayer (stepMorphGranularLayer (s, voice, grainClock, grainStartA, grainStartB,
+                                                           grainPositionA, grainPositionB, noiseSeed));
 }
 
 float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
@@ -1240,6 +1267,35 @@ void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* c
     readStepsInLanes<HarmonicLanes> (steps, count, values, readMorphHarmonicLayer, fill,
                                      [&kernels] (const HarmonicLanes& lanes, float* v)
                                      { kernels.readHarmonic (lanes, v); });
+}
+
+void readMorphGranularLayers (const LayerKernels& kernels, const GranularStep* const* steps, int count,
+                              float* values) noexcept
+{
+    const auto fill = [] (GranularLanes& lanes, size_t k, const GranularStep* step)
+    {
+        if (step == nullptr)
+        {
+            lanes.uA[k] = lanes.uB[k] = lanes.smearStep[k] = 0.0;
+            lanes.windowAngle[k] = lanes.positionA[k] = lanes.positionB[k] = lanes.smear[k] = 0.0f;
+            lanes.amount[k] = lanes.level[k] = lanes.follow[k] = 0.0f;
+            return;
+        }
+        lanes.uA[k] = step->uA;
+        lanes.uB[k] = step->uB;
+        lanes.smearStep[k] = step->smearStep;
+        lanes.windowAngle[k] = static_cast<float> (twoPi * step->clock);
+        lanes.positionA[k] = step->positionA;
+        lanes.positionB[k] = step->positionB;
+        lanes.smear[k] = step->smear;
+        lanes.smears = lanes.smears || step->smear > morphLayerThreshold;
+        lanes.amount[k] = step->amount;
+        lanes.level[k] = step->level;
+        lanes.follow[k] = step->follow;
+    };
+    readStepsInLanes<GranularLanes> (steps, count, values, readMorphGranularLayer, fill,
+                                     [&kernels] (const GranularLanes& lanes, float* v)
+                                     { kernels.readGranular (lanes, morphBankForReading()[0].data(), v); });
 }
 
 // The same layers with their settings made for this one sample.

@@ -312,8 +312,8 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
                                  double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
 
-// The core and the harmonic layer in two steps each, as the aura and the
-// glow: the step moves the voice's phase on and keeps what the read needs.
+// The core, the harmonic and the granular layer in two steps each, as the
+// aura and the glow: the step moves the voice's phase on and keeps what the read needs.
 struct CoreStep
 {
     bool silent = true;
@@ -337,6 +337,16 @@ struct HarmonicStep
     float amount = 0.0f, level = 0.0f, follow = 0.0f;
 };
 
+struct GranularStep
+{
+    bool silent = true;
+    double clock = 0.0, tB = 0.0;             // grain A's and grain B's place in their windows, 0..1
+    double uA = 0.0, uB = 0.0;                // where each grain reads its table, in cycles 0..1
+    double smearStep = 0.0;                   // how far the smearing reads are either side, in cycles
+    float positionA = 0.0f, positionB = 0.0f; // the grains' bank positions
+    float smear = 0.0f, amount = 0.0f, level = 0.0f, follow = 0.0f;
+};
+
 CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
                                  double auraMotion) noexcept;
 float readMorphWavetableCore (const CoreStep& step) noexcept;
@@ -344,6 +354,13 @@ float readMorphWavetableCore (const CoreStep& step) noexcept;
 HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
                                      double auraMotion) noexcept;
 float readMorphHarmonicLayer (const HarmonicStep& step) noexcept;
+
+// The grain clock, the two grains' starts and bank positions and the voice's
+// noise draws are advanced by the step.
+GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                     float& grainStartA, float& grainStartB, float& grainPositionA,
+                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept;
+float readMorphGranularLayer (const GranularStep& step) noexcept;
 
 // The first angles and the steps of the harmonic read's two sine series: the
 // partials' (start, step) and their motions' (start, step).
@@ -355,6 +372,8 @@ void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexce
 void readMorphWavetableCores (const LayerKernels& kernels, const CoreStep* const* steps, int count,
                               float* values) noexcept;
 void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* const* steps, int count,
+                              float* values) noexcept;
+void readMorphGranularLayers (const LayerKernels& kernels, const GranularStep* const* steps, int count,
                               float* values) noexcept;
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;

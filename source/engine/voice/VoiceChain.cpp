@@ -560,8 +560,8 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
 
 // The morph layers (core, harmonic, granular, texture) and the air layer,
 // silent with the classic engine, and the voice's layer motion factor. With
-// readLater the core and the harmonic layer move on now and their reads wait
-// for the other voices'.
+// readLater the core, harmonic and granular layers move on now and their reads
+// wait for the other voices'.
 CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                                           const MorphLayerSettings& ls, const MorphLayerVoice& lv,
                                           const VoiceModulation& vm, bool readLater, VoiceSampleParts& parts) noexcept
@@ -569,6 +569,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
     float morph = 0.0f, air = 0.0f;
     parts.coreWaiting = false;
     parts.harmonicWaiting = false;
+    parts.granularWaiting = false;
     if (!frame.classic)
     {
         auto& phases = voice.layerPhases;
@@ -592,9 +593,22 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
                                                    phases[LayerPhaseSlot::auraMotion]);
         }
         if (chain.granularOn)
-            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA],
-                                               voice.auxRandom[GrainSlot::grainB], voice.fluxSpread[GrainSlot::grainA],
-                                               voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+        {
+            // The grains draw from the voice's noise before the texture does, in either form.
+            if (readLater)
+            {
+                parts.granularWaiting = true;
+                parts.granular = stepMorphGranularLayer (
+                    ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
+                    voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+            }
+            else
+            {
+                morph += renderMorphGranularLayer (
+                    ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
+                    voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+            }
+        }
         if (chain.textureOn)
             morph += renderMorphTextureLayer (ls, lv, state[AuxStateSlot::textureSlow],
                                               state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
@@ -884,9 +898,9 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
 {
     count = juce::jmin (count, layerLanesMax);
 
-    // The core and the harmonic layer of all the voices at once, added in
-    // front of the other morph layers.
-    float cores[32], harmonics[32];
+    // The core, harmonic and granular layers of all the voices at once, added
+    // in front of the texture layer.
+    float cores[32], harmonics[32], grains[32];
     readLaneLayer<CoreStep> (
         parts, count, kernels, cores, [] (const VoiceSampleParts& p) { return p.coreWaiting; },
         [] (VoiceSampleParts& p) -> const CoreStep& { return p.core; },
@@ -897,9 +911,14 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
         [] (VoiceSampleParts& p) -> const HarmonicStep& { return p.harmonic; },
         [] (const LayerKernels& k, const HarmonicStep* const* steps, int n, float* values)
         { readMorphHarmonicLayers (k, steps, n, values); });
+    readLaneLayer<GranularStep> (
+        parts, count, kernels, grains, [] (const VoiceSampleParts& p) { return p.granularWaiting; },
+        [] (VoiceSampleParts& p) -> const GranularStep& { return p.granular; },
+        [] (const LayerKernels& k, const GranularStep* const* steps, int n, float* values)
+        { readMorphGranularLayers (k, steps, n, values); });
     for (int i = 0; i < count; ++i)
-        if (parts[i].readsWaiting && (parts[i].coreWaiting || parts[i].harmonicWaiting))
-            parts[i].morph = (cores[i] + harmonics[i]) + parts[i].morph;
+        if (parts[i].readsWaiting && (parts[i].coreWaiting || parts[i].harmonicWaiting || parts[i].granularWaiting))
+            parts[i].morph = ((cores[i] + harmonics[i]) + grains[i]) + parts[i].morph;
 
     // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)

@@ -178,8 +178,8 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
 //==============================================================================
 // One voice's sample between its chain and its last stage (the layer sum, the
 // level, the onset ramp and the DC blocker). The aura's, the glow's, the
-// core's and the harmonic layer's reads may wait here, so that the reads of several voices are taken side by side
-// before the voices finish their samples (finishVoiceSample).
+// core's, the harmonic and the granular layer's reads may wait here, so that the reads of several voices are taken side
+// by side before the voices finish their samples (finishVoiceSample).
 struct VoiceSampleParts
 {
     bool removed = false; // freed early this sample: it adds nothing
@@ -197,11 +197,12 @@ struct VoiceSampleParts
     GlowStep glow;
     bool readsWaiting = false; // the aura's and glow's reads are still to be taken
     float auraValue = 0.0f, glowValue = 0.0f;
-    // The core's and the harmonic layer's reads wait with them; until they are
-    // taken, morph holds the other morph layers' sum alone.
-    bool coreWaiting = false, harmonicWaiting = false;
+    // The core's, the harmonic and the granular layer's reads wait with them;
+    // until they are taken, morph holds the texture layer alone.
+    bool coreWaiting = false, harmonicWaiting = false, granularWaiting = false;
     CoreStep core;
     HarmonicStep harmonic;
+    GranularStep granular;
 };
 
 // The last stage of a voice's sample: returns what the voice adds to each
@@ -210,7 +211,8 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept;
 
 // Takes the waiting reads of `count` (at most 32) voices' parts: the aura and
-// glow four at a time, the core and the harmonic layer in the lanes of `kernels`.
+// glow four at a time, the core, harmonic and granular layers in the lanes of
+// `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels) noexcept;
 
 //==============================================================================
