@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // This file's own names, apart from those of the test files compiled in one batch with it.
@@ -93,39 +94,55 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
 
                 double worstCore = 0.0, worstHarmonic = 0.0, worstGranular = 0.0;
                 double loudestCore = 0.0, loudestHarmonic = 0.0, loudestGranular = 0.0;
+                // The lanes as the renderer keeps them: made once, then written sample by sample.
+                auto lanes = std::make_unique<LayerLaneSet>();
                 for (int sample = 0; sample < 50; ++sample)
                 {
                     std::vector<CoreStep> cores ((size_t) n);
                     std::vector<HarmonicStep> harmonics ((size_t) n);
                     std::vector<GranularStep> grains ((size_t) n);
-                    std::vector<const CoreStep*> coreSteps;
-                    std::vector<const HarmonicStep*> harmonicSteps;
-                    std::vector<const GranularStep*> grainSteps;
                     for (int k = 0; k < n; ++k)
                     {
-                        // Phases and motion angles anywhere in their spans.
-                        double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
+                        const auto& voice = voices[(size_t) k];
+                        // Phases and motion angles anywhere in their spans; each
+                        // layer steps two copies of its state, one into the lanes.
+                        const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
                         const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
-                        cores[(size_t) k] = stepMorphWavetableCore (settings, voices[(size_t) k], phase, motion);
-                        harmonics[(size_t) k] = stepMorphHarmonicLayer (settings, voices[(size_t) k], phase, motion);
-                        coreSteps.push_back (&cores[(size_t) k]);
-                        harmonicSteps.push_back (&harmonics[(size_t) k]);
+                        double p1 = phase, p2 = phase;
+                        cores[(size_t) k] = stepMorphWavetableCore (settings, voice, p1, motion);
+                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2, motion);
+                        p1 = p2 = phase;
+                        harmonics[(size_t) k] = stepMorphHarmonicLayer (settings, voice, p1, motion);
+                        stepMorphHarmonicLayerInto (lanes->harmonic, k, settings, voice, p2, motion);
 
                         // Grains anywhere in their windows, reading anywhere in the bank.
-                        double clock = std::fmod (0.137 * k + 0.0173 * sample, 1.0);
-                        float startA = std::fmod (0.29f * (float) k, 1.0f), startB = 1.0f - startA;
-                        float positionA = std::fmod (0.41f * (float) k, 1.0f), positionB = 1.0f - positionA;
-                        auto seed = (std::uint32_t) (12345 + k);
-                        grains[(size_t) k] = stepMorphGranularLayer (settings, voices[(size_t) k], clock, startA,
-                                                                     startB, positionA, positionB, seed);
-                        grainSteps.push_back (&grains[(size_t) k]);
+                        const double clock = std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        const float start = std::fmod (0.29f * (float) k, 1.0f);
+                        const float position = std::fmod (0.41f * (float) k, 1.0f);
+                        for (const bool intoLanes : {false, true})
+                        {
+                            double grainClock = clock;
+                            float startA = start, startB = 1.0f - start, positionA = position,
+                                  positionB = 1.0f - position;
+                            auto seed = (std::uint32_t) (12345 + k);
+                            if (intoLanes)
+                                stepMorphGranularLayerInto (lanes->granular, k, settings, voice, grainClock, startA,
+                                                            startB, positionA, positionB, seed);
+                            else
+                                grains[(size_t) k] = stepMorphGranularLayer (settings, voice, grainClock, startA,
+                                                                             startB, positionA, positionB, seed);
+                        }
                     }
                     ASSERT_FALSE (cores[0].silent || harmonics[0].silent || grains[0].silent) << c.name;
 
                     float coreLanes[layerLanesMax], harmonicLanes[layerLanesMax], grainLanes[layerLanesMax];
-                    readMorphWavetableCores (kernels, coreSteps.data(), n, coreLanes);
-                    readMorphHarmonicLayers (kernels, harmonicSteps.data(), n, harmonicLanes);
-                    readMorphGranularLayers (kernels, grainSteps.data(), n, grainLanes);
+                    const auto* bank = morphBankForReading()[0].data();
+                    lanes->core.count = lanes->harmonic.count = lanes->granular.count = n;
+                    kernels.readCore (lanes->core, bank, coreLanes);
+                    kernels.readHarmonic (lanes->harmonic, harmonicLanes);
+                    kernels.readGranular (lanes->granular, bank, grainLanes);
+                    lanes->harmonic.partials = 0;
+                    lanes->core.thickens = lanes->granular.smears = false;
 
                     // The scalar reads with the library's sines and tanh.
                     EngineMath::reference = true;
@@ -134,14 +151,15 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                         loudestCore = std::max (loudestCore, (double) std::abs (coreLanes[k]));
                         loudestHarmonic = std::max (loudestHarmonic, (double) std::abs (harmonicLanes[k]));
                         loudestGranular = std::max (loudestGranular, (double) std::abs (grainLanes[k]));
-                        worstGranular =
-                            std::max (worstGranular,
-                                      (double) std::abs (grainLanes[k] - readMorphGranularLayer (grains[(size_t) k])));
-                        worstCore = std::max (
-                            worstCore, (double) std::abs (coreLanes[k] - readMorphWavetableCore (cores[(size_t) k])));
-                        worstHarmonic = std::max (
-                            worstHarmonic,
-                            (double) std::abs (harmonicLanes[k] - readMorphHarmonicLayer (harmonics[(size_t) k])));
+                        const auto difference = [] (float lane, float scalar)
+                        { return (double) std::abs (lane - scalar); };
+                        worstCore =
+                            std::max (worstCore, difference (coreLanes[k], readMorphWavetableCore (cores[(size_t) k])));
+                        worstHarmonic =
+                            std::max (worstHarmonic,
+                                      difference (harmonicLanes[k], readMorphHarmonicLayer (harmonics[(size_t) k])));
+                        worstGranular = std::max (
+                            worstGranular, difference (grainLanes[k], readMorphGranularLayer (grains[(size_t) k])));
                     }
                     EngineMath::reference = false;
                 }

@@ -28,8 +28,8 @@ struct HarmonicLanes
     int count = 0;    // voices filled in (lanes 0..count-1)
     int partials = 0; // the most partials any of them reads
     // The first partial's angle and the step to the next, and the same for
-    // the partials' slow motion; each within -pi..pi.
-    alignas (64) LayerLane<float> start, step, motionStart, motionStep;
+    // the partials' slow motion (any size: the kernels fold them by whole turns).
+    alignas (64) LayerLane<double> start, step, motionStart, motionStep;
     // Where the blend's two shifted sines are read (the phase plus and minus its shift).
     alignas (64) LayerLane<float> up, down;
     // Each partial's weight (0 past a voice's own count of partials).
@@ -44,7 +44,7 @@ struct CoreLanes
     int count = 0;
     bool thickens = false; // some voice thickens
     alignas (64) LayerLane<double> phase, offset;
-    alignas (64) LayerLane<float> sweepAngle; // within -pi..pi
+    alignas (64) LayerLane<double> sweepAngle; // any size: the kernels fold it by whole turns
     alignas (64) LayerLane<float> position, x, thicken, amount, level;
 };
 
@@ -57,6 +57,14 @@ struct GranularLanes
     alignas (64) LayerLane<double> uA, uB, smearStep; // in cycles
     alignas (64) LayerLane<float> windowAngle;        // grain A's window angle, 0..2pi
     alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
+};
+
+// The lanes of the three layers for one sample of all running voices.
+struct LayerLaneSet
+{
+    CoreLanes core;
+    HarmonicLanes harmonic;
+    GranularLanes granular;
 };
 
 struct LayerKernels

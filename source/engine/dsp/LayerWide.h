@@ -53,6 +53,15 @@ template <typename Lanes> struct LayerWide
         return xsimd::copysign ((F (1.0f) - t) / (F (1.0f) + t), x);
     }
 
+    // Angles of any size moved into -pi..pi by whole turns, in double before
+    // they are narrowed to floats (the slow motion angles run to thousands of radians).
+    static F withinHalfTurn (const LayerLane<double>& lane, int first) noexcept
+    {
+        const auto fold = [] (D angle) { return angle - D (turn) * xsimd::floor (angle * D (1.0 / turn) + D (0.5)); };
+        return Lanes::toFloat (fold (D::load_aligned (lane.data() + first)),
+                               fold (D::load_aligned (lane.data() + first + doubleLanes)));
+    }
+
     // sin (a + i step) for the next i from the sine and cosine of a and of step.
     static void turnOn (F& s, F& c, F stepSine, F stepCosine) noexcept
     {
@@ -66,10 +75,10 @@ template <typename Lanes> struct LayerWide
         for (int first = 0; first < in.count; first += floatLanes)
         {
             F s, c, stepSine, stepCosine, m, mc, motionSine, motionCosine;
-            Lanes::sinCos (at (in.start, first), s, c);
-            Lanes::sinCos (at (in.step, first), stepSine, stepCosine);
-            Lanes::sinCos (at (in.motionStart, first), m, mc);
-            Lanes::sinCos (at (in.motionStep, first), motionSine, motionCosine);
+            Lanes::sinCos (withinHalfTurn (in.start, first), s, c);
+            Lanes::sinCos (withinHalfTurn (in.step, first), stepSine, stepCosine);
+            Lanes::sinCos (withinHalfTurn (in.motionStart, first), m, mc);
+            Lanes::sinCos (withinHalfTurn (in.motionStep, first), motionSine, motionCosine);
 
             // Each partial's weight, moved gently by its own slow motion.
             const auto depth = at (in.motionDepth, first);
@@ -151,7 +160,7 @@ template <typename Lanes> struct LayerWide
         for (int first = 0; first < in.count; first += floatLanes)
         {
             // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-            const auto sweep = F (0.5f) + F (0.5f) * Lanes::sin (at (in.sweepAngle, first));
+            const auto sweep = F (0.5f) + F (0.5f) * Lanes::sin (withinHalfTurn (in.sweepAngle, first));
             const auto x = at (in.x, first);
             const auto position = clamp01 (at (in.position, first) + F (0.2f) * sweep + F (0.1f) * x);
             const auto low = D::load_aligned (in.phase.data() + first);

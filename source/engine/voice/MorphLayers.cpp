@@ -444,8 +444,10 @@ void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexce
     angles[3] = motionStep;
 }
 
-CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
-                                 double auraMotion) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            double& wavetablePhase, double auraMotion) noexcept
 {
     CoreStep step;
     if (s.frame.classic)
@@ -467,6 +469,36 @@ CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVo
     step.amount = amount;
     step.level = s.coreLevel;
     return step;
+}
+
+// What the core's lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (CoreLanes& lanes, size_t k, const CoreStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.phase[k] = step.phase;
+    lanes.offset[k] = step.offset;
+    // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
+    lanes.sweepAngle[k] = static_cast<double> (static_cast<float> (step.sweepAngle));
+    lanes.position[k] = step.position;
+    lanes.x[k] = step.x;
+    lanes.thicken[k] = step.thicken;
+    lanes.thickens = lanes.thickens || step.thicken > morphLayerThreshold;
+    lanes.level[k] = step.level;
+}
+} // namespace
+
+CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                 double auraMotion) noexcept
+{
+    return makeCoreStep (s, voice, wavetablePhase, auraMotion);
+}
+
+void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& wavetablePhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
 float readMorphWavetableCore (const CoreStep& step) noexcept
@@ -502,8 +534,10 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     return readMorphWavetableCore (stepMorphWavetableCore (s, voice, wavetablePhase, auraMotion));
 }
 
-HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
-                                     double auraMotion) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& harmonicPhase, double auraMotion) noexcept
 {
     HarmonicStep step;
     if (s.frame.classic)
@@ -555,6 +589,45 @@ HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLay
     step.level = s.harmonicLevel;
     step.follow = s.harmonicFollower * voice.auraFollower + 0.2f;
     return step;
+}
+
+// What the harmonic lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (HarmonicLanes& lanes, size_t k, const HarmonicStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    double angles[4];
+    harmonicSeriesAngles (step, angles);
+    lanes.start[k] = angles[0];
+    lanes.step[k] = angles[1];
+    lanes.motionStart[k] = angles[2];
+    lanes.motionStep[k] = angles[3];
+    lanes.up[k] = static_cast<float> (step.phase + step.shift);
+    lanes.down[k] = static_cast<float> (step.phase - step.shift);
+    lanes.partials = std::max (lanes.partials, step.partials);
+    for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
+        lanes.weights[static_cast<size_t> (i - 1)][k] =
+            i <= step.partials ? step.weights[static_cast<size_t> (i)] : 0.0f;
+    lanes.total[k] = step.total;
+    lanes.motionDepth[k] = step.motionDepth;
+    lanes.blend[k] = step.blend;
+    lanes.depth[k] = step.depth;
+    lanes.level[k] = step.level;
+    lanes.follow[k] = step.follow;
+}
+} // namespace
+
+HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                     double auraMotion) noexcept
+{
+    return makeHarmonicStep (s, voice, harmonicPhase, auraMotion);
+}
+
+void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
 float readMorphHarmonicLayer (const HarmonicStep& step) noexcept
@@ -631,9 +704,12 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     return readMorphHarmonicLayer (stepMorphHarmonicLayer (s, voice, harmonicPhase, auraMotion));
 }
 
-GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
-                                     float& grainStartA, float& grainStartB, float& grainPositionA,
-                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& grainClock, float& grainStartA, float& grainStartB,
+                                                    float& grainPositionA, float& grainPositionB,
+                                                    std::uint32_t& noiseSeed) noexcept
 {
     GranularStep step;
     const auto& frame = s.frame;
@@ -681,6 +757,42 @@ GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLay
     step.level = s.granularLevel;
     step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
     return step;
+}
+
+// What the granular lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const GranularStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.uA[k] = step.uA;
+    lanes.uB[k] = step.uB;
+    lanes.smearStep[k] = step.smearStep;
+    lanes.windowAngle[k] = static_cast<float> (twoPi * step.clock);
+    lanes.positionA[k] = step.positionA;
+    lanes.positionB[k] = step.positionB;
+    lanes.smear[k] = step.smear;
+    lanes.smears = lanes.smears || step.smear > morphLayerThreshold;
+    lanes.level[k] = step.level;
+    lanes.follow[k] = step.follow;
+}
+} // namespace
+
+GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                     float& grainStartA, float& grainStartB, float& grainPositionA,
+                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept
+{
+    return makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
+}
+
+void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                 std::uint32_t& noiseSeed) noexcept
+{
+    putLane (
+        lanes, static_cast<size_t> (lane),
+        makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
 }
 
 float readMorphGranularLayer (const GranularStep& step) noexcept
@@ -1159,143 +1271,6 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
 
     return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *
            (0.72f + 0.28f * motion);
-}
-
-namespace
-{
-// An angle moved into -pi..pi by whole turns, in double before it is narrowed
-// to a float lane (the slow motion angles run to thousands of radians).
-float withinHalfTurn (double angle) noexcept
-{
-    return static_cast<float> (angle - twoPi * floorOf (angle * (1.0 / twoPi) + 0.5));
-}
-
-// The lanes from `count` up to the next whole register of the widest level:
-// read, but never stored.
-int paddedLanes (int count) noexcept { return std::min (layerLanesMax, (count + 15) & ~15); }
-} // namespace
-
-namespace
-{
-// The reads of `count` steps: one by one when there is only one, else laid
-// out in lanes by fill (lane, its step, or null for a lane past count) and
-// read by `readLanes`.
-template <typename Lanes, typename Step, typename ReadOne, typename Fill, typename ReadLanes>
-void readStepsInLanes (const Step* const* steps, int count, float* values, ReadOne readOne, Fill fill,
-                       ReadLanes readLanes) noexcept
-{
-    if (count < 2)
-    {
-        for (int i = 0; i < count; ++i)
-            values[i] = readOne (*steps[i]);
-        return;
-    }
-
-    Lanes lanes;
-    lanes.count = count;
-    for (int k = 0; k < paddedLanes (count); ++k)
-        fill (lanes, static_cast<size_t> (k), k < count ? steps[k] : nullptr);
-    readLanes (lanes, values);
-}
-} // namespace
-
-void readMorphWavetableCores (const LayerKernels& kernels, const CoreStep* const* steps, int count,
-                              float* values) noexcept
-{
-    const auto fill = [] (CoreLanes& lanes, size_t k, const CoreStep* step)
-    {
-        if (step == nullptr)
-        {
-            lanes.phase[k] = lanes.offset[k] = 0.0;
-            lanes.sweepAngle[k] = lanes.position[k] = lanes.x[k] = lanes.thicken[k] = 0.0f;
-            lanes.amount[k] = lanes.level[k] = 0.0f;
-            return;
-        }
-        lanes.phase[k] = step->phase;
-        lanes.offset[k] = step->offset;
-        // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
-        lanes.sweepAngle[k] = withinHalfTurn (static_cast<double> (static_cast<float> (step->sweepAngle)));
-        lanes.position[k] = step->position;
-        lanes.x[k] = step->x;
-        lanes.thicken[k] = step->thicken;
-        lanes.thickens = lanes.thickens || step->thicken > morphLayerThreshold;
-        lanes.amount[k] = step->amount;
-        lanes.level[k] = step->level;
-    };
-    readStepsInLanes<CoreLanes> (steps, count, values, readMorphWavetableCore, fill,
-                                 [&kernels] (const CoreLanes& lanes, float* v)
-                                 { kernels.readCore (lanes, morphBankForReading()[0].data(), v); });
-}
-
-void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* const* steps, int count,
-                              float* values) noexcept
-{
-    const auto fill = [] (HarmonicLanes& lanes, size_t k, const HarmonicStep* step)
-    {
-        if (step == nullptr)
-        {
-            // A silent lane: no partials, a total of 1.
-            lanes.start[k] = lanes.step[k] = lanes.motionStart[k] = lanes.motionStep[k] = 0.0f;
-            lanes.up[k] = lanes.down[k] = 0.0f;
-            for (auto& w : lanes.weights)
-                w[k] = 0.0f;
-            lanes.total[k] = 1.0f;
-            lanes.motionDepth[k] = lanes.blend[k] = lanes.depth[k] = 0.0f;
-            lanes.amount[k] = lanes.level[k] = lanes.follow[k] = 0.0f;
-            return;
-        }
-        double angles[4];
-        harmonicSeriesAngles (*step, angles);
-        lanes.start[k] = withinHalfTurn (angles[0]);
-        lanes.step[k] = withinHalfTurn (angles[1]);
-        lanes.motionStart[k] = withinHalfTurn (angles[2]);
-        lanes.motionStep[k] = withinHalfTurn (angles[3]);
-        lanes.up[k] = static_cast<float> (step->phase + step->shift);
-        lanes.down[k] = static_cast<float> (step->phase - step->shift);
-        lanes.partials = std::max (lanes.partials, step->partials);
-        for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
-            lanes.weights[static_cast<size_t> (i - 1)][k] =
-                i <= step->partials ? step->weights[static_cast<size_t> (i)] : 0.0f;
-        lanes.total[k] = step->total;
-        lanes.motionDepth[k] = step->motionDepth;
-        lanes.blend[k] = step->blend;
-        lanes.depth[k] = step->depth;
-        lanes.amount[k] = step->amount;
-        lanes.level[k] = step->level;
-        lanes.follow[k] = step->follow;
-    };
-    readStepsInLanes<HarmonicLanes> (steps, count, values, readMorphHarmonicLayer, fill,
-                                     [&kernels] (const HarmonicLanes& lanes, float* v)
-                                     { kernels.readHarmonic (lanes, v); });
-}
-
-void readMorphGranularLayers (const LayerKernels& kernels, const GranularStep* const* steps, int count,
-                              float* values) noexcept
-{
-    const auto fill = [] (GranularLanes& lanes, size_t k, const GranularStep* step)
-    {
-        if (step == nullptr)
-        {
-            lanes.uA[k] = lanes.uB[k] = lanes.smearStep[k] = 0.0;
-            lanes.windowAngle[k] = lanes.positionA[k] = lanes.positionB[k] = lanes.smear[k] = 0.0f;
-            lanes.amount[k] = lanes.level[k] = lanes.follow[k] = 0.0f;
-            return;
-        }
-        lanes.uA[k] = step->uA;
-        lanes.uB[k] = step->uB;
-        lanes.smearStep[k] = step->smearStep;
-        lanes.windowAngle[k] = static_cast<float> (twoPi * step->clock);
-        lanes.positionA[k] = step->positionA;
-        lanes.positionB[k] = step->positionB;
-        lanes.smear[k] = step->smear;
-        lanes.smears = lanes.smears || step->smear > morphLayerThreshold;
-        lanes.amount[k] = step->amount;
-        lanes.level[k] = step->level;
-        lanes.follow[k] = step->follow;
-    };
-    readStepsInLanes<GranularLanes> (steps, count, values, readMorphGranularLayer, fill,
-                                     [&kernels] (const GranularLanes& lanes, float* v)
-                                     { kernels.readGranular (lanes, morphBankForReading()[0].data(), v); });
 }
 
 // The same layers with their settings made for this one sample.

@@ -366,15 +366,18 @@ float readMorphGranularLayer (const GranularStep& step) noexcept;
 // partials' (start, step) and their motions' (start, step).
 void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept;
 
-// The reads of `count` non-silent steps into values[0..count-1]: side by side
-// in the lanes of `kernels` (within a few millionths of reading them one by
-// one), or one by one when there is only one.
-void readMorphWavetableCores (const LayerKernels& kernels, const CoreStep* const* steps, int count,
-                              float* values) noexcept;
-void readMorphHarmonicLayers (const LayerKernels& kernels, const HarmonicStep* const* steps, int count,
-                              float* values) noexcept;
-void readMorphGranularLayers (const LayerKernels& kernels, const GranularStep* const* steps, int count,
-                              float* values) noexcept;
+// The same steps written into lane `lane` of the lanes the layer kernels read
+// (LayerKernels.h), for the reads of many voices at once; a silent step
+// reads 0 there. The lanes' per-sample summaries (the most partials, whether
+// some voice thickens or smears) grow with each step until the reader clears them.
+void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& wavetablePhase, double auraMotion) noexcept;
+void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept;
+void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                 std::uint32_t& noiseSeed) noexcept;
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
 // within a few 1e-7 of reading them one by one (the same read on the reference

@@ -567,6 +567,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
                                           const VoiceModulation& vm, bool readLater, VoiceSampleParts& parts) noexcept
 {
     float morph = 0.0f, air = 0.0f;
+    auto* const lanes = readLater ? parts.lanes : nullptr;
     parts.coreWaiting = false;
     parts.harmonicWaiting = false;
     parts.granularWaiting = false;
@@ -574,15 +575,15 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
     {
         auto& phases = voice.layerPhases;
         auto& state = voice.auxState;
-        if (readLater)
+        if (lanes != nullptr)
         {
             parts.coreWaiting = true;
-            parts.core =
-                stepMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable], phases[LayerPhaseSlot::auraMotion]);
+            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable],
+                                        phases[LayerPhaseSlot::auraMotion]);
             parts.harmonicWaiting = chain.harmonicOn;
             if (chain.harmonicOn)
-                parts.harmonic = stepMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic],
-                                                         phases[LayerPhaseSlot::auraMotion]);
+                stepMorphHarmonicLayerInto (lanes->harmonic, parts.lane, ls, lv, phases[LayerPhaseSlot::harmonic],
+                                            phases[LayerPhaseSlot::auraMotion]);
         }
         else
         {
@@ -595,12 +596,13 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
         if (chain.granularOn)
         {
             // The grains draw from the voice's noise before the texture does, in either form.
-            if (readLater)
+            if (lanes != nullptr)
             {
                 parts.granularWaiting = true;
-                parts.granular = stepMorphGranularLayer (
-                    ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
-                    voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+                stepMorphGranularLayerInto (lanes->granular, parts.lane, ls, lv, voice.auxPosition,
+                                            voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
+                                            voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB],
+                                            voice.noiseSeed);
             }
             else
             {
@@ -867,58 +869,51 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
-namespace
-{
-// The waiting reads of one of the two lane-wide layers: the voices whose
-// step is silent read 0 and take no lane.
-template <typename Step, typename Waiting, typename StepOf, typename ReadAll>
-void readLaneLayer (VoiceSampleParts* parts, int count, const LayerKernels& kernels, float (&values)[32],
-                    Waiting waiting, StepOf stepOf, ReadAll readAll) noexcept
-{
-    const Step* steps[32];
-    int slots[32];
-    float read[32];
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-    {
-        values[i] = 0.0f;
-        auto& p = parts[i];
-        if (!p.readsWaiting || !waiting (p) || stepOf (p).silent)
-            continue;
-        steps[n] = &stepOf (p);
-        slots[n++] = i;
-    }
-    readAll (kernels, steps, n, read);
-    for (int k = 0; k < n; ++k)
-        values[slots[k]] = read[k];
-}
-} // namespace
-
-void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels) noexcept
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
 {
     count = juce::jmin (count, layerLanesMax);
 
     // The core, harmonic and granular layers of all the voices at once, added
     // in front of the texture layer.
-    float cores[32], harmonics[32], grains[32];
-    readLaneLayer<CoreStep> (
-        parts, count, kernels, cores, [] (const VoiceSampleParts& p) { return p.coreWaiting; },
-        [] (VoiceSampleParts& p) -> const CoreStep& { return p.core; },
-        [] (const LayerKernels& k, const CoreStep* const* steps, int n, float* values)
-        { readMorphWavetableCores (k, steps, n, values); });
-    readLaneLayer<HarmonicStep> (
-        parts, count, kernels, harmonics, [] (const VoiceSampleParts& p) { return p.harmonicWaiting; },
-        [] (VoiceSampleParts& p) -> const HarmonicStep& { return p.harmonic; },
-        [] (const LayerKernels& k, const HarmonicStep* const* steps, int n, float* values)
-        { readMorphHarmonicLayers (k, steps, n, values); });
-    readLaneLayer<GranularStep> (
-        parts, count, kernels, grains, [] (const VoiceSampleParts& p) { return p.granularWaiting; },
-        [] (VoiceSampleParts& p) -> const GranularStep& { return p.granular; },
-        [] (const LayerKernels& k, const GranularStep* const* steps, int n, float* values)
-        { readMorphGranularLayers (k, steps, n, values); });
+    bool anyCore = false, anyHarmonic = false, anyGranular = false;
     for (int i = 0; i < count; ++i)
-        if (parts[i].readsWaiting && (parts[i].coreWaiting || parts[i].harmonicWaiting || parts[i].granularWaiting))
-            parts[i].morph = ((cores[i] + harmonics[i]) + grains[i]) + parts[i].morph;
+    {
+        const auto& p = parts[i];
+        anyCore = anyCore || (p.readsWaiting && p.coreWaiting);
+        anyHarmonic = anyHarmonic || (p.readsWaiting && p.harmonicWaiting);
+        anyGranular = anyGranular || (p.readsWaiting && p.granularWaiting);
+    }
+    const auto* bank = morphBankForReading()[0].data();
+    float cores[layerLanesMax], harmonics[layerLanesMax], grains[layerLanesMax];
+    if (anyCore)
+    {
+        lanes.core.count = count;
+        kernels.readCore (lanes.core, bank, cores);
+        lanes.core.thickens = false;
+    }
+    if (anyHarmonic)
+    {
+        lanes.harmonic.count = count;
+        kernels.readHarmonic (lanes.harmonic, harmonics);
+        lanes.harmonic.partials = 0;
+    }
+    if (anyGranular)
+    {
+        lanes.granular.count = count;
+        kernels.readGranular (lanes.granular, bank, grains);
+        lanes.granular.smears = false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        auto& p = parts[i];
+        if (!p.readsWaiting)
+            continue;
+        const auto core = p.coreWaiting ? cores[i] : 0.0f;
+        const auto harmonic = p.harmonicWaiting ? harmonics[i] : 0.0f;
+        const auto grain = p.granularWaiting ? grains[i] : 0.0f;
+        if (p.coreWaiting || p.harmonicWaiting || p.granularWaiting)
+            p.morph = ((core + harmonic) + grain) + p.morph;
+    }
 
     // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)

@@ -197,12 +197,12 @@ struct VoiceSampleParts
     GlowStep glow;
     bool readsWaiting = false; // the aura's and glow's reads are still to be taken
     float auraValue = 0.0f, glowValue = 0.0f;
-    // The core's, the harmonic and the granular layer's reads wait with them;
-    // until they are taken, morph holds the texture layer alone.
+    // The core's, the harmonic and the granular layer's reads wait with them,
+    // in lane `lane` of `lanes` (set by the caller that reads them); until
+    // they are taken, morph holds the texture layer alone.
     bool coreWaiting = false, harmonicWaiting = false, granularWaiting = false;
-    CoreStep core;
-    HarmonicStep harmonic;
-    GranularStep granular;
+    LayerLaneSet* lanes = nullptr;
+    int lane = 0;
 };
 
 // The last stage of a voice's sample: returns what the voice adds to each
@@ -211,9 +211,9 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept;
 
 // Takes the waiting reads of `count` (at most 32) voices' parts: the aura and
-// glow four at a time, the core, harmonic and granular layers in the lanes of
-// `kernels`.
-void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels) noexcept;
+// glow four at a time, the core, harmonic and granular layers from `lanes`
+// (part i's in lane i) by `kernels`.
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

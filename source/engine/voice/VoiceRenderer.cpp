@@ -257,6 +257,7 @@ struct RunningVoices
     bool readLater = false;
     std::array<PadVoice*, PadEngine::numVoices> begun{};
     std::array<VoiceSampleParts, PadEngine::numVoices> parts;
+    LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
 };
 
 void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
@@ -334,12 +335,14 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             if (running.voices[v]->active)
             {
                 running.begun[(size_t) numBegun] = running.voices[v];
+                running.parts[(size_t) numBegun].lanes = &running.lanes;
+                running.parts[(size_t) numBegun].lane = numBegun;
                 engine.beginVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding,
                                          running.parts[(size_t) numBegun]);
                 ++numBegun;
             }
 
-        readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels());
+        readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels(), running.lanes);
 
         for (int v = 0; v < numBegun; ++v)
             sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);
