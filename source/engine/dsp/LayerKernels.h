@@ -1,6 +1,6 @@
 #pragma once
 
-// The harmonic, wavetable-core and granular layers of many voices read side by side, one
+// The morph and hidden layers of many voices read side by side, one
 // voice in each lane, as wide as the processor allows: one table of functions
 // per instruction set, each built in a translation unit of its own, and one
 // table chosen for an engine when it is made (as the unison kernels are).
@@ -59,12 +59,39 @@ struct GranularLanes
     alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
 };
 
-// The lanes of the three layers for one sample of all running voices.
+// The harmonic glow: partials 1, 2, 3, 5 and 7 of the voice pitch from one
+// sine and cosine of the fundamental's phase, the upper ones' phases moved a
+// little by the wander and the drift.
+struct GlowLanes
+{
+    int count = 0;
+    alignas (64) LayerLane<double> wanderAngle; // any size: the kernels fold it by whole turns
+    alignas (64) LayerLane<float> p, wanderDepth, drift, tilt;
+    alignas (64) LayerLane<float> w1, w2, third, w5, w7, thirdKeep; // the partials' weights (the third's before wander)
+    alignas (64) LayerLane<float> amount, follow, glow;
+};
+
+// A layer whose level sways with one sine: front (bias + depth sin angle) back.
+struct SwayedLanes
+{
+    SwayedLanes (float swayBias, float swayDepth) noexcept : bias (swayBias), depth (swayDepth) {}
+
+    int count = 0;
+    float bias, depth;
+    alignas (64) LayerLane<double> angle{}; // any size: the kernels fold it by whole turns
+    alignas (64) LayerLane<float> front{}, back{};
+};
+
+// The lanes of the layers for one sample of all running voices.
 struct LayerLaneSet
 {
     CoreLanes core;
     HarmonicLanes harmonic;
     GranularLanes granular;
+    GlowLanes glow;
+    SwayedLanes texture{0.76f, 0.24f};
+    SwayedLanes air{0.74f, 0.26f};
+    SwayedLanes airTexture{0.72f, 0.28f};
 };
 
 struct LayerKernels
@@ -76,6 +103,8 @@ struct LayerKernels
     void (*readHarmonic) (const HarmonicLanes& lanes, float* values) noexcept;
     void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
     void (*readGranular) (const GranularLanes& lanes, const float* bank, float* values) noexcept;
+    void (*readGlow) (const GlowLanes& lanes, float* values) noexcept;
+    void (*readSwayed) (const SwayedLanes& lanes, float* values) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

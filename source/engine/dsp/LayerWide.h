@@ -230,9 +230,61 @@ template <typename Lanes> struct LayerWide
         }
     }
 
+    // sin (a + centre + u) from the sine and cosine of a, of the fixed centre
+    // (its sine cs, cosine cc) and of a small u.
+    static F sineOfSum (F sa, F ca, float cs, float cc, F su, F cu) noexcept
+    {
+        const auto s = sa * F (cc) + ca * F (cs);
+        const auto c = ca * F (cc) - sa * F (cs);
+        return s * cu + c * su;
+    }
+
+    static void readGlow (const GlowLanes& in, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const auto wander = at (in.wanderDepth, first) * Lanes::sin (withinHalfTurn (in.wanderAngle, first));
+            const auto drift = at (in.drift, first);
+
+            // The partials' angles by the multiple-angle forms from one sine and cosine of p.
+            F s1, c1;
+            Lanes::sinCos (at (in.p, first), s1, c1);
+            const auto s2 = F (2.0f) * s1 * c1, c2 = F (1.0f) - F (2.0f) * s1 * s1;
+            const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+            const auto s5 = s3 * c2 + c3 * s2, c5 = c3 * c2 - s3 * s2;
+            const auto s7 = s5 * c2 + c5 * s2, c7 = c5 * c2 - s5 * s2;
+
+            // Each phase offset is a fixed angle (0.12, 0.58, 1.04, 1.77) plus a small moving one.
+            F su[4], cu[4];
+            Lanes::sinCos (wander, su[0], cu[0]);
+            Lanes::sinCos (F (-0.8f) * wander, su[1], cu[1]);
+            Lanes::sinCos (F (0.2f) * drift, su[2], cu[2]);
+            Lanes::sinCos (F (-0.14f) * drift, su[3], cu[3]);
+
+            const auto w3 = (at (in.third, first) + F (0.2f) * wander) * at (in.thirdKeep, first);
+            auto sum = s1 * at (in.w1, first);
+            sum += sineOfSum (s2, c2, 1.197122073e-01f, 9.928086359e-01f, su[0], cu[0]) * at (in.w2, first);
+            sum += sineOfSum (s3, c3, 5.480239368e-01f, 8.364626499e-01f, su[1], cu[1]) * w3;
+            sum += sineOfSum (s5, c5, 8.624042272e-01f, 5.062202572e-01f, su[2], cu[2]) * at (in.w5, first);
+            sum += sineOfSum (s7, c7, 9.802244728e-01f, -1.978888146e-01f, su[3], cu[3]) * at (in.w7, first);
+
+            const auto shape = F (0.18f) + F (0.08f) * at (in.tilt, first) + F (0.06f) * at (in.glow, first);
+            store (sum * at (in.amount, first) * at (in.follow, first) * shape, first, in.count, values);
+        }
+    }
+
+    static void readSwayed (const SwayedLanes& in, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const auto sway = F (in.bias) + F (in.depth) * Lanes::sin (withinHalfTurn (in.angle, first));
+            store (at (in.front, first) * sway * at (in.back, first), first, in.count, values);
+        }
+    }
+
     static constexpr LayerKernels kernels (SimdLevel level) noexcept
     {
-        return {level, readHarmonic, readCore, readGranular};
+        return {level, readHarmonic, readCore, readGranular, readGlow, readSwayed};
     }
 };
 } // namespace

@@ -849,6 +849,32 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
                                                            grainPositionA, grainPositionB, noiseSeed));
 }
 
+namespace
+{
+// The texture's filters and phase move on; returns where its swell's sine is read.
+CORVESSA_FAST_INLINE double stepTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
+                                         float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
+{
+    // A very slow low-pass and a faster band of what it leaves behind.
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    slowLowPass += (noise - slowLowPass) * s.textureSlow;
+    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
+
+    const double phase =
+        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
+    return 2.4 * voice.randomPhaseOffset + phase;
+}
+
+// A swayed lane: front (bias + depth sin angle) back, the sine of the angle in
+// single precision as the one-by-one reads take it; a silent lane reads 0.
+CORVESSA_FAST_INLINE void putSwayedLane (SwayedLanes& lanes, size_t k, float front, double angle, float back) noexcept
+{
+    lanes.front[k] = front;
+    lanes.angle[k] = static_cast<double> (static_cast<float> (angle));
+    lanes.back[k] = back;
+}
+} // namespace
+
 float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
                                float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
 {
@@ -858,17 +884,39 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    // A very slow low-pass and a faster band of what it leaves behind.
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    slowLowPass += (noise - slowLowPass) * s.textureSlow;
-    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
-
-    const double phase =
-        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
-    const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomPhaseOffset + phase);
+    const double angle = stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
+    const float swell = 0.76f + 0.24f * sineOf (angle);
 
     return (0.38f * slowLowPass + 0.62f * bandLowPass) * amount * swell * s.textureLevel * 0.2f;
 }
+
+void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                float& slowLowPass, float& bandLowPass, double& texturePhase,
+                                std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.textureAmount;
+    if (s.frame.classic || amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
+    putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle, s.textureLevel * 0.2f);
+}
+
+namespace
+{
+// The air's filters move on; returns where its motion's sine is read.
+CORVESSA_FAST_INLINE double stepAir (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                                     float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
+{
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    firstLowPass += (noise - firstLowPass) * s.airFirst;
+    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
+    return 1.3 * voice.driftScaled + s.airMotionRate * textureMotion + 3.1 * voice.randomPhaseOffset;
+}
+} // namespace
 
 float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                            float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
@@ -879,14 +927,26 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airFirst;
-    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
-
-    const float motion = 0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + s.airMotionRate * textureMotion +
-                                                 3.1 * voice.randomPhaseOffset);
+    const float motion =
+        0.74f + 0.26f * sineOf (stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed));
 
     return secondLowPass * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
+}
+
+void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                            float& firstLowPass, float& secondLowPass, double textureMotion,
+                            std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.airAmount;
+    if (s.frame.classic || amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
+    putSwayedLane (lanes, k, secondLowPass * amount, angle,
+                   (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
 }
 
 AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
@@ -969,8 +1029,10 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
     return readHiddenWavetableAura (stepHiddenWavetableAura (s, voice, auraPhaseA, auraPhaseB, auraMotion));
 }
 
-GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
-                                 double auraMotion) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE GlowStep makeGlowStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            double& glowPhase, double auraMotion) noexcept
 {
     GlowStep step;
     const auto& frame = s.frame;
@@ -1008,6 +1070,41 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
     step.follow = s.glowFollower * voice.auraFollower + 0.1f;
     step.glow = frame.glow;
     return step;
+}
+
+// What the glow's lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (GlowLanes& lanes, size_t k, const GlowStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.p[k] = step.p;
+    // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
+    lanes.wanderAngle[k] = static_cast<double> (static_cast<float> (step.wanderAngle));
+    lanes.wanderDepth[k] = step.wanderDepth;
+    lanes.drift[k] = step.drift;
+    lanes.tilt[k] = step.tilt;
+    lanes.w1[k] = step.w1;
+    lanes.w2[k] = step.w2;
+    lanes.third[k] = step.third;
+    lanes.w5[k] = step.w5;
+    lanes.w7[k] = step.w7;
+    lanes.thirdKeep[k] = step.thirdKeep;
+    lanes.follow[k] = step.follow;
+    lanes.glow[k] = step.glow;
+}
+} // namespace
+
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                 double auraMotion) noexcept
+{
+    return makeGlowStep (s, voice, glowPhase, auraMotion);
+}
+
+void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& glowPhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeGlowStep (s, voice, glowPhase, auraMotion));
 }
 
 namespace
@@ -1254,6 +1351,38 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
         values[i] = readHiddenHarmonicGlow (*steps[i]);
 }
 
+namespace
+{
+// The air texture's filters move on; returns where its motion's sine is read.
+CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            float& firstLowPass, float& secondLowPass, double textureMotion,
+                                            std::uint32_t& noiseSeed) noexcept
+{
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
+    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
+    return 5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset;
+}
+} // namespace
+
+void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
+                              std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.airTextureAmount;
+    if (amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
+    const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
+    putSwayedLane (lanes, k,
+                   amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
+                   angle, 1.0f);
+}
+
 float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                              float& secondLowPass, float slowTextureNoise, double textureMotion,
                              std::uint32_t& noiseSeed) noexcept
@@ -1262,11 +1391,7 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
-    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
-
-    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset);
+    const float motion = sineOf (stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed));
     const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
 
     return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *

@@ -536,7 +536,10 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
             juce::jlimit (0.0f, 2.2f,
                           1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                               0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-        if (parts.readsWaiting)
+        if (parts.readsWaiting && parts.lanes != nullptr)
+            stepHiddenHarmonicGlowInto (parts.lanes->glow, parts.lane, ls, lv, phases[LayerPhaseSlot::glow],
+                                        phases[LayerPhaseSlot::auraMotion]);
+        else if (parts.readsWaiting)
             parts.glow =
                 stepHiddenHarmonicGlow (ls, lv, phases[LayerPhaseSlot::glow], phases[LayerPhaseSlot::auraMotion]);
         else
@@ -545,16 +548,30 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
     }
 
     parts.airTextureOn = chain.airTextureOn;
+    parts.airTextureWaiting = false;
     if (chain.airTextureOn)
     {
         const auto gain = juce::jlimit (
             0.0f, 2.2f,
             1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
                 0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
-                                                         voice.auxState[AuxStateSlot::airTextureSecond],
-                                                         voice.auxState[AuxStateSlot::slowTextureNoise],
-                                                         voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        parts.airTextureWaiting = parts.readsWaiting && parts.lanes != nullptr;
+        if (parts.airTextureWaiting)
+        {
+            parts.airTextureGain = gain;
+            stepAirTextureLayerInto (
+                parts.lanes->airTexture, parts.lane, ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                voice.auxState[AuxStateSlot::airTextureSecond], voice.auxState[AuxStateSlot::slowTextureNoise],
+                voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
+        else
+        {
+            parts.airTexture =
+                gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                                              voice.auxState[AuxStateSlot::airTextureSecond],
+                                              voice.auxState[AuxStateSlot::slowTextureNoise],
+                                              voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
     }
 }
 
@@ -571,6 +588,8 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
     parts.coreWaiting = false;
     parts.harmonicWaiting = false;
     parts.granularWaiting = false;
+    parts.textureWaiting = false;
+    parts.airWaiting = false;
     if (!frame.classic)
     {
         auto& phases = voice.layerPhases;
@@ -611,12 +630,29 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
                     voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
             }
         }
-        if (chain.textureOn)
+        if (chain.textureOn && lanes != nullptr)
+        {
+            parts.textureWaiting = true;
+            stepMorphTextureLayerInto (lanes->texture, parts.lane, ls, lv, state[AuxStateSlot::textureSlow],
+                                       state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
+        }
+        else if (chain.textureOn)
+        {
             morph += renderMorphTextureLayer (ls, lv, state[AuxStateSlot::textureSlow],
                                               state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
-        if (chain.airOn)
+        }
+        if (chain.airOn && lanes != nullptr)
+        {
+            parts.airWaiting = true;
+            stepMorphAirLayerInto (lanes->air, parts.lane, ls, lv, state[AuxStateSlot::airFirst],
+                                   state[AuxStateSlot::airSecond], voice.auxPhases[AuxPhaseSlot::textureMotion],
+                                   voice.noiseSeed);
+        }
+        else if (chain.airOn)
+        {
             air = renderMorphAirLayer (ls, lv, state[AuxStateSlot::airFirst], state[AuxStateSlot::airSecond],
                                        voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
     }
     parts.morph = morph;
     parts.air = air;
@@ -875,16 +911,26 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
 
     // The core, harmonic and granular layers of all the voices at once, added
     // in front of the texture layer.
-    bool anyCore = false, anyHarmonic = false, anyGranular = false;
+    // Which lanes some voice waits on this sample.
+    bool anyCore = false, anyHarmonic = false, anyGranular = false, anyGlow = false;
+    bool anyTexture = false, anyAir = false, anyAirTexture = false;
     for (int i = 0; i < count; ++i)
     {
         const auto& p = parts[i];
-        anyCore = anyCore || (p.readsWaiting && p.coreWaiting);
-        anyHarmonic = anyHarmonic || (p.readsWaiting && p.harmonicWaiting);
-        anyGranular = anyGranular || (p.readsWaiting && p.granularWaiting);
+        if (!p.readsWaiting)
+            continue;
+        anyGlow = anyGlow || (p.glowOn && p.lanes != nullptr);
+        anyCore = anyCore || p.coreWaiting;
+        anyHarmonic = anyHarmonic || p.harmonicWaiting;
+        anyGranular = anyGranular || p.granularWaiting;
+        anyTexture = anyTexture || p.textureWaiting;
+        anyAir = anyAir || p.airWaiting;
+        anyAirTexture = anyAirTexture || p.airTextureWaiting;
     }
+
     const auto* bank = morphBankForReading()[0].data();
-    float cores[layerLanesMax], harmonics[layerLanesMax], grains[layerLanesMax];
+    float cores[layerLanesMax], harmonics[layerLanesMax], grains[layerLanesMax], glows[layerLanesMax];
+    float textures[layerLanesMax], airs[layerLanesMax], airTextures[layerLanesMax];
     if (anyCore)
     {
         lanes.core.count = count;
@@ -903,16 +949,42 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
         kernels.readGranular (lanes.granular, bank, grains);
         lanes.granular.smears = false;
     }
+    if (anyGlow)
+    {
+        lanes.glow.count = count;
+        kernels.readGlow (lanes.glow, glows);
+    }
+    const auto readSwayed = [&kernels, count] (bool any, SwayedLanes& swayed, float* values)
+    {
+        if (!any)
+            return;
+        swayed.count = count;
+        kernels.readSwayed (swayed, values);
+    };
+    readSwayed (anyTexture, lanes.texture, textures);
+    readSwayed (anyAir, lanes.air, airs);
+    readSwayed (anyAirTexture, lanes.airTexture, airTextures);
+
+    // The morph layers add in their one-by-one order: core, harmonic, granular, texture.
     for (int i = 0; i < count; ++i)
     {
         auto& p = parts[i];
         if (!p.readsWaiting)
             continue;
-        const auto core = p.coreWaiting ? cores[i] : 0.0f;
-        const auto harmonic = p.harmonicWaiting ? harmonics[i] : 0.0f;
-        const auto grain = p.granularWaiting ? grains[i] : 0.0f;
-        if (p.coreWaiting || p.harmonicWaiting || p.granularWaiting)
-            p.morph = ((core + harmonic) + grain) + p.morph;
+        if (p.glowOn && p.lanes != nullptr)
+            p.glowValue = glows[i];
+        if (p.coreWaiting || p.harmonicWaiting || p.granularWaiting || p.textureWaiting)
+        {
+            const auto core = p.coreWaiting ? cores[i] : 0.0f;
+            const auto harmonic = p.harmonicWaiting ? harmonics[i] : 0.0f;
+            const auto grain = p.granularWaiting ? grains[i] : 0.0f;
+            const auto texture = p.textureWaiting ? textures[i] : 0.0f;
+            p.morph = (((core + harmonic) + grain) + texture) + p.morph;
+        }
+        if (p.airWaiting)
+            p.air = airs[i];
+        if (p.airTextureWaiting)
+            p.airTexture = p.airTextureGain * airTextures[i];
     }
 
     // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
@@ -952,7 +1024,9 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     readAll ([] (VoiceSampleParts& p) { return p.auraOn; }, [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
              [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
              [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });
-    readAll ([] (VoiceSampleParts& p) { return p.glowOn; }, [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
+    // The glow's steps wait here only where no lanes were given.
+    readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
+             [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
              [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
              [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
 

@@ -197,10 +197,12 @@ struct VoiceSampleParts
     GlowStep glow;
     bool readsWaiting = false; // the aura's and glow's reads are still to be taken
     float auraValue = 0.0f, glowValue = 0.0f;
-    // The core's, the harmonic and the granular layer's reads wait with them,
-    // in lane `lane` of `lanes` (set by the caller that reads them); until
-    // they are taken, morph holds the texture layer alone.
+    // With lanes (set by the caller that reads them) every layer's read waits
+    // in lane `lane` of `lanes`, the glow's too; morph, air and airTexture are
+    // then filled in when the reads are taken.
     bool coreWaiting = false, harmonicWaiting = false, granularWaiting = false;
+    bool textureWaiting = false, airWaiting = false, airTextureWaiting = false;
+    float airTextureGain = 0.0f;
     LayerLaneSet* lanes = nullptr;
     int lane = 0;
 };
