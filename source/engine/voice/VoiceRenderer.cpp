@@ -255,22 +255,27 @@ struct RunningVoices
     std::array<PadVoice*, PadEngine::numVoices> voices{};
     size_t count = 0;
     bool readLater = false;
+    bool inLanes = false; // every layer's read waits in `lanes`
     std::array<PadVoice*, PadEngine::numVoices> begun{};
     std::array<VoiceSampleParts, PadEngine::numVoices> parts;
     LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
 };
 
 void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
-                          const VoiceChainCall& chain) noexcept
+                          const VoiceChainCall& chain, SimdLevel layerLevel) noexcept
 {
     for (auto& voice : voices)
         if (voice.active)
             running.voices[running.count++] = &voice;
 
-    // The layers' reads of the voices are taken side by side on the fast path
-    // when two voices or more run the layers (one, and the reference path,
-    // read them voice by voice).
-    running.readLater = !EngineMath::reference && chain.hiddenOn && running.count >= 2;
+    // On the fast path with AVX2 or wider, every layer's reads of the voices
+    // are taken side by side when two voices or more run the layers. In four
+    // SSE2 lanes that costs more than it saves: there only the aura's and the
+    // glow's reads wait, when three voices or more run. One voice, and the
+    // reference path, read them voice by voice.
+    const auto fast = !EngineMath::reference;
+    running.inLanes = fast && layerLevel != SimdLevel::sse2 && chain.hiddenOn && running.count >= 2;
+    running.readLater = running.inLanes || (fast && (chain.auraOn || chain.glowOn) && running.count >= 3);
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -335,7 +340,7 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             if (running.voices[v]->active)
             {
                 running.begun[(size_t) numBegun] = running.voices[v];
-                running.parts[(size_t) numBegun].lanes = &running.lanes;
+                running.parts[(size_t) numBegun].lanes = running.inLanes ? &running.lanes : nullptr;
                 running.parts[(size_t) numBegun].lane = numBegun;
                 engine.beginVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding,
                                          running.parts[(size_t) numBegun]);
@@ -397,7 +402,7 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     RunningVoices running;
-    gatherRunningVoices (running, voices, call.chain);
+    gatherRunningVoices (running, voices, call.chain, layerKernels.level);
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.
