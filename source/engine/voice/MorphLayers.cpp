@@ -501,7 +501,9 @@ void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSet
     putLane (lanes, static_cast<size_t> (lane), makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
-float readMorphWavetableCore (const CoreStep& step) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE float readWavetableCoreStep (const CoreStep& step) noexcept
 {
     if (step.silent)
         return 0.0f;
@@ -527,11 +529,14 @@ float readMorphWavetableCore (const CoreStep& step) noexcept
 
     return step.amount * value * step.level * 0.26f;
 }
+} // namespace
+
+float readMorphWavetableCore (const CoreStep& step) noexcept { return readWavetableCoreStep (step); }
 
 float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
                                 double auraMotion) noexcept
 {
-    return readMorphWavetableCore (stepMorphWavetableCore (s, voice, wavetablePhase, auraMotion));
+    return readWavetableCoreStep (makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
 namespace
@@ -630,7 +635,9 @@ void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLaye
     putLane (lanes, static_cast<size_t> (lane), makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
-float readMorphHarmonicLayer (const HarmonicStep& step) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE float readHarmonicLayerStep (const HarmonicStep& step) noexcept
 {
     if (step.silent)
         return 0.0f;
@@ -697,11 +704,14 @@ float readMorphHarmonicLayer (const HarmonicStep& step) noexcept
 
     return step.amount * tanhOf (1.1f * value) * step.level * step.follow * 0.22f;
 }
+} // namespace
+
+float readMorphHarmonicLayer (const HarmonicStep& step) noexcept { return readHarmonicLayerStep (step); }
 
 float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
                                 double auraMotion) noexcept
 {
-    return readMorphHarmonicLayer (stepMorphHarmonicLayer (s, voice, harmonicPhase, auraMotion));
+    return readHarmonicLayerStep (makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
 namespace
@@ -795,7 +805,9 @@ void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLaye
         makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
 }
 
-float readMorphGranularLayer (const GranularStep& step) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE float readGranularLayerStep (const GranularStep& step) noexcept
 {
     if (step.silent)
         return 0.0f;
@@ -840,13 +852,16 @@ float readMorphGranularLayer (const GranularStep& step) noexcept
 
     return step.amount * value * step.level * step.follow * 0.3f;
 }
+} // namespace
+
+float readMorphGranularLayer (const GranularStep& step) noexcept { return readGranularLayerStep (step); }
 
 float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
                                 float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
                                 std::uint32_t& noiseSeed) noexcept
 {
-    return readMorphGranularLayer (stepMorphGranularLayer (s, voice, grainClock, grainStartA, grainStartB,
-                                                           grainPositionA, grainPositionB, noiseSeed));
+    return readGranularLayerStep (
+        makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
 }
 
 namespace

@@ -905,12 +905,11 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
-void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
+namespace
 {
-    count = juce::jmin (count, layerLanesMax);
-
-    // The core, harmonic and granular layers of all the voices at once, added
-    // in front of the texture layer.
+// The reads waiting in the lanes: every layer's, the glow's with them.
+void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
+{
     // Which lanes some voice waits on this sample.
     bool anyCore = false, anyHarmonic = false, anyGranular = false, anyGlow = false;
     bool anyTexture = false, anyAir = false, anyAirTexture = false;
@@ -986,8 +985,20 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
         if (p.airTextureWaiting)
             p.airTexture = p.airTextureGain * airTextures[i];
     }
+}
+} // namespace
 
-    // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
+{
+    count = juce::jmin (count, layerLanesMax);
+
+    // The layers of all the voices at once, where they wait in lanes (the
+    // parts of a sample either all have lanes or none has).
+    if (count > 0 && parts[0].lanes != nullptr)
+        readLayerLanes (parts, count, kernels, lanes);
+
+    // The aura's steps (and the glow's where no lanes were given) in groups of
+    // four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {
         using Step = std::remove_reference_t<decltype (step (parts[0]))>;
