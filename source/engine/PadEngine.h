@@ -4,6 +4,7 @@
 #include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
 #include "engine/dsp/FilterKernels.h"
+#include "engine/dsp/LayerKernels.h"
 #include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
@@ -61,6 +62,7 @@ public:
     int getPerformanceMode() const noexcept;
     SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
     const FilterKernels& getFilterSectionKernels() const noexcept { return filterKernels; }
+    const LayerKernels& getLayerKernels() const noexcept { return layerKernels; }
 
     //==============================================================================
     // Notes and rendering
@@ -282,6 +284,8 @@ private:
     const UnisonKernels& unisonKernels = getUnisonKernels (chooseSimdLevelForEngine());
     // The voices' filter sections side by side, at the same level.
     const FilterKernels& filterKernels = getFilterKernels (unisonKernels.level);
+    // The voices' layers read side by side at the same level.
+    const LayerKernels& layerKernels = corvessa::getLayerKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made
     // from: every voice reads the call's frame, so the weights and the
     // square's offset sine are worked out once a call, not once a voice and

@@ -435,96 +435,234 @@ const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, con
     return patch.settingsCache.settings;
 }
 
-float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
-                                double auraMotion) noexcept
+void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept
 {
+    const double partialStep = 0.04 * step.x + step.phase, motionStep = 0.73 + 0.05 * step.auraMotion;
+    angles[0] = partialStep + (0.18 * step.x + 0.6 * step.variationC);
+    angles[1] = partialStep;
+    angles[2] = motionStep + (0.25 * step.auraMotion + 1.2 * step.randomPhaseOffset);
+    angles[3] = motionStep;
+}
+
+namespace
+{
+CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            double& wavetablePhase, double auraMotion) noexcept
+{
+    CoreStep step;
     if (s.frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.coreAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const float x = voice.driftScaled;
     const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
-    const double phase =
-        advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
+    step.silent = false;
+    step.phase = advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
+    step.sweepAngle = s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset;
+    step.position = s.corePosition;
+    step.x = x;
+    step.thicken = s.coreThicken;
+    if (step.thicken > morphLayerThreshold)
+        step.offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
+    step.amount = amount;
+    step.level = s.coreLevel;
+    return step;
+}
+
+// What the core's lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (CoreLanes& lanes, size_t k, const CoreStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.phase[k] = step.phase;
+    lanes.offset[k] = step.offset;
+    // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
+    lanes.sweepAngle[k] = static_cast<double> (static_cast<float> (step.sweepAngle));
+    lanes.position[k] = step.position;
+    lanes.x[k] = step.x;
+    lanes.thicken[k] = step.thicken;
+    lanes.thickens = lanes.thickens || step.thicken > morphLayerThreshold;
+    lanes.level[k] = step.level;
+}
+} // namespace
+
+CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                 double auraMotion) noexcept
+{
+    return makeCoreStep (s, voice, wavetablePhase, auraMotion);
+}
+
+void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& wavetablePhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeCoreStep (s, voice, wavetablePhase, auraMotion));
+}
+
+namespace
+{
+CORVESSA_FAST_INLINE float readWavetableCoreStep (const CoreStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
 
     // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-    const float sweep = 0.5f + 0.5f * sineOf (s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset);
-    const float position = clamp01 (s.corePosition + 0.2f * sweep + 0.1f * x);
+    const float x = step.x;
+    const float sweep = 0.5f + 0.5f * sineOf (step.sweepAngle);
+    const float position = clamp01 (step.position + 0.2f * sweep + 0.1f * x);
     const auto& bank = morphBankForReading();
-    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), phase);
+    float value = readMorphBankSlice (sliceMorphWavetableBank (bank, position), step.phase);
 
     // Softening: average with two reads about half a sample's step ahead and behind, a
     // gentle low-pass that grows with hue and mist.
-    const float thicken = s.coreThicken;
+    const float thicken = step.thicken;
     if (thicken > morphLayerThreshold)
     {
-        const double offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
         const float shiftedPosition = clamp01 (position + 0.08f * x);
         const auto shifted = sliceMorphWavetableBank (bank, shiftedPosition);
-        const float ahead = readMorphBankSlice (shifted, phase + offset);
-        const float behind = readMorphBankSlice (shifted, phase - offset);
+        const float ahead = readMorphBankSlice (shifted, step.phase + step.offset);
+        const float behind = readMorphBankSlice (shifted, step.phase - step.offset);
         value += ((ahead + value + behind) / 3.0f - value) * thicken;
     }
 
-    return amount * value * s.coreLevel * 0.26f;
+    return step.amount * value * step.level * 0.26f;
 }
+} // namespace
 
-float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+float readMorphWavetableCore (const CoreStep& step) noexcept { return readWavetableCoreStep (step); }
+
+float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
                                 double auraMotion) noexcept
 {
+    return readWavetableCoreStep (makeCoreStep (s, voice, wavetablePhase, auraMotion));
+}
+
+namespace
+{
+CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& harmonicPhase, double auraMotion) noexcept
+{
+    HarmonicStep step;
     if (s.frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.harmonicAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const float x = voice.driftScaled;
     const double base = s.harmonicPitch * voice.currentFrequency;
     const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double step = radiansPerSample (base, voice) * drift;
-    const double phase = advancePhase (harmonicPhase, step);
+    const double increment = radiansPerSample (base, voice) * drift;
+    step.phase = advancePhase (harmonicPhase, increment);
 
     // Fewer partials for high notes, but always at least two.
     int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
     if (partials < 3)
         partials = 2;
     partials = std::min (partials, maxHarmonicPartials);
+    step.partials = partials;
 
     // The partials that reach half the sample rate fade out (the weights'
     // total stays, so the layer only loses what would alias).
-    const double cycles = step * (1.0 / twoPi);
+    const double cycles = increment * (1.0 / twoPi);
     float fundamentalKeep = 1.0f;
-    std::array<float, maxHarmonicPartials + 1> fadedWeights;
-    const bool fading = !partialsClearOfFade (partials * cycles);
-    if (fading)
+    step.weights = s.harmonicWeights;
+    if (!partialsClearOfFade (partials * cycles))
     {
         fundamentalKeep = partialKeep (cycles);
         for (int i = 1; i <= partials; ++i)
-            fadedWeights[static_cast<size_t> (i)] =
+            step.weights[static_cast<size_t> (i)] =
                 s.harmonicWeights[static_cast<size_t> (i)] * partialKeep (i * cycles);
     }
 
-    const float motionDepth = s.harmonicMotionDepth;
-    const auto& weights = fading ? fadedWeights : s.harmonicWeights;
+    step.total = s.harmonicTotals[static_cast<size_t> (partials)];
+    if (step.total <= 0.0001f)
+        return step;
+
+    step.silent = false;
+    step.x = x;
+    step.auraMotion = auraMotion;
+    step.randomPhaseOffset = voice.randomPhaseOffset;
+    step.variationC = voice.variationC;
+    step.motionDepth = s.harmonicMotionDepth;
+    step.blend = s.harmonicBlend;
+    step.shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
+    step.depth = 0.14f * fundamentalKeep;
+    step.amount = amount;
+    step.level = s.harmonicLevel;
+    step.follow = s.harmonicFollower * voice.auraFollower + 0.2f;
+    return step;
+}
+
+// What the harmonic lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (HarmonicLanes& lanes, size_t k, const HarmonicStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    double angles[4];
+    harmonicSeriesAngles (step, angles);
+    lanes.start[k] = angles[0];
+    lanes.step[k] = angles[1];
+    lanes.motionStart[k] = angles[2];
+    lanes.motionStep[k] = angles[3];
+    lanes.up[k] = static_cast<float> (step.phase + step.shift);
+    lanes.down[k] = static_cast<float> (step.phase - step.shift);
+    lanes.partials = std::max (lanes.partials, step.partials);
+    for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
+        lanes.weights[static_cast<size_t> (i - 1)][k] =
+            i <= step.partials ? step.weights[static_cast<size_t> (i)] : 0.0f;
+    lanes.total[k] = step.total;
+    lanes.motionDepth[k] = step.motionDepth;
+    lanes.blend[k] = step.blend;
+    lanes.depth[k] = step.depth;
+    lanes.level[k] = step.level;
+    lanes.follow[k] = step.follow;
+}
+} // namespace
+
+HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                     double auraMotion) noexcept
+{
+    return makeHarmonicStep (s, voice, harmonicPhase, auraMotion);
+}
+
+void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
+}
+
+namespace
+{
+CORVESSA_FAST_INLINE float readHarmonicLayerStep (const HarmonicStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
+    const float x = step.x;
+    const double phase = step.phase, auraMotion = step.auraMotion;
+    const int partials = step.partials;
+    const float motionDepth = step.motionDepth;
+    const auto& weights = step.weights;
     float sum = 0.0f;
     if (EngineMath::reference)
     {
         for (int i = 1; i <= partials; ++i)
         {
             const float weight = weights[static_cast<size_t> (i)];
-            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * auraMotion + 1.2 * voice.randomPhaseOffset);
-            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * voice.variationC);
+            const double motion = std::sin (0.73 * i + (0.05 * i + 0.25) * auraMotion + 1.2 * step.randomPhaseOffset);
+            const float partial = sineOf ((0.04 * i + 0.18) * x + i * phase + 0.6 * step.variationC);
             sum += weight * partial * (1.0f + static_cast<float> (motion) * motionDepth);
         }
     }
     else
     {
         // Both the partial and its motion are sines of an angle growing by a fixed step with i.
-        const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * auraMotion;
-        const double angles[4] = {partialStep + (0.18 * x + 0.6 * voice.variationC), partialStep,
-                                  motionStep + (0.25 * auraMotion + 1.2 * voice.randomPhaseOffset), motionStep};
+        double angles[4];
+        harmonicSeriesAngles (step, angles);
         float sn[4], cs[4];
         sinCos4 (angles, sn, cs);
 #ifdef CORVESSA_BATCH_SINE_SSE2
@@ -553,35 +691,43 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
         }
 #endif
     }
-    const float total = s.harmonicTotals[static_cast<size_t> (partials)];
-    if (total <= 0.0001f)
-        return 0.0f;
-    float value = sum / total;
+    float value = sum / step.total;
 
     // Blend towards a softly saturated average with two slightly shifted sines.
-    const float blend = s.harmonicBlend;
+    const float blend = step.blend;
     if (blend > morphLayerThreshold)
     {
-        const double shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
-        const float depth = 0.14f * fundamentalKeep;
-        const float up = tanhOf ((depth * sineOf (phase + shift) + value) * 1.08f);
-        const float down = tanhOf ((depth * sineOf (phase - shift) + value) * 1.08f);
+        const float up = tanhOf ((step.depth * sineOf (phase + step.shift) + value) * 1.08f);
+        const float down = tanhOf ((step.depth * sineOf (phase - step.shift) + value) * 1.08f);
         value += ((up + value + down) / 3.0f - value) * blend;
     }
 
-    return amount * tanhOf (1.1f * value) * s.harmonicLevel * (s.harmonicFollower * voice.auraFollower + 0.2f) * 0.22f;
+    return step.amount * tanhOf (1.1f * value) * step.level * step.follow * 0.22f;
+}
+} // namespace
+
+float readMorphHarmonicLayer (const HarmonicStep& step) noexcept { return readHarmonicLayerStep (step); }
+
+float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                double auraMotion) noexcept
+{
+    return readHarmonicLayerStep (makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
-float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
-                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
-                                std::uint32_t& noiseSeed) noexcept
+namespace
 {
+CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& grainClock, float& grainStartA, float& grainStartB,
+                                                    float& grainPositionA, float& grainPositionB,
+                                                    std::uint32_t& noiseSeed) noexcept
+{
+    GranularStep step;
     const auto& frame = s.frame;
     if (frame.classic)
-        return 0.0f;
+        return step;
     const float amount = s.granularAmount;
     if (amount <= morphLayerThreshold)
-        return 0.0f;
+        return step;
 
     const double before = grainClock;
     grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
@@ -608,27 +754,82 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     const double size = s.granularSize;
     const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * s.slowDriftAmount;
 
-    const double tB = wrapUnit (t + 0.5);
-    const double uA = wrapUnit (t * size + grainStartA + offset + 1.0);
-    const double uB = wrapUnit (tB * size + grainStartB - offset + 1.0);
+    step.silent = false;
+    step.clock = t;
+    step.tB = wrapUnit (t + 0.5);
+    step.uA = wrapUnit (t * size + grainStartA + offset + 1.0);
+    step.uB = wrapUnit (step.tB * size + grainStartB - offset + 1.0);
+    step.positionA = grainPositionA;
+    step.positionB = grainPositionB;
+    step.smear = s.granularSmear;
+    step.smearStep = s.granularSmearStep;
+    step.amount = amount;
+    step.level = s.granularLevel;
+    step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
+    return step;
+}
+
+// What the granular lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const GranularStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.uA[k] = step.uA;
+    lanes.uB[k] = step.uB;
+    lanes.smearStep[k] = step.smearStep;
+    lanes.windowAngle[k] = static_cast<float> (twoPi * step.clock);
+    lanes.positionA[k] = step.positionA;
+    lanes.positionB[k] = step.positionB;
+    lanes.smear[k] = step.smear;
+    lanes.smears = lanes.smears || step.smear > morphLayerThreshold;
+    lanes.level[k] = step.level;
+    lanes.follow[k] = step.follow;
+}
+} // namespace
+
+GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                     float& grainStartA, float& grainStartB, float& grainPositionA,
+                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept
+{
+    return makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
+}
+
+void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                 std::uint32_t& noiseSeed) noexcept
+{
+    putLane (
+        lanes, static_cast<size_t> (lane),
+        makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
+}
+
+namespace
+{
+CORVESSA_FAST_INLINE float readGranularLayerStep (const GranularStep& step) noexcept
+{
+    if (step.silent)
+        return 0.0f;
+
     float windowA, windowB;
     if (EngineMath::reference)
     {
-        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * t));
-        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * tB));
+        windowA = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * step.clock));
+        windowB = 0.5f - 0.5f * std::cos (static_cast<float> (twoPi * step.tB));
     }
     else
     {
         // Grain B runs half a cycle behind A: its window is A's upside down.
         float sn, cs;
-        fast::sinCos (static_cast<float> (twoPi * t), sn, cs);
+        fast::sinCos (static_cast<float> (twoPi * step.clock), sn, cs);
         windowA = 0.5f - 0.5f * cs;
         windowB = 0.5f + 0.5f * cs;
     }
 
     const auto& bank = morphBankForReading();
-    const auto sliceA = sliceMorphWavetableBank (bank, grainPositionA);
-    const auto sliceB = sliceMorphWavetableBank (bank, grainPositionB);
+    const auto sliceA = sliceMorphWavetableBank (bank, step.positionA);
+    const auto sliceB = sliceMorphWavetableBank (bank, step.positionB);
     // The fast path reads the grains at their cycle positions, without the turn to
     // radians and back.
     const bool inCycles = !EngineMath::reference;
@@ -636,20 +837,58 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
     { return inCycles ? readMorphBankCycle (slice, cycles) : readMorphBankSlice (slice, twoPi * cycles); };
     const auto grains = [&] (double readA, double readB)
     { return (windowA * read (sliceA, readA) + windowB * read (sliceB, readB)) * 0.92f; };
+    const double uA = step.uA, uB = step.uB;
     float value = grains (uA, uB);
 
     // Smear each grain over a few neighbouring read positions.
-    const float smear = s.granularSmear;
+    const float smear = step.smear;
     if (smear > morphLayerThreshold)
     {
-        const double d = s.granularSmearStep;
+        const double d = step.smearStep;
         const float later = grains (wrapUnit (uA + d), wrapUnit (uB + d));
         const float earlier = grains (wrapUnit (uA - d + 1.0), wrapUnit (uB - d + 1.0));
         value += ((later + value + earlier) / 3.0f - value) * smear;
     }
 
-    return amount * value * s.granularLevel * (s.granularFollower * voice.brightnessFollower + 0.16f) * 0.3f;
+    return step.amount * value * step.level * step.follow * 0.3f;
 }
+} // namespace
+
+float readMorphGranularLayer (const GranularStep& step) noexcept { return readGranularLayerStep (step); }
+
+float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                float& grainStartA, float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                std::uint32_t& noiseSeed) noexcept
+{
+    return readGranularLayerStep (
+        makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
+}
+
+namespace
+{
+// The texture's filters and phase move on; returns where its swell's sine is read.
+CORVESSA_FAST_INLINE double stepTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
+                                         float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
+{
+    // A very slow low-pass and a faster band of what it leaves behind.
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    slowLowPass += (noise - slowLowPass) * s.textureSlow;
+    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
+
+    const double phase =
+        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
+    return 2.4 * voice.randomPhaseOffset + phase;
+}
+
+// A swayed lane: front (bias + depth sin angle) back, the sine of the angle in
+// single precision as the one-by-one reads take it; a silent lane reads 0.
+CORVESSA_FAST_INLINE void putSwayedLane (SwayedLanes& lanes, size_t k, float front, double angle, float back) noexcept
+{
+    lanes.front[k] = front;
+    lanes.angle[k] = static_cast<double> (static_cast<float> (angle));
+    lanes.back[k] = back;
+}
+} // namespace
 
 float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
                                float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
@@ -660,17 +899,39 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    // A very slow low-pass and a faster band of what it leaves behind.
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    slowLowPass += (noise - slowLowPass) * s.textureSlow;
-    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
-
-    const double phase =
-        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
-    const float swell = 0.76f + 0.24f * sineOf (2.4 * voice.randomPhaseOffset + phase);
+    const double angle = stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
+    const float swell = 0.76f + 0.24f * sineOf (angle);
 
     return (0.38f * slowLowPass + 0.62f * bandLowPass) * amount * swell * s.textureLevel * 0.2f;
 }
+
+void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                float& slowLowPass, float& bandLowPass, double& texturePhase,
+                                std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.textureAmount;
+    if (s.frame.classic || amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
+    putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle, s.textureLevel * 0.2f);
+}
+
+namespace
+{
+// The air's filters move on; returns where its motion's sine is read.
+CORVESSA_FAST_INLINE double stepAir (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
+                                     float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
+{
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    firstLowPass += (noise - firstLowPass) * s.airFirst;
+    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
+    return 1.3 * voice.driftScaled + s.airMotionRate * textureMotion + 3.1 * voice.randomPhaseOffset;
+}
+} // namespace
 
 float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                            float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
@@ -681,14 +942,26 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airFirst;
-    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
-
-    const float motion = 0.74f + 0.26f * sineOf (1.3 * voice.driftScaled + s.airMotionRate * textureMotion +
-                                                 3.1 * voice.randomPhaseOffset);
+    const float motion =
+        0.74f + 0.26f * sineOf (stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed));
 
     return secondLowPass * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
+}
+
+void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                            float& firstLowPass, float& secondLowPass, double textureMotion,
+                            std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.airAmount;
+    if (s.frame.classic || amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
+    putSwayedLane (lanes, k, secondLowPass * amount, angle,
+                   (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
 }
 
 AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
@@ -771,8 +1044,10 @@ float renderHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVo
     return readHiddenWavetableAura (stepHiddenWavetableAura (s, voice, auraPhaseA, auraPhaseB, auraMotion));
 }
 
-GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
-                                 double auraMotion) noexcept
+namespace
+{
+CORVESSA_FAST_INLINE GlowStep makeGlowStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            double& glowPhase, double auraMotion) noexcept
 {
     GlowStep step;
     const auto& frame = s.frame;
@@ -810,6 +1085,41 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
     step.follow = s.glowFollower * voice.auraFollower + 0.1f;
     step.glow = frame.glow;
     return step;
+}
+
+// What the glow's lane reads of a step; a silent step reads 0.
+CORVESSA_FAST_INLINE void putLane (GlowLanes& lanes, size_t k, const GlowStep& step) noexcept
+{
+    lanes.amount[k] = step.silent ? 0.0f : step.amount;
+    if (step.silent)
+        return;
+    lanes.p[k] = step.p;
+    // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
+    lanes.wanderAngle[k] = static_cast<double> (static_cast<float> (step.wanderAngle));
+    lanes.wanderDepth[k] = step.wanderDepth;
+    lanes.drift[k] = step.drift;
+    lanes.tilt[k] = step.tilt;
+    lanes.w1[k] = step.w1;
+    lanes.w2[k] = step.w2;
+    lanes.third[k] = step.third;
+    lanes.w5[k] = step.w5;
+    lanes.w7[k] = step.w7;
+    lanes.thirdKeep[k] = step.thirdKeep;
+    lanes.follow[k] = step.follow;
+    lanes.glow[k] = step.glow;
+}
+} // namespace
+
+GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
+                                 double auraMotion) noexcept
+{
+    return makeGlowStep (s, voice, glowPhase, auraMotion);
+}
+
+void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& glowPhase, double auraMotion) noexcept
+{
+    putLane (lanes, static_cast<size_t> (lane), makeGlowStep (s, voice, glowPhase, auraMotion));
 }
 
 namespace
@@ -1056,6 +1366,38 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
         values[i] = readHiddenHarmonicGlow (*steps[i]);
 }
 
+namespace
+{
+// The air texture's filters move on; returns where its motion's sine is read.
+CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                            float& firstLowPass, float& secondLowPass, double textureMotion,
+                                            std::uint32_t& noiseSeed) noexcept
+{
+    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
+    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
+    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
+    return 5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset;
+}
+} // namespace
+
+void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
+                              std::uint32_t& noiseSeed) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.airTextureAmount;
+    if (amount <= morphLayerThreshold)
+    {
+        lanes.front[k] = 0.0f;
+        return;
+    }
+    const double angle = stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
+    const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
+    putSwayedLane (lanes, k,
+                   amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
+                   angle, 1.0f);
+}
+
 float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                              float& secondLowPass, float slowTextureNoise, double textureMotion,
                              std::uint32_t& noiseSeed) noexcept
@@ -1064,11 +1406,7 @@ float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice&
     if (amount <= morphLayerThreshold)
         return 0.0f;
 
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
-    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
-
-    const float motion = sineOf (5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset);
+    const float motion = sineOf (stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed));
     const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
 
     return amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture *

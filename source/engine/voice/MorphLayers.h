@@ -2,6 +2,7 @@
 
 #include "MorphBank.h"
 #include "engine/dsp/FastMath.h"
+#include "engine/dsp/LayerKernels.h"
 
 #include <array>
 #include <cmath>
@@ -310,6 +311,88 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept;
 GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
                                  double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
+void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& glowPhase, double auraMotion) noexcept;
+
+// The texture, air and air-texture layers into lanes whose bias and depth are
+// theirs (0.76 and 0.24, 0.74 and 0.26, 0.72 and 0.28): their filters and the
+// voice's draws move on as the renderers move them.
+void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                float& slowLowPass, float& bandLowPass, double& texturePhase,
+                                std::uint32_t& noiseSeed) noexcept;
+void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                            float& firstLowPass, float& secondLowPass, double textureMotion,
+                            std::uint32_t& noiseSeed) noexcept;
+void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
+                              std::uint32_t& noiseSeed) noexcept;
+
+// The core, the harmonic and the granular layer in two steps each, as the
+// aura and the glow: the step moves the voice's phase on and keeps what the read needs.
+struct CoreStep
+{
+    bool silent = true;
+    double phase = 0.0;      // where the bank is read
+    double offset = 0.0;     // how far ahead and behind the thickening reads are (when it thickens)
+    double sweepAngle = 0.0; // where the position's slow sweep is read
+    float position = 0.0f;   // the position before the sweep and the drift
+    float x = 0.0f;          // the drift of this sample
+    float thicken = 0.0f, amount = 0.0f, level = 0.0f;
+};
+
+struct HarmonicStep
+{
+    bool silent = true;
+    int partials = 0;
+    double phase = 0.0, auraMotion = 0.0;
+    double shift = 0.0; // the blend's two sines are read this far either side of the phase
+    float x = 0.0f, randomPhaseOffset = 0.0f, variationC = 0.0f;
+    std::array<float, 11> weights{}; // of the partials 1..partials, faded at the top
+    float total = 0.0f, motionDepth = 0.0f, blend = 0.0f, depth = 0.0f;
+    float amount = 0.0f, level = 0.0f, follow = 0.0f;
+};
+
+struct GranularStep
+{
+    bool silent = true;
+    double clock = 0.0, tB = 0.0;             // grain A's and grain B's place in their windows, 0..1
+    double uA = 0.0, uB = 0.0;                // where each grain reads its table, in cycles 0..1
+    double smearStep = 0.0;                   // how far the smearing reads are either side, in cycles
+    float positionA = 0.0f, positionB = 0.0f; // the grains' bank positions
+    float smear = 0.0f, amount = 0.0f, level = 0.0f, follow = 0.0f;
+};
+
+CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
+                                 double auraMotion) noexcept;
+float readMorphWavetableCore (const CoreStep& step) noexcept;
+
+HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
+                                     double auraMotion) noexcept;
+float readMorphHarmonicLayer (const HarmonicStep& step) noexcept;
+
+// The grain clock, the two grains' starts and bank positions and the voice's
+// noise draws are advanced by the step.
+GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                     float& grainStartA, float& grainStartB, float& grainPositionA,
+                                     float& grainPositionB, std::uint32_t& noiseSeed) noexcept;
+float readMorphGranularLayer (const GranularStep& step) noexcept;
+
+// The first angles and the steps of the harmonic read's two sine series: the
+// partials' (start, step) and their motions' (start, step).
+void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept;
+
+// The same steps written into lane `lane` of the lanes the layer kernels read
+// (LayerKernels.h; the glow's step likewise, below), for the reads of many voices at once; a silent step
+// reads 0 there. The lanes' per-sample summaries (the most partials, whether
+// some voice thickens or smears) grow with each step until the reader clears them.
+void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                 double& wavetablePhase, double auraMotion) noexcept;
+void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept;
+void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
+                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
+                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
+                                 std::uint32_t& noiseSeed) noexcept;
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
 // within a few 1e-7 of reading them one by one (the same read on the reference

@@ -513,7 +513,7 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
                                            const PresetData& patch, bool readLater, VoiceSampleParts& parts) noexcept
 {
     auto& phases = voice.layerPhases;
-    parts.readsWaiting = readLater && (chain.auraOn || chain.glowOn);
+    parts.readsWaiting = readLater;
     parts.auraOn = chain.auraOn;
     if (chain.auraOn)
     {
@@ -536,7 +536,10 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
             juce::jlimit (0.0f, 2.2f,
                           1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                               0.45f * (vm.harmonicTilt - patch.harmonicTilt));
-        if (parts.readsWaiting)
+        if (parts.readsWaiting && parts.lanes != nullptr)
+            stepHiddenHarmonicGlowInto (parts.lanes->glow, parts.lane, ls, lv, phases[LayerPhaseSlot::glow],
+                                        phases[LayerPhaseSlot::auraMotion]);
+        else if (parts.readsWaiting)
             parts.glow =
                 stepHiddenHarmonicGlow (ls, lv, phases[LayerPhaseSlot::glow], phases[LayerPhaseSlot::auraMotion]);
         else
@@ -545,45 +548,111 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
     }
 
     parts.airTextureOn = chain.airTextureOn;
+    parts.airTextureWaiting = false;
     if (chain.airTextureOn)
     {
         const auto gain = juce::jlimit (
             0.0f, 2.2f,
             1.0f + 1.1f * vm.airSum + 0.8f * (vm.airTextureAmount - patch.airTextureAmount) +
                 0.42f * (vm.airTextureColor - patch.airTextureColor) + 0.22f * (vm.env3Amount - patch.env3Amount));
-        parts.airTexture = gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
-                                                         voice.auxState[AuxStateSlot::airTextureSecond],
-                                                         voice.auxState[AuxStateSlot::slowTextureNoise],
-                                                         voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        parts.airTextureWaiting = parts.readsWaiting && parts.lanes != nullptr;
+        if (parts.airTextureWaiting)
+        {
+            parts.airTextureGain = gain;
+            stepAirTextureLayerInto (
+                parts.lanes->airTexture, parts.lane, ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                voice.auxState[AuxStateSlot::airTextureSecond], voice.auxState[AuxStateSlot::slowTextureNoise],
+                voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
+        else
+        {
+            parts.airTexture =
+                gain * renderAirTextureLayer (ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
+                                              voice.auxState[AuxStateSlot::airTextureSecond],
+                                              voice.auxState[AuxStateSlot::slowTextureNoise],
+                                              voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
     }
 }
 
 // The morph layers (core, harmonic, granular, texture) and the air layer,
-// silent with the classic engine, and the voice's layer motion factor.
+// silent with the classic engine, and the voice's layer motion factor. With
+// readLater the core, harmonic and granular layers move on now and their reads
+// wait for the other voices'.
 CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                                           const MorphLayerSettings& ls, const MorphLayerVoice& lv,
-                                          const VoiceModulation& vm, VoiceSampleParts& parts) noexcept
+                                          const VoiceModulation& vm, bool readLater, VoiceSampleParts& parts) noexcept
 {
     float morph = 0.0f, air = 0.0f;
+    auto* const lanes = readLater ? parts.lanes : nullptr;
+    parts.coreWaiting = false;
+    parts.harmonicWaiting = false;
+    parts.granularWaiting = false;
+    parts.textureWaiting = false;
+    parts.airWaiting = false;
     if (!frame.classic)
     {
         auto& phases = voice.layerPhases;
         auto& state = voice.auxState;
-        morph =
-            renderMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable], phases[LayerPhaseSlot::auraMotion]);
-        if (chain.harmonicOn)
-            morph +=
-                renderMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic], phases[LayerPhaseSlot::auraMotion]);
+        if (lanes != nullptr)
+        {
+            parts.coreWaiting = true;
+            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable],
+                                        phases[LayerPhaseSlot::auraMotion]);
+            parts.harmonicWaiting = chain.harmonicOn;
+            if (chain.harmonicOn)
+                stepMorphHarmonicLayerInto (lanes->harmonic, parts.lane, ls, lv, phases[LayerPhaseSlot::harmonic],
+                                            phases[LayerPhaseSlot::auraMotion]);
+        }
+        else
+        {
+            morph = renderMorphWavetableCore (ls, lv, phases[LayerPhaseSlot::wavetable],
+                                              phases[LayerPhaseSlot::auraMotion]);
+            if (chain.harmonicOn)
+                morph += renderMorphHarmonicLayer (ls, lv, phases[LayerPhaseSlot::harmonic],
+                                                   phases[LayerPhaseSlot::auraMotion]);
+        }
         if (chain.granularOn)
-            morph += renderMorphGranularLayer (ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA],
-                                               voice.auxRandom[GrainSlot::grainB], voice.fluxSpread[GrainSlot::grainA],
-                                               voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
-        if (chain.textureOn)
+        {
+            // The grains draw from the voice's noise before the texture does, in either form.
+            if (lanes != nullptr)
+            {
+                parts.granularWaiting = true;
+                stepMorphGranularLayerInto (lanes->granular, parts.lane, ls, lv, voice.auxPosition,
+                                            voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
+                                            voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB],
+                                            voice.noiseSeed);
+            }
+            else
+            {
+                morph += renderMorphGranularLayer (
+                    ls, lv, voice.auxPosition, voice.auxRandom[GrainSlot::grainA], voice.auxRandom[GrainSlot::grainB],
+                    voice.fluxSpread[GrainSlot::grainA], voice.fluxSpread[GrainSlot::grainB], voice.noiseSeed);
+            }
+        }
+        if (chain.textureOn && lanes != nullptr)
+        {
+            parts.textureWaiting = true;
+            stepMorphTextureLayerInto (lanes->texture, parts.lane, ls, lv, state[AuxStateSlot::textureSlow],
+                                       state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
+        }
+        else if (chain.textureOn)
+        {
             morph += renderMorphTextureLayer (ls, lv, state[AuxStateSlot::textureSlow],
                                               state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
-        if (chain.airOn)
+        }
+        if (chain.airOn && lanes != nullptr)
+        {
+            parts.airWaiting = true;
+            stepMorphAirLayerInto (lanes->air, parts.lane, ls, lv, state[AuxStateSlot::airFirst],
+                                   state[AuxStateSlot::airSecond], voice.auxPhases[AuxPhaseSlot::textureMotion],
+                                   voice.noiseSeed);
+        }
+        else if (chain.airOn)
+        {
             air = renderMorphAirLayer (ls, lv, state[AuxStateSlot::airFirst], state[AuxStateSlot::airSecond],
                                        voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+        }
     }
     parts.morph = morph;
     parts.air = air;
@@ -781,8 +850,9 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     const auto lf = layerFrameFrom (vm, frame);
     const auto& ls = morphLayerSettings (call.chain.layerPatch, lf, sr);
     const auto lv = makeLayerVoice (voice, chain, shared, f, sr);
-    runHiddenLayers (voice, chain, ls, lv, vm, patch, readLater, parts);
-    runMorphLayers (voice, chain, frame, ls, lv, vm, parts);
+    const auto layersLater = readLater && call.layersLater;
+    runHiddenLayers (voice, chain, ls, lv, vm, patch, layersLater, parts);
+    runMorphLayers (voice, chain, frame, ls, lv, vm, layersLater, parts);
 }
 
 //==============================================================================
@@ -855,9 +925,100 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
-void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept
+namespace
 {
-    // Each layer's steps in groups of four; a silent step reads 0 and takes no lane.
+// The reads waiting in the lanes: every layer's, the glow's with them.
+void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
+{
+    // Which lanes some voice waits on this sample.
+    bool anyCore = false, anyHarmonic = false, anyGranular = false, anyGlow = false;
+    bool anyTexture = false, anyAir = false, anyAirTexture = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& p = parts[i];
+        if (!p.readsWaiting)
+            continue;
+        anyGlow = anyGlow || (p.glowOn && p.lanes != nullptr);
+        anyCore = anyCore || p.coreWaiting;
+        anyHarmonic = anyHarmonic || p.harmonicWaiting;
+        anyGranular = anyGranular || p.granularWaiting;
+        anyTexture = anyTexture || p.textureWaiting;
+        anyAir = anyAir || p.airWaiting;
+        anyAirTexture = anyAirTexture || p.airTextureWaiting;
+    }
+
+    const auto* bank = morphBankForReading()[0].data();
+    float cores[layerLanesMax], harmonics[layerLanesMax], grains[layerLanesMax], glows[layerLanesMax];
+    float textures[layerLanesMax], airs[layerLanesMax], airTextures[layerLanesMax];
+    if (anyCore)
+    {
+        lanes.core.count = count;
+        kernels.readCore (lanes.core, bank, cores);
+        lanes.core.thickens = false;
+    }
+    if (anyHarmonic)
+    {
+        lanes.harmonic.count = count;
+        kernels.readHarmonic (lanes.harmonic, harmonics);
+        lanes.harmonic.partials = 0;
+    }
+    if (anyGranular)
+    {
+        lanes.granular.count = count;
+        kernels.readGranular (lanes.granular, bank, grains);
+        lanes.granular.smears = false;
+    }
+    if (anyGlow)
+    {
+        lanes.glow.count = count;
+        kernels.readGlow (lanes.glow, glows);
+    }
+    const auto readSwayed = [&kernels, count] (bool any, SwayedLanes& swayed, float* values)
+    {
+        if (!any)
+            return;
+        swayed.count = count;
+        kernels.readSwayed (swayed, values);
+    };
+    readSwayed (anyTexture, lanes.texture, textures);
+    readSwayed (anyAir, lanes.air, airs);
+    readSwayed (anyAirTexture, lanes.airTexture, airTextures);
+
+    // The morph layers add in their one-by-one order: core, harmonic, granular, texture.
+    for (int i = 0; i < count; ++i)
+    {
+        auto& p = parts[i];
+        if (!p.readsWaiting)
+            continue;
+        if (p.glowOn && p.lanes != nullptr)
+            p.glowValue = glows[i];
+        if (p.coreWaiting || p.harmonicWaiting || p.granularWaiting || p.textureWaiting)
+        {
+            const auto core = p.coreWaiting ? cores[i] : 0.0f;
+            const auto harmonic = p.harmonicWaiting ? harmonics[i] : 0.0f;
+            const auto grain = p.granularWaiting ? grains[i] : 0.0f;
+            const auto texture = p.textureWaiting ? textures[i] : 0.0f;
+            p.morph = (((core + harmonic) + grain) + texture) + p.morph;
+        }
+        if (p.airWaiting)
+            p.air = airs[i];
+        if (p.airTextureWaiting)
+            p.airTexture = p.airTextureGain * airTextures[i];
+    }
+}
+} // namespace
+
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
+{
+    count = juce::jmin (count, layerLanesMax);
+
+    // The layers of all the voices at once, where they wait in lanes (the
+    // parts of a sample either all have lanes or none has).
+    if (count > 0 && parts[0].lanes != nullptr)
+        readLayerLanes (parts, count, kernels, lanes);
+
+    // The aura's steps (and the glow's where no lanes were given) in groups of
+    // four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {
         using Step = std::remove_reference_t<decltype (step (parts[0]))>;
@@ -894,7 +1055,9 @@ void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept
     readAll ([] (VoiceSampleParts& p) { return p.auraOn; }, [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
              [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
              [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });
-    readAll ([] (VoiceSampleParts& p) { return p.glowOn; }, [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
+    // The glow's steps wait here only where no lanes were given.
+    readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
+             [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
              [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
              [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
 

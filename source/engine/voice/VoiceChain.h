@@ -178,9 +178,9 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
 
 //==============================================================================
 // One voice's sample between its chain and its last stage (the layer sum, the
-// level, the onset ramp and the DC blocker). The aura's and the glow's reads
-// may wait here, so that the reads of several voices are taken side by side
-// before the voices finish their samples (finishVoiceSample).
+// level, the onset ramp and the DC blocker). The aura's, the glow's, the
+// core's, the harmonic and the granular layer's reads may wait here, so that the reads of several voices are taken side
+// by side before the voices finish their samples (finishVoiceSample).
 struct VoiceSampleParts
 {
     bool removed = false;                   // freed early this sample: it adds nothing
@@ -200,6 +200,14 @@ struct VoiceSampleParts
     GlowStep glow;
     bool readsWaiting = false; // the aura's and glow's reads are still to be taken
     float auraValue = 0.0f, glowValue = 0.0f;
+    // With lanes (set by the caller that reads them) every layer's read waits
+    // in lane `lane` of `lanes`, the glow's too; morph, air and airTexture are
+    // then filled in when the reads are taken.
+    bool coreWaiting = false, harmonicWaiting = false, granularWaiting = false;
+    bool textureWaiting = false, airWaiting = false, airTextureWaiting = false;
+    float airTextureGain = 0.0f;
+    LayerLaneSet* lanes = nullptr;
+    int lane = 0;
 };
 
 // The last stage of a voice's sample: returns what the voice adds to each
@@ -207,8 +215,10 @@ struct VoiceSampleParts
 float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                          VoiceSampleParts& parts) noexcept;
 
-// Takes the waiting aura and glow reads of `count` voices' parts, four at a time.
-void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept;
+// Takes the waiting reads of `count` (at most 32) voices' parts: the aura and
+// glow four at a time, the core, harmonic and granular layers from `lanes`
+// (part i's in lane i) by `kernels`.
+void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

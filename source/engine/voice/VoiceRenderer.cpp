@@ -255,29 +255,35 @@ struct RunningVoices
     std::array<PadVoice*, PadEngine::numVoices> voices{};
     size_t count = 0;
     bool readLater = false;
+    bool inLanes = false; // every layer's read waits in `lanes`
     std::array<PadVoice*, PadEngine::numVoices> begun{};
     std::array<VoiceSampleParts, PadEngine::numVoices> parts;
     std::array<WaitingFilterSection, PadEngine::numVoices> waitingFilters;
     FilterSectionGroup filters;
+    LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
 };
 
 void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
-                          VoiceRenderCall& call) noexcept
+                          VoiceRenderCall& call, SimdLevel layerLevel) noexcept
 {
     const auto& chain = call.chain;
     for (auto& voice : voices)
         if (voice.active)
             running.voices[running.count++] = &voice;
 
-    // The aura's and glow's reads of the voices are taken side by side on the
-    // fast path when three voices or more run (fewer, and the reference path,
-    // read them voice by voice). So are the filter sections of Full and
-    // Optimal from two voices on.
-    call.filterLater = !EngineMath::reference && !call.saver && running.count >= 2;
+    // On the fast path with AVX2 or wider, every layer's reads of the voices
+    // are taken side by side when two voices or more run the layers. In four
+    // SSE2 lanes that costs more than it saves: there only the aura's and the
+    // glow's reads wait, when three voices or more run. The filter sections of
+    // Full and Optimal wait from two voices on. One voice, and the reference
+    // path, run them voice by voice.
+    const auto fast = !EngineMath::reference;
+    running.inLanes = fast && layerLevel != SimdLevel::sse2 && chain.hiddenOn && running.count >= 2;
+    call.layersLater = running.inLanes || (fast && (chain.auraOn || chain.glowOn) && running.count >= 3);
+    call.filterLater = fast && !call.saver && running.count >= 2;
     for (size_t k = 0; k < running.parts.size(); ++k)
         running.parts[k].filter = &running.waitingFilters[k];
-    running.readLater =
-        !EngineMath::reference && (((chain.auraOn || chain.glowOn) && running.count >= 3) || call.filterLater);
+    running.readLater = call.layersLater || call.filterLater;
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -342,12 +348,15 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             if (running.voices[v]->active)
             {
                 running.begun[(size_t) numBegun] = running.voices[v];
+                running.parts[(size_t) numBegun].lanes = running.inLanes ? &running.lanes : nullptr;
+                running.parts[(size_t) numBegun].lane = numBegun;
                 engine.beginVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding,
                                          running.parts[(size_t) numBegun]);
                 ++numBegun;
             }
 
-        readWaitingLayers (running.parts.data(), numBegun);
+        if (call.layersLater)
+            readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels(), running.lanes);
         if (call.filterLater)
             runWaitingFilterSections (engine.getFilterSectionKernels(), running.filters, running.begun.data(),
                                       running.parts.data(), numBegun, call.filter, shared,
@@ -406,7 +415,7 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     RunningVoices running;
-    gatherRunningVoices (running, voices, call);
+    gatherRunningVoices (running, voices, call, layerKernels.level);
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.

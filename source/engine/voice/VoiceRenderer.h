@@ -30,6 +30,8 @@ struct VoiceRenderCall
     // Voices begun side by side leave their filter sections waiting, to run
     // together in lanes (Full and Optimal, fast path).
     bool filterLater = false;
+    // So do their layers' reads (see readWaitingLayers).
+    bool layersLater = false;
 
     // Per-sample values every voice shares, worked out by the first voice that needs them.
     int wavetablePitchSample = -1;

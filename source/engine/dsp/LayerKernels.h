@@ -1,0 +1,118 @@
+#pragma once
+
+// The morph and hidden layers of many voices read side by side, one
+// voice in each lane, as wide as the processor allows: one table of functions
+// per instruction set, each built in a translation unit of its own, and one
+// table chosen for an engine when it is made (as the unison kernels are).
+// The voices' steps are laid out field by field here (one array per field),
+// so that a register loads the same field of several voices at once.
+
+#include "SimdLevel.h"
+
+#include <array>
+
+namespace corvessa
+{
+
+// At most this many voices are read at once.
+constexpr int layerLanesMax = 32;
+
+template <typename T> using LayerLane = std::array<T, layerLanesMax>;
+
+// The harmonic layer's partials (up to ten) read as two sine series: the
+// partial i's angle and its motion's angle grow by a fixed step with i.
+struct HarmonicLanes
+{
+    static constexpr int maxPartials = 10;
+
+    int count = 0;    // voices filled in (lanes 0..count-1)
+    int partials = 0; // the most partials any of them reads
+    // The first partial's angle and the step to the next, and the same for
+    // the partials' slow motion (any size: the kernels fold them by whole turns).
+    alignas (64) LayerLane<double> start, step, motionStart, motionStep;
+    // Where the blend's two shifted sines are read (the phase plus and minus its shift).
+    alignas (64) LayerLane<float> up, down;
+    // Each partial's weight (0 past a voice's own count of partials).
+    alignas (64) std::array<LayerLane<float>, maxPartials> weights;
+    alignas (64) LayerLane<float> total, motionDepth, blend, depth, amount, level, follow;
+};
+
+// The core's three reads of the morph bank: at the phase and, when the voice
+// thickens, a shifted position half a step ahead and behind.
+struct CoreLanes
+{
+    int count = 0;
+    bool thickens = false; // some voice thickens
+    alignas (64) LayerLane<double> phase, offset;
+    alignas (64) LayerLane<double> sweepAngle; // any size: the kernels fold it by whole turns
+    alignas (64) LayerLane<float> position, x, thicken, amount, level;
+};
+
+// The granular layer's two grains, each a Hann window over a read of the
+// bank, smeared (when the voice smears) by reads a little ahead and behind.
+struct GranularLanes
+{
+    int count = 0;
+    bool smears = false;                              // some voice smears
+    alignas (64) LayerLane<double> uA, uB, smearStep; // in cycles
+    alignas (64) LayerLane<float> windowAngle;        // grain A's window angle, 0..2pi
+    alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
+};
+
+// The harmonic glow: partials 1, 2, 3, 5 and 7 of the voice pitch from one
+// sine and cosine of the fundamental's phase, the upper ones' phases moved a
+// little by the wander and the drift.
+struct GlowLanes
+{
+    int count = 0;
+    alignas (64) LayerLane<double> wanderAngle; // any size: the kernels fold it by whole turns
+    alignas (64) LayerLane<float> p, wanderDepth, drift, tilt;
+    alignas (64) LayerLane<float> w1, w2, third, w5, w7, thirdKeep; // the partials' weights (the third's before wander)
+    alignas (64) LayerLane<float> amount, follow, glow;
+};
+
+// A layer whose level sways with one sine: front (bias + depth sin angle) back.
+struct SwayedLanes
+{
+    SwayedLanes (float swayBias, float swayDepth) noexcept : bias (swayBias), depth (swayDepth) {}
+
+    int count = 0;
+    float bias, depth;
+    alignas (64) LayerLane<double> angle{}; // any size: the kernels fold it by whole turns
+    alignas (64) LayerLane<float> front{}, back{};
+};
+
+// The lanes of the layers for one sample of all running voices.
+struct LayerLaneSet
+{
+    CoreLanes core;
+    HarmonicLanes harmonic;
+    GranularLanes granular;
+    GlowLanes glow;
+    SwayedLanes texture{0.76f, 0.24f};
+    SwayedLanes air{0.74f, 0.26f};
+    SwayedLanes airTexture{0.72f, 0.28f};
+};
+
+struct LayerKernels
+{
+    SimdLevel level;
+
+    // values[i] for the voices 0..lanes.count-1; lanes past count are read
+    // but their values not written.
+    void (*readHarmonic) (const HarmonicLanes& lanes, float* values) noexcept;
+    void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
+    void (*readGranular) (const GranularLanes& lanes, const float* bank, float* values) noexcept;
+    void (*readGlow) (const GlowLanes& lanes, float* values) noexcept;
+    void (*readSwayed) (const SwayedLanes& lanes, float* values) noexcept;
+};
+
+// Each level's table; null where this build has no kernels for it.
+const LayerKernels& getLayerKernelsSse2() noexcept;
+const LayerKernels* getLayerKernelsAvx2() noexcept;
+const LayerKernels* getLayerKernelsAvx512() noexcept;
+
+// The table of a level the processor runs (see chooseSimdLevel).
+const LayerKernels& getLayerKernels (SimdLevel level) noexcept;
+
+} // namespace corvessa

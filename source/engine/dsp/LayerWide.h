@@ -1,0 +1,291 @@
+#pragma once
+
+// The layer kernels written once for any register width: included only by
+// the translation units built for one instruction set each (LayerKernelsSse2,
+// LayerKernelsAvx2, LayerKernelsAvx512), which supply `Lanes`: the float and
+// double batches of one register, the conversion of two double registers into
+// one float register, a gather of floats by 32-bit indices, and SLEEF's 3.5-ulp sine, sine-and-cosine and exp2 of
+// that width. Each lane is one voice; the lanes follow the scalar layer reads
+// (MorphLayers.cpp) step for step, within a few millionths of their values.
+// Everything here has internal linkage, so no function built for a wide set
+// can stand in for one of the baseline's.
+
+#include "LayerKernels.h"
+
+#include <xsimd/xsimd.hpp>
+
+#include <cstdint>
+
+namespace corvessa
+{
+namespace
+{
+template <typename Lanes> struct LayerWide
+{
+    using F = typename Lanes::F;
+    using D = typename Lanes::D;
+    using I = xsimd::batch<std::int32_t, typename F::arch_type>;
+    static constexpr int floatLanes = (int) F::size;
+    static constexpr int doubleLanes = (int) D::size;
+    static constexpr double turn = 6.283185307179586476925286766559;
+    static constexpr float silentBelow = 0.0005f; // a layer's threshold of silence
+
+    static_assert (layerLanesMax % floatLanes == 0 && floatLanes == 2 * doubleLanes);
+
+    static F at (const LayerLane<float>& lane, int first) noexcept { return F::load_aligned (lane.data() + first); }
+
+    static F clamp01 (F v) noexcept { return xsimd::min (xsimd::max (v, F (0.0f)), F (1.0f)); }
+
+    // Lanes first..first+floatLanes-1 of v into values, as far as count.
+    static void store (F v, int first, int count, float* values) noexcept
+    {
+        alignas (64) float lanes[F::size];
+        v.store_aligned (lanes);
+        for (int k = 0; k < floatLanes && first + k < count; ++k)
+            values[first + k] = lanes[k];
+    }
+
+    // tanh x = (1 - 2^(-2|x| / ln 2)) / (1 + 2^(-2|x| / ln 2)) with the sign
+    // of x: within 3e-7 of tanh with SLEEF's exp2.
+    static F saturate (F x) noexcept
+    {
+        const auto t = Lanes::exp2 (F (-2.8853900817779268f) * xsimd::abs (x));
+        return xsimd::copysign ((F (1.0f) - t) / (F (1.0f) + t), x);
+    }
+
+    // Angles of any size moved into -pi..pi by whole turns, in double before
+    // they are narrowed to floats (the slow motion angles run to thousands of radians).
+    static F withinHalfTurn (const LayerLane<double>& lane, int first) noexcept
+    {
+        const auto fold = [] (D angle) { return angle - D (turn) * xsimd::floor (angle * D (1.0 / turn) + D (0.5)); };
+        return Lanes::toFloat (fold (D::load_aligned (lane.data() + first)),
+                               fold (D::load_aligned (lane.data() + first + doubleLanes)));
+    }
+
+    // sin (a + i step) for the next i from the sine and cosine of a and of step.
+    static void turnOn (F& s, F& c, F stepSine, F stepCosine) noexcept
+    {
+        const auto next = s * stepCosine + c * stepSine;
+        c = c * stepCosine - s * stepSine;
+        s = next;
+    }
+
+    static void readHarmonic (const HarmonicLanes& in, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            F s, c, stepSine, stepCosine, m, mc, motionSine, motionCosine;
+            Lanes::sinCos (withinHalfTurn (in.start, first), s, c);
+            Lanes::sinCos (withinHalfTurn (in.step, first), stepSine, stepCosine);
+            Lanes::sinCos (withinHalfTurn (in.motionStart, first), m, mc);
+            Lanes::sinCos (withinHalfTurn (in.motionStep, first), motionSine, motionCosine);
+
+            // Each partial's weight, moved gently by its own slow motion.
+            const auto depth = at (in.motionDepth, first);
+            F sum (0.0f);
+            for (int i = 0; i < in.partials; ++i)
+            {
+                sum += at (in.weights[(size_t) i], first) * s * (F (1.0f) + m * depth);
+                turnOn (s, c, stepSine, stepCosine);
+                turnOn (m, mc, motionSine, motionCosine);
+            }
+            const auto total = at (in.total, first);
+            auto value = sum / total;
+
+            // The blend towards a softly saturated average with two shifted sines.
+            const auto blend = at (in.blend, first);
+            const auto blending = blend > F (silentBelow);
+            if (xsimd::any (blending))
+            {
+                const auto d = at (in.depth, first);
+                const auto up = saturate ((d * Lanes::sin (at (in.up, first)) + value) * F (1.08f));
+                const auto down = saturate ((d * Lanes::sin (at (in.down, first)) + value) * F (1.08f));
+                value = xsimd::select (blending, value + ((up + value + down) / F (3.0f) - value) * blend, value);
+            }
+
+            const auto out = at (in.amount, first) * saturate (F (1.1f) * value) * at (in.level, first) *
+                             at (in.follow, first) * F (0.22f);
+            store (xsimd::select (total > F (0.0001f), out, F (0.0f)), first, in.count, values);
+        }
+    }
+
+    // A bank position resolved to its two tables (their first index in the
+    // flat bank) and the blend between them.
+    struct Slice
+    {
+        I lower, upper;
+        F blend;
+    };
+
+    static Slice slice (F position) noexcept
+    {
+        const auto scaled = clamp01 (position) * F (3.0f);
+        const auto whole = xsimd::to_int (scaled); // scaled is 0..3: this is its floor
+        const auto lower = xsimd::min (whole, I (3));
+        const auto upper = xsimd::min (whole, I (2)) + I (1);
+        return {lower * I (256), upper * I (256), scaled - xsimd::to_float (lower)};
+    }
+
+    // The bank at a place in cycles (any value: its fraction is read).
+    static F readCycles (const float* bank, const Slice& tables, D low, D high) noexcept
+    {
+        const auto place = [] (D cycles, D& whole)
+        {
+            const auto index = (cycles - xsimd::floor (cycles)) * D (256.0);
+            whole = xsimd::min (xsimd::floor (index), D (255.0));
+            return index - whole;
+        };
+        D wholeLow, wholeHigh;
+        const auto gLow = place (low, wholeLow);
+        const auto gHigh = place (high, wholeHigh);
+        const auto g = Lanes::toFloat (gLow, gHigh);
+        const auto i = xsimd::to_int (Lanes::toFloat (wholeLow, wholeHigh));
+        const auto j = (i + I (1)) & I (255);
+
+        const auto li = Lanes::gather (bank, tables.lower + i), lj = Lanes::gather (bank, tables.lower + j);
+        const auto ui = Lanes::gather (bank, tables.upper + i), uj = Lanes::gather (bank, tables.upper + j);
+        const auto fromLower = li + g * (lj - li);
+        const auto fromUpper = ui + g * (uj - ui);
+        return fromLower + tables.blend * (fromUpper - fromLower);
+    }
+
+    // The same at a phase in radians.
+    static F read (const float* bank, const Slice& tables, D low, D high) noexcept
+    {
+        return readCycles (bank, tables, low * D (1.0 / turn), high * D (1.0 / turn));
+    }
+
+    static void readCore (const CoreLanes& in, const float* bank, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            // The bank position wanders with the slow aura phase on top of flux, hue and mist.
+            const auto sweep = F (0.5f) + F (0.5f) * Lanes::sin (withinHalfTurn (in.sweepAngle, first));
+            const auto x = at (in.x, first);
+            const auto position = clamp01 (at (in.position, first) + F (0.2f) * sweep + F (0.1f) * x);
+            const auto low = D::load_aligned (in.phase.data() + first);
+            const auto high = D::load_aligned (in.phase.data() + first + doubleLanes);
+            auto value = read (bank, slice (position), low, high);
+
+            // Thickened by two reads half a step ahead and behind.
+            const auto thicken = at (in.thicken, first);
+            const auto thickening = thicken > F (silentBelow);
+            if (in.thickens && xsimd::any (thickening))
+            {
+                const auto shifted = slice (clamp01 (position + F (0.08f) * x));
+                const auto offsetLow = D::load_aligned (in.offset.data() + first);
+                const auto offsetHigh = D::load_aligned (in.offset.data() + first + doubleLanes);
+                const auto ahead = read (bank, shifted, low + offsetLow, high + offsetHigh);
+                const auto behind = read (bank, shifted, low - offsetLow, high - offsetHigh);
+                value =
+                    xsimd::select (thickening, value + ((ahead + value + behind) / F (3.0f) - value) * thicken, value);
+            }
+
+            store (at (in.amount, first) * value * at (in.level, first) * F (0.26f), first, in.count, values);
+        }
+    }
+
+    static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
+    {
+        const auto atDouble = [] (const LayerLane<double>& lane, int first, D& low, D& high)
+        {
+            low = D::load_aligned (lane.data() + first);
+            high = D::load_aligned (lane.data() + first + doubleLanes);
+        };
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            // Grain B runs half a cycle behind A: its window is A's upside down.
+            F windowSine, windowCosine;
+            Lanes::sinCos (at (in.windowAngle, first), windowSine, windowCosine);
+            const auto windowA = F (0.5f) - F (0.5f) * windowCosine;
+            const auto windowB = F (0.5f) + F (0.5f) * windowCosine;
+            const auto sliceA = slice (at (in.positionA, first));
+            const auto sliceB = slice (at (in.positionB, first));
+            const auto grains = [&] (D aLow, D aHigh, D bLow, D bHigh)
+            {
+                return (windowA * readCycles (bank, sliceA, aLow, aHigh) +
+                        windowB * readCycles (bank, sliceB, bLow, bHigh)) *
+                       F (0.92f);
+            };
+            D aLow, aHigh, bLow, bHigh;
+            atDouble (in.uA, first, aLow, aHigh);
+            atDouble (in.uB, first, bLow, bHigh);
+            auto value = grains (aLow, aHigh, bLow, bHigh);
+
+            // Each grain smeared over a few neighbouring read positions.
+            const auto smear = at (in.smear, first);
+            const auto smearing = smear > F (silentBelow);
+            if (in.smears && xsimd::any (smearing))
+            {
+                D dLow, dHigh;
+                atDouble (in.smearStep, first, dLow, dHigh);
+                const auto later = grains (aLow + dLow, aHigh + dHigh, bLow + dLow, bHigh + dHigh);
+                const auto earlier = grains (aLow - dLow + D (1.0), aHigh - dHigh + D (1.0), bLow - dLow + D (1.0),
+                                             bHigh - dHigh + D (1.0));
+                value = xsimd::select (smearing, value + ((later + value + earlier) / F (3.0f) - value) * smear, value);
+            }
+
+            store (at (in.amount, first) * value * at (in.level, first) * at (in.follow, first) * F (0.3f), first,
+                   in.count, values);
+        }
+    }
+
+    // sin (a + centre + u) from the sine and cosine of a, of the fixed centre
+    // (its sine cs, cosine cc) and of a small u.
+    static F sineOfSum (F sa, F ca, float cs, float cc, F su, F cu) noexcept
+    {
+        const auto s = sa * F (cc) + ca * F (cs);
+        const auto c = ca * F (cc) - sa * F (cs);
+        return s * cu + c * su;
+    }
+
+    static void readGlow (const GlowLanes& in, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const auto wander = at (in.wanderDepth, first) * Lanes::sin (withinHalfTurn (in.wanderAngle, first));
+            const auto drift = at (in.drift, first);
+
+            // The partials' angles by the multiple-angle forms from one sine and cosine of p.
+            F s1, c1;
+            Lanes::sinCos (at (in.p, first), s1, c1);
+            const auto s2 = F (2.0f) * s1 * c1, c2 = F (1.0f) - F (2.0f) * s1 * s1;
+            const auto s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+            const auto s5 = s3 * c2 + c3 * s2, c5 = c3 * c2 - s3 * s2;
+            const auto s7 = s5 * c2 + c5 * s2, c7 = c5 * c2 - s5 * s2;
+
+            // Each phase offset is a fixed angle (0.12, 0.58, 1.04, 1.77) plus a small moving one.
+            F su[4], cu[4];
+            Lanes::sinCos (wander, su[0], cu[0]);
+            Lanes::sinCos (F (-0.8f) * wander, su[1], cu[1]);
+            Lanes::sinCos (F (0.2f) * drift, su[2], cu[2]);
+            Lanes::sinCos (F (-0.14f) * drift, su[3], cu[3]);
+
+            const auto w3 = (at (in.third, first) + F (0.2f) * wander) * at (in.thirdKeep, first);
+            auto sum = s1 * at (in.w1, first);
+            sum += sineOfSum (s2, c2, 1.197122073e-01f, 9.928086359e-01f, su[0], cu[0]) * at (in.w2, first);
+            sum += sineOfSum (s3, c3, 5.480239368e-01f, 8.364626499e-01f, su[1], cu[1]) * w3;
+            sum += sineOfSum (s5, c5, 8.624042272e-01f, 5.062202572e-01f, su[2], cu[2]) * at (in.w5, first);
+            sum += sineOfSum (s7, c7, 9.802244728e-01f, -1.978888146e-01f, su[3], cu[3]) * at (in.w7, first);
+
+            const auto shape = F (0.18f) + F (0.08f) * at (in.tilt, first) + F (0.06f) * at (in.glow, first);
+            store (sum * at (in.amount, first) * at (in.follow, first) * shape, first, in.count, values);
+        }
+    }
+
+    static void readSwayed (const SwayedLanes& in, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const auto sway = F (in.bias) + F (in.depth) * Lanes::sin (withinHalfTurn (in.angle, first));
+            store (at (in.front, first) * sway * at (in.back, first), first, in.count, values);
+        }
+    }
+
+    static constexpr LayerKernels kernels (SimdLevel level) noexcept
+    {
+        return {level, readHarmonic, readCore, readGranular, readGlow, readSwayed};
+    }
+};
+} // namespace
+} // namespace corvessa

@@ -1,0 +1,283 @@
+// The core's, the harmonic, the granular and the glow layer's wide reads at
+// every instruction-set level this machine runs, against the scalar reads
+// voice by voice.
+#include "engine/dsp/LayerKernels.h"
+#include "ScopedSimdLevel.h"
+#include "engine/voice/MorphLayers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// This file's own names, apart from those of the test files compiled in one batch with it.
+namespace layerKernelsTest
+{
+namespace
+{
+using namespace corvessa;
+
+constexpr double turn = 6.283185307179586476925286766559;
+
+struct RestoreFastMath
+{
+    ~RestoreFastMath() { EngineMath::reference = false; }
+};
+
+// Voices spread over the keyboard (the top ones fade their upper partials and
+// read only two), over the drifts and over slow motion angles from the start
+// of a note to hours into it.
+std::vector<MorphLayerVoice> spreadVoices (int count, double sampleRate)
+{
+    std::vector<MorphLayerVoice> voices ((size_t) count);
+    for (int k = 0; k < count; ++k)
+    {
+        auto& v = voices[(size_t) k];
+        v.currentFrequency = 40.0 * std::pow (2.0, 0.27 * k);
+        v.sampleRate = sampleRate;
+        v.radiansPerHz = turn / sampleRate;
+        v.driftScaled = 0.8f * std::sin (1.3f * (float) k);
+        v.slowDrift = 0.6f * std::cos (0.7f * (float) k);
+        v.randomPhaseOffset = 0.37f * (float) k;
+        v.variationC = std::sin (2.1f * (float) k);
+        v.variationD = 0.5f;
+        v.brightnessFollower = 0.9f - 0.02f * (float) k;
+        v.auraFollower = 0.8f - 0.02f * (float) k;
+    }
+    return voices;
+}
+
+struct Case
+{
+    const char* name;
+    float flux, hue, mist, sway;
+    double sampleRate;
+};
+
+// Quiet colours leave out the core's thickening, the harmonic blend and the
+// grains' smear; bright ones take all three; the rates reach from the lowest to the highest.
+const Case cases[] = {
+    {"plain", 0.2f, 0.1f, 0.05f, 0.1f, 48000.0},
+    {"thickened and blended", 0.8f, 0.9f, 0.9f, 0.7f, 48000.0},
+    {"at 22050 Hz", 0.6f, 0.7f, 0.5f, 0.4f, 22050.0},
+    {"at 192 kHz", 0.6f, 0.7f, 0.5f, 0.4f, 192000.0},
+};
+
+MorphLayerFrame frameOf (const Case& c)
+{
+    MorphLayerFrame frame;
+    frame.flux = c.flux;
+    frame.hue = c.hue;
+    frame.mist = c.mist;
+    frame.sway = c.sway;
+    frame.tide = 0.3f;
+    frame.dive = 0.4f;
+    frame.aura = 0.5f;
+    frame.mistEnergy = c.mist * c.mist;
+    return frame;
+}
+
+// Voice counts that fill the lanes partly and wholly at every width.
+const int voiceCounts[] = {1, 3, 5, 8, 13, 16, 32};
+
+TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
+{
+    RestoreFastMath restore;
+    ensureMorphBankBuilt();
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getLayerKernels (level);
+        EXPECT_EQ (kernels.level, level);
+
+        for (const auto& c : cases)
+            for (const int n : voiceCounts)
+            {
+                const auto settings = makeMorphLayerSettings (frameOf (c), MorphLayerPatch{}, c.sampleRate);
+                const auto voices = spreadVoices (n, c.sampleRate);
+
+                double worstCore = 0.0, worstHarmonic = 0.0, worstGranular = 0.0, worstGlow = 0.0;
+                double loudestCore = 0.0, loudestHarmonic = 0.0, loudestGranular = 0.0, loudestGlow = 0.0;
+                // The lanes as the renderer keeps them: made once, then written sample by sample.
+                auto lanes = std::make_unique<LayerLaneSet>();
+                for (int sample = 0; sample < 50; ++sample)
+                {
+                    std::vector<CoreStep> cores ((size_t) n);
+                    std::vector<HarmonicStep> harmonics ((size_t) n);
+                    std::vector<GranularStep> grains ((size_t) n);
+                    std::vector<GlowStep> glows ((size_t) n);
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const auto& voice = voices[(size_t) k];
+                        // Phases and motion angles anywhere in their spans; each
+                        // layer steps two copies of its state, one into the lanes.
+                        const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
+                        const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
+                        double p1 = phase, p2 = phase;
+                        cores[(size_t) k] = stepMorphWavetableCore (settings, voice, p1, motion);
+                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2, motion);
+                        p1 = p2 = phase;
+                        harmonics[(size_t) k] = stepMorphHarmonicLayer (settings, voice, p1, motion);
+                        stepMorphHarmonicLayerInto (lanes->harmonic, k, settings, voice, p2, motion);
+                        p1 = p2 = phase;
+                        glows[(size_t) k] = stepHiddenHarmonicGlow (settings, voice, p1, motion);
+                        stepHiddenHarmonicGlowInto (lanes->glow, k, settings, voice, p2, motion);
+
+                        // Grains anywhere in their windows, reading anywhere in the bank.
+                        const double clock = std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        const float start = std::fmod (0.29f * (float) k, 1.0f);
+                        const float position = std::fmod (0.41f * (float) k, 1.0f);
+                        for (const bool intoLanes : {false, true})
+                        {
+                            double grainClock = clock;
+                            float startA = start, startB = 1.0f - start, positionA = position,
+                                  positionB = 1.0f - position;
+                            auto seed = (std::uint32_t) (12345 + k);
+                            if (intoLanes)
+                                stepMorphGranularLayerInto (lanes->granular, k, settings, voice, grainClock, startA,
+                                                            startB, positionA, positionB, seed);
+                            else
+                                grains[(size_t) k] = stepMorphGranularLayer (settings, voice, grainClock, startA,
+                                                                             startB, positionA, positionB, seed);
+                        }
+                    }
+                    ASSERT_FALSE (cores[0].silent || harmonics[0].silent || grains[0].silent || glows[0].silent)
+                        << c.name;
+
+                    float coreLanes[layerLanesMax], harmonicLanes[layerLanesMax], grainLanes[layerLanesMax],
+                        glowLanes[layerLanesMax];
+                    const auto* bank = morphBankForReading()[0].data();
+                    lanes->core.count = lanes->harmonic.count = lanes->granular.count = lanes->glow.count = n;
+                    kernels.readGlow (lanes->glow, glowLanes);
+                    kernels.readCore (lanes->core, bank, coreLanes);
+                    kernels.readHarmonic (lanes->harmonic, harmonicLanes);
+                    kernels.readGranular (lanes->granular, bank, grainLanes);
+                    lanes->harmonic.partials = 0;
+                    lanes->core.thickens = lanes->granular.smears = false;
+
+                    // The scalar reads with the library's sines and tanh.
+                    EngineMath::reference = true;
+                    for (int k = 0; k < n; ++k)
+                    {
+                        loudestCore = std::max (loudestCore, (double) std::abs (coreLanes[k]));
+                        loudestHarmonic = std::max (loudestHarmonic, (double) std::abs (harmonicLanes[k]));
+                        loudestGranular = std::max (loudestGranular, (double) std::abs (grainLanes[k]));
+                        loudestGlow = std::max (loudestGlow, (double) std::abs (glowLanes[k]));
+                        const auto difference = [] (float lane, float scalar)
+                        { return (double) std::abs (lane - scalar); };
+                        worstCore =
+                            std::max (worstCore, difference (coreLanes[k], readMorphWavetableCore (cores[(size_t) k])));
+                        worstHarmonic =
+                            std::max (worstHarmonic,
+                                      difference (harmonicLanes[k], readMorphHarmonicLayer (harmonics[(size_t) k])));
+                        worstGranular = std::max (
+                            worstGranular, difference (grainLanes[k], readMorphGranularLayer (grains[(size_t) k])));
+                        worstGlow =
+                            std::max (worstGlow, difference (glowLanes[k], readHiddenHarmonicGlow (glows[(size_t) k])));
+                    }
+                    EngineMath::reference = false;
+                }
+                // The layers are well above the bound here.
+                EXPECT_GT (loudestCore, 0.01) << c.name;
+                EXPECT_GT (loudestHarmonic, 0.01) << c.name;
+                EXPECT_GT (loudestGranular, 0.003) << c.name;
+                EXPECT_GT (loudestGlow, 0.003) << c.name;
+                EXPECT_LT (worstCore, 1.0e-6) << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+                EXPECT_LT (worstHarmonic, 1.0e-6)
+                    << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+                EXPECT_LT (worstGranular, 1.0e-6)
+                    << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+                EXPECT_LT (worstGlow, 1.0e-6) << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+            }
+    }
+}
+
+// The texture, air and air-texture layers: the lanes against the renderers,
+// each from its own copy of the voice's filters, phases and noise.
+TEST (LayerKernels, SwayedLayersFollowTheirRenderersAtEveryLevel)
+{
+    RestoreFastMath restore;
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getLayerKernels (level);
+        for (const auto& c : cases)
+            for (const int n : voiceCounts)
+            {
+                const auto settings = makeMorphLayerSettings (frameOf (c), MorphLayerPatch{}, c.sampleRate);
+                const auto voices = spreadVoices (n, c.sampleRate);
+                auto lanes = std::make_unique<LayerLaneSet>();
+
+                // Each voice's state as the renderers leave it, and as the lanes' steps do.
+                struct State
+                {
+                    float f[6] = {0.1f, -0.2f, 0.05f, 0.3f, -0.1f, 0.2f};
+                    double texturePhase = 0.0;
+                    std::uint32_t seed = 1;
+                };
+                std::vector<State> rendered ((size_t) n), laned ((size_t) n);
+                for (int k = 0; k < n; ++k)
+                    rendered[(size_t) k].seed = laned[(size_t) k].seed = (std::uint32_t) (777 + 31 * k);
+
+                double worst[3] = {}, loudest[3] = {};
+                for (int sample = 0; sample < 200; ++sample)
+                {
+                    float expected[3][layerLanesMax];
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const auto& voice = voices[(size_t) k];
+                        const double motion = std::fmod (1313.0 * k * k + 0.01 * sample, slowMotionSpan);
+                        const float slowNoise = 0.2f * std::sin (0.1f * (float) sample);
+                        auto& r = rendered[(size_t) k];
+                        auto& l = laned[(size_t) k];
+                        expected[0][k] =
+                            renderMorphTextureLayer (settings, voice, r.f[0], r.f[1], r.texturePhase, r.seed);
+                        stepMorphTextureLayerInto (lanes->texture, k, settings, voice, l.f[0], l.f[1], l.texturePhase,
+                                                   l.seed);
+                        expected[1][k] = renderMorphAirLayer (settings, voice, r.f[2], r.f[3], motion, r.seed);
+                        stepMorphAirLayerInto (lanes->air, k, settings, voice, l.f[2], l.f[3], motion, l.seed);
+                        expected[2][k] =
+                            renderAirTextureLayer (settings, voice, r.f[4], r.f[5], slowNoise, motion, r.seed);
+                        stepAirTextureLayerInto (lanes->airTexture, k, settings, voice, l.f[4], l.f[5], slowNoise,
+                                                 motion, l.seed);
+                    }
+
+                    SwayedLanes* const all[3] = {&lanes->texture, &lanes->air, &lanes->airTexture};
+                    for (int layer = 0; layer < 3; ++layer)
+                    {
+                        float values[layerLanesMax];
+                        all[layer]->count = n;
+                        kernels.readSwayed (*all[layer], values);
+                        for (int k = 0; k < n; ++k)
+                        {
+                            loudest[layer] = std::max (loudest[layer], (double) std::abs (expected[layer][k]));
+                            worst[layer] = std::max (worst[layer], (double) std::abs (values[k] - expected[layer][k]));
+                        }
+                    }
+                }
+                const char* const names[3] = {"texture", "air", "air texture"};
+                for (int layer = 0; layer < 3; ++layer)
+                {
+                    EXPECT_GT (loudest[layer], 1.0e-4) << names[layer] << ", " << c.name;
+                    EXPECT_LT (worst[layer], 1.0e-3 * loudest[layer])
+                        << getSimdLevelName (level) << ", " << names[layer] << ", " << c.name << ", " << n << " voices";
+                    EXPECT_LT (worst[layer], 1.0e-7)
+                        << getSimdLevelName (level) << ", " << names[layer] << ", " << c.name << ", " << n << " voices";
+                }
+            }
+    }
+}
+
+// A level this processor lacks gives the best table it has, never one that
+// would stop on an illegal instruction.
+TEST (LayerKernels, ALevelBeyondTheProcessorFallsBack)
+{
+    const auto best = getBestSimdLevel();
+    for (const auto level : {SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512})
+        EXPECT_EQ (getLayerKernels (level).level, (int) level <= (int) best ? level : best) << getSimdLevelName (level);
+}
+
+} // namespace
+} // namespace layerKernelsTest
