@@ -3,6 +3,7 @@
 #include "engine/EngineRate.h"
 #include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
+#include "engine/dsp/TailKernels.h"
 #include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
@@ -59,6 +60,7 @@ public:
 
     int getPerformanceMode() const noexcept;
     SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
+    const TailKernels& getTailKernels() const noexcept { return tailKernels; }
 
     //==============================================================================
     // Notes and rendering
@@ -278,6 +280,8 @@ private:
     int effectiveUnisonCount = 4;
     // The unison copies' wide arithmetic, chosen for this engine once.
     const UnisonKernels& unisonKernels = getUnisonKernels (chooseSimdLevelForEngine());
+    // The voices' tail sines side by side, at the same level.
+    const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made
     // from: every voice reads the call's frame, so the weights and the
     // square's offset sine are worked out once a call, not once a voice and

@@ -269,7 +269,8 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     // The aura's and glow's reads of the voices are taken side by side on the
     // fast path when three voices or more run (fewer, and the reference path,
     // read them voice by voice).
-    running.readLater = !EngineMath::reference && (chain.auraOn || chain.glowOn) && running.count >= 3;
+    // So are the tails' sines in Full and Optimal.
+    running.readLater = !EngineMath::reference && (chain.auraOn || chain.glowOn || !chain.saver) && running.count >= 3;
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -340,6 +341,7 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             }
 
         readWaitingLayers (running.parts.data(), numBegun);
+        takeWaitingTailSines (running.parts.data(), numBegun, engine.getTailKernels());
 
         for (int v = 0; v < numBegun; ++v)
             sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);
