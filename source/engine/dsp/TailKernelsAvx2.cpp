@@ -17,8 +17,8 @@ constexpr double turn = 6.283185307179586476925286766559;
 // Four angles less their nearest whole turns, in single precision.
 __m128 reduceToHalfTurn (__m256d x) noexcept
 {
-    const auto turns = _mm256_round_pd (_mm256_mul_pd (x, _mm256_set1_pd (1.0 / turn)),
-                                        _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const auto turns =
+        _mm256_round_pd (_mm256_mul_pd (x, _mm256_set1_pd (1.0 / turn)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     return _mm256_cvtpd_ps (_mm256_fnmadd_pd (turns, _mm256_set1_pd (turn), x));
 }
 

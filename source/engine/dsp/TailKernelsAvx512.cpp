@@ -46,8 +46,8 @@ void sinesOf (const double* angles, float* out, int count) noexcept
         const auto rest = count - i;
         const auto lowMask = (__mmask8) ((1u << (rest < 8 ? rest : 8)) - 1u);
         const auto highMask = (__mmask8) (rest > 8 ? (1u << (rest - 8)) - 1u : 0u);
-        const auto sines = sinesOf16 (_mm512_maskz_loadu_pd (lowMask, angles + i),
-                                      _mm512_maskz_loadu_pd (highMask, angles + i + 8));
+        const auto sines =
+            sinesOf16 (_mm512_maskz_loadu_pd (lowMask, angles + i), _mm512_maskz_loadu_pd (highMask, angles + i + 8));
         _mm512_mask_storeu_ps (out + i, (__mmask16) ((1u << rest) - 1u), sines);
     }
 }

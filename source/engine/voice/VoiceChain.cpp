@@ -12,6 +12,7 @@
 #include "engine/dsp/FastMath.h"
 #include "engine/modulation/ModulationSources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -907,23 +908,20 @@ void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels
     alignas (64) double angles[maxVoices * perVoice];
     alignas (64) float sines[maxVoices * perVoice];
 
-    // The waiting voices' angles one after another, at most 32 voices a call.
+    // Every voice's angles one after another, at most 32 voices a call. On
+    // the side-by-side path all but the voices freed this sample wait: taking
+    // those few sines as well (of angles left from an earlier sample, or 0)
+    // costs less than sorting them out.
     for (int first = 0; first < count; first += maxVoices)
     {
-        const auto last = juce::jmin (count, first + maxVoices);
-        int n = 0;
-        for (int i = first; i < last; ++i)
-            if (!parts[i].removed && parts[i].tailsWaiting)
-                for (int k = 0; k < perVoice; ++k)
-                    angles[n++] = parts[i].tail.angles[k];
+        const auto n = juce::jmin (count - first, maxVoices);
+        for (int i = 0; i < n; ++i)
+            std::copy_n (parts[first + i].tail.angles, perVoice, angles + i * perVoice);
 
-        kernels.sinesOf (angles, sines, n);
+        kernels.sinesOf (angles, sines, n * perVoice);
 
-        n = 0;
-        for (int i = first; i < last; ++i)
-            if (!parts[i].removed && parts[i].tailsWaiting)
-                for (int k = 0; k < perVoice; ++k)
-                    parts[i].tail.sines[k] = sines[n++];
+        for (int i = 0; i < n; ++i)
+            std::copy_n (sines + i * perVoice, perVoice, parts[first + i].tail.sines);
     }
 }
 

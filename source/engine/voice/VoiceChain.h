@@ -244,7 +244,8 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 void readWaitingLayers (VoiceSampleParts* parts, int count) noexcept;
 
 // Takes the waiting tail sines of `count` voices' parts in one call of the
-// engine's kernels.
+// engine's kernels (the parts that do not wait get sines of whatever angles
+// they hold).
 void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept;
 
 //==============================================================================
