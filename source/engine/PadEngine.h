@@ -5,6 +5,7 @@
 #include "engine/Telemetry.h"
 #include "engine/dsp/FilterKernels.h"
 #include "engine/dsp/LayerKernels.h"
+#include "engine/dsp/TailKernels.h"
 #include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
@@ -63,6 +64,7 @@ public:
     SimdLevel getSimdLevel() const noexcept { return unisonKernels.level; }
     const FilterKernels& getFilterSectionKernels() const noexcept { return filterKernels; }
     const LayerKernels& getLayerKernels() const noexcept { return layerKernels; }
+    const TailKernels& getTailKernels() const noexcept { return tailKernels; }
 
     //==============================================================================
     // Notes and rendering
@@ -286,6 +288,8 @@ private:
     const FilterKernels& filterKernels = getFilterKernels (unisonKernels.level);
     // The voices' layers read side by side at the same level.
     const LayerKernels& layerKernels = corvessa::getLayerKernels (unisonKernels.level);
+    // The voices' tail sines side by side, at the same level.
+    const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made
     // from: every voice reads the call's frame, so the weights and the
     // square's offset sine are worked out once a call, not once a voice and

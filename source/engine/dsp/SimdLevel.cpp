@@ -79,11 +79,6 @@ namespace corvessa
 {
 const UnisonKernels& getUnisonKernels (SimdLevel level) noexcept
 {
-    const UnisonKernels* kernels = nullptr;
-    if (level == SimdLevel::avx512)
-        kernels = getUnisonKernelsAvx512();
-    else if (level == SimdLevel::avx2)
-        kernels = getUnisonKernelsAvx2();
-    return kernels != nullptr ? *kernels : getUnisonKernelsSse2();
+    return pickKernelsForLevel (level, getUnisonKernelsSse2(), getUnisonKernelsAvx2(), getUnisonKernelsAvx512());
 }
 } // namespace corvessa

@@ -30,4 +30,14 @@ SimdLevel chooseSimdLevel (const char* request, SimdLevel best, bool& fellBack) 
 // line on stderr naming the level taken instead.
 SimdLevel chooseSimdLevelForEngine() noexcept;
 
+// One set of kernels' table for `level`: the level's own, or the baseline's
+// where this build has none for it.
+template <typename Kernels>
+const Kernels& pickKernelsForLevel (SimdLevel level, const Kernels& sse2, const Kernels* avx2,
+                                    const Kernels* avx512) noexcept
+{
+    const Kernels* chosen = level == SimdLevel::avx512 ? avx512 : (level == SimdLevel::avx2 ? avx2 : nullptr);
+    return chosen != nullptr ? *chosen : sse2;
+}
+
 } // namespace corvessa

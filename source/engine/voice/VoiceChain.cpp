@@ -12,6 +12,7 @@
 #include "engine/dsp/FastMath.h"
 #include "engine/modulation/ModulationSources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -485,6 +486,60 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     return 0.82f * shimmer + sub + 0.68f * textureNoise;
 }
 
+// The tails as far as they go without their sines, which wait in `tail`
+// (finishTails ends them). The same steps as renderTails.
+CORVESSA_FAST_INLINE void recordTailStep (const PadVoice& voice, const VoiceChainCall& chain, double driftPhase,
+                                          float wobbleDepth, double shimmerStep, TailStep& tail) noexcept
+{
+    const auto p = voice.layerPhases[LayerPhaseSlot::shimmer];
+    const auto overtone = 0.503 * p + 0.9;
+    tail.angles[TailStep::sway] = swayAngle (voice);
+    tail.angles[TailStep::shimmer] = p;
+    tail.angles[TailStep::swell] = swellAngle (voice);
+    tail.angles[TailStep::breathing] = breathingAngle (voice, driftPhase);
+    tail.angles[TailStep::overtone] = overtone;
+    tail.angles[TailStep::overtoneCosine] = overtone + 0.5 * juce::MathConstants<double>::pi;
+
+    tail.wobbleDepth = wobbleDepth;
+    tail.sub = chain.subOn ? triangleShape (voice.layerPhases[LayerPhaseSlot::sub] / twoPi) * chain.subLevel : 0.0f;
+    if (chain.shimmerOn)
+    {
+        const auto cycles = shimmerStep * (1.0 / twoPi);
+        tail.shimmerSineKeep = 1.0f;
+        tail.overtoneKeep = AdditiveKeep{};
+        if (!partialsClearOfFade (4.0 * 0.503 * cycles))
+        {
+            tail.shimmerSineKeep = partialKeep (cycles);
+            tail.overtoneKeep = additiveKeepAt (0.503 * cycles);
+        }
+        tail.shimmerTriangle = 0.1f * triangleShape ((2.01 * p + 1.7) / twoPi);
+    }
+    tail.textureNoise =
+        chain.textureNoiseOn ? voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel : 0.0f;
+}
+
+// The wobble, the breathing and the tails from a tail step whose sines have
+// been taken.
+CORVESSA_FAST_INLINE void finishTails (const VoiceChainCall& chain, const MacroFrame& frame,
+                                       VoiceSampleParts& parts) noexcept
+{
+    const auto& tail = parts.tail;
+    const auto* sines = tail.sines;
+    if (frame.breathe)
+        parts.breathing = 0.91f + 0.09f * sines[TailStep::breathing];
+    parts.wobble = 1.0f + sines[TailStep::sway] * tail.wobbleDepth;
+
+    float shimmer = 0.0f;
+    if (chain.shimmerOn)
+        shimmer = (tail.shimmerTriangle + 0.62f * tail.shimmerSineKeep * sines[TailStep::shimmer] +
+                   0.22f * additiveFromSinCos (sines[TailStep::overtone], sines[TailStep::overtoneCosine],
+                                               tail.overtoneKeep)) *
+                  chain.shimmerLevel;
+    const auto textureNoise = chain.textureNoiseOn ? tail.textureNoise * (0.7f + 0.3f * sines[TailStep::swell]) : 0.0f;
+    parts.tails = 0.82f * shimmer + tail.sub + 0.68f * textureNoise;
+    parts.tailsWaiting = false;
+}
+
 // What the layers read of the voice this sample.
 CORVESSA_FAST_INLINE MorphLayerVoice makeLayerVoice (const PadVoice& voice, const VoiceChainCall& chain,
                                                      const SharedModulation& shared, double f,
@@ -827,23 +882,31 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     parts.readsWaiting = false;
 
     const auto tailBatch = !chain.saver && !EngineMath::reference;
-    float tailSines[4] = {};
-    if (tailBatch)
-        takeTailSines (voice, driftPhase, tailSines);
-    if (frame.breathe)
-        parts.breathing =
-            0.91f + 0.09f * (tailBatch ? tailSines[breathingSine] : sineOfDouble (breathingAngle (voice, driftPhase)));
-
-    if (chain.saver)
-    {
-        voice.smoothedLayerSum *= chain.saverLayerDecay;
-        return;
-    }
-
     const auto depth = chain.wobbleDepth + (frame.classic ? 0.0f : 0.01f * vm.internalMotion1);
-    const auto sway = tailBatch ? tailSines[swaySine] : sineOfDouble (swayAngle (voice));
-    parts.wobble = 1.0f + sway * depth;
-    parts.tails = renderTails (voice, chain, tailBatch, tailSines, shimmerStep);
+    parts.tailsWaiting = tailBatch && readLater && call.tailsLater;
+    if (parts.tailsWaiting)
+    {
+        recordTailStep (voice, chain, driftPhase, depth, shimmerStep, parts.tail);
+    }
+    else
+    {
+        float tailSines[4] = {};
+        if (tailBatch)
+            takeTailSines (voice, driftPhase, tailSines);
+        if (frame.breathe)
+            parts.breathing = 0.91f + 0.09f * (tailBatch ? tailSines[breathingSine]
+                                                         : sineOfDouble (breathingAngle (voice, driftPhase)));
+
+        if (chain.saver)
+        {
+            voice.smoothedLayerSum *= chain.saverLayerDecay;
+            return;
+        }
+
+        const auto sway = tailBatch ? tailSines[swaySine] : sineOfDouble (swayAngle (voice));
+        parts.wobble = 1.0f + sway * depth;
+        parts.tails = renderTails (voice, chain, tailBatch, tailSines, shimmerStep);
+    }
 
     // Hidden and morph layers, on the voice's own macros: the call's frame with
     // the voice's macros (makeVoiceMacroFrame), only the fields the layers read.
@@ -869,6 +932,8 @@ CORVESSA_FAST_INLINE float finishVoice (PadVoice& voice, const VoiceChainCall& c
     float layers = 0.0f, wobble = 1.0f;
     if (parts.layered)
     {
+        if (parts.tailsWaiting)
+            finishTails (chain, frame, parts);
         wobble = parts.wobble;
 
         float hidden = 0.0f;
@@ -923,6 +988,30 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept
 {
     return finishVoice (voice, chain, frame, parts);
+}
+
+void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept
+{
+    constexpr int perVoice = TailStep::count;
+    constexpr int maxVoices = 32;
+    alignas (64) double angles[maxVoices * perVoice];
+    alignas (64) float sines[maxVoices * perVoice];
+
+    // Every voice's angles one after another, at most 32 voices a call. On
+    // the side-by-side path all but the voices freed this sample wait: taking
+    // those few sines as well (of angles left from an earlier sample, or 0)
+    // costs less than sorting them out.
+    for (int first = 0; first < count; first += maxVoices)
+    {
+        const auto n = juce::jmin (count - first, maxVoices);
+        for (int i = 0; i < n; ++i)
+            std::copy_n (parts[first + i].tail.angles, perVoice, angles + i * perVoice);
+
+        kernels.sinesOf (angles, sines, n * perVoice);
+
+        for (int i = 0; i < n; ++i)
+            std::copy_n (sines + i * perVoice, perVoice, parts[first + i].tail.sines);
+    }
 }
 
 namespace

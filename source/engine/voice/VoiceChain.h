@@ -4,6 +4,7 @@
 #include "MorphLayers.h"
 #include "PadVoice.h"
 #include "engine/EffectMath.h"
+#include "engine/dsp/TailKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/ModulationRoutes.h"
 
@@ -177,6 +178,34 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
 }
 
 //==============================================================================
+// The tails of one voice's sample as far as they go without their sines: the
+// sines' angles (sway, shimmer, swell, breathing, and the shimmer overtone's
+// angle and that angle a quarter turn on, for its cosine) and what the sines
+// are weighed with.
+struct TailStep
+{
+    enum Sine
+    {
+        sway,
+        shimmer,
+        swell,
+        breathing,
+        overtone,
+        overtoneCosine,
+        count
+    };
+
+    double angles[count] = {};
+    float sines[count] = {};
+    float wobbleDepth = 0.0f;
+    float sub = 0.0f;             // the sub triangle, its level applied
+    float shimmerTriangle = 0.0f; // the shimmer's 0.1 triangle term
+    float shimmerSineKeep = 1.0f; // what is left of the shimmer's sine at the top of the keyboard
+    AdditiveKeep overtoneKeep;    // and of its soft saw's partials
+    float textureNoise = 0.0f;    // the slow texture noise times its level
+};
+
+//==============================================================================
 // One voice's sample between its chain and its last stage (the layer sum, the
 // level, the onset ramp and the DC blocker). The aura's, the glow's, the
 // core's, the harmonic and the granular layer's reads may wait here, so that the reads of several voices are taken side
@@ -208,6 +237,13 @@ struct VoiceSampleParts
     float airTextureGain = 0.0f;
     LayerLaneSet* lanes = nullptr;
     int lane = 0;
+
+    // On the fast path of Full and Optimal the tails' sines may wait as well,
+    // so that those of all voices are taken side by side (takeWaitingTailSines);
+    // the wobble, the breathing and the tails are then set when the voice
+    // finishes its sample.
+    bool tailsWaiting = false;
+    TailStep tail;
 };
 
 // The last stage of a voice's sample: returns what the voice adds to each
@@ -219,6 +255,11 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 // glow four at a time, the core, harmonic and granular layers from `lanes`
 // (part i's in lane i) by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
+
+// Takes the waiting tail sines of `count` voices' parts in one call of the
+// engine's kernels (the parts that do not wait get sines of whatever angles
+// they hold).
+void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept;
 
 //==============================================================================
 // The amplitude stage: the voice's level follows its goal (velocity-scaled

@@ -275,7 +275,8 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     // are taken side by side when two voices or more run the layers. In four
     // SSE2 lanes that costs more than it saves: there only the aura's and the
     // glow's reads wait, when three voices or more run. The filter sections of
-    // Full and Optimal wait from two voices on. One voice, and the reference
+    // Full and Optimal wait from two voices on, their tails'
+    // sines from three on. One voice, and the reference
     // path, run them voice by voice.
     const auto fast = !EngineMath::reference;
     running.inLanes = fast && layerLevel != SimdLevel::sse2 && chain.hiddenOn && running.count >= 2;
@@ -283,7 +284,8 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     call.filterLater = fast && !call.saver && running.count >= 2;
     for (size_t k = 0; k < running.parts.size(); ++k)
         running.parts[k].filter = &running.waitingFilters[k];
-    running.readLater = call.layersLater || call.filterLater;
+    call.tailsLater = fast && !call.saver && running.count >= 3;
+    running.readLater = call.layersLater || call.filterLater || call.tailsLater;
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
@@ -361,6 +363,8 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             runWaitingFilterSections (engine.getFilterSectionKernels(), running.filters, running.begun.data(),
                                       running.parts.data(), numBegun, call.filter, shared,
                                       !call.saver && (sampleIndex & call.filter.updateMask) == 0);
+        if (call.tailsLater)
+            takeWaitingTailSines (running.parts.data(), numBegun, engine.getTailKernels());
 
         for (int v = 0; v < numBegun; ++v)
             sum += finishVoiceSample (*running.begun[(size_t) v], call.chain, call.frame, running.parts[(size_t) v]);

@@ -32,6 +32,8 @@ struct VoiceRenderCall
     bool filterLater = false;
     // So do their layers' reads (see readWaitingLayers).
     bool layersLater = false;
+    // And their tails' sines (see takeWaitingTailSines).
+    bool tailsLater = false;
 
     // Per-sample values every voice shares, worked out by the first voice that needs them.
     int wavetablePitchSample = -1;
