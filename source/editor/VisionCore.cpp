@@ -180,8 +180,7 @@ void VisionCore::paint (juce::Graphics& g)
                                    offCentre (c, 0.52f * r, 0.48f * r, g2), true);
         body.addColour (0.27, mix (2.2f + 0.71f * p, 0.28f, 0.9f + 0.57f * p).withAlpha (0.34f));
         body.addColour (0.58, mix (4.1f + 0.49f * p, 0.38f, 1.7f + 0.66f * p).darker (0.82f).withAlpha (0.86f));
-        g.setGradientFill (body);
-        g.fillEllipse (bodyArea);
+        bodyFill.fillEllipse (g, bodyArea, body);
         g.setColour (juce::Colours::black.withAlpha (0.36f));
         g.drawEllipse (bodyArea, 3.2f);
     }
@@ -219,8 +218,7 @@ void VisionCore::paint (juce::Graphics& g)
                                     offCentre (c, 0.23f * r, 0.21f * r, g4), true);
         heart.addColour (0.35, mix (5.4f + 0.59f * p, 0.3f, 1.4f + 0.43f * p).withAlpha (0.26f));
         heart.addColour (0.52, mix (2.9f + 0.86f * p, 0.42f, 3.5f + 0.69f * p).darker (1.04f).withAlpha (0.84f));
-        g.setGradientFill (heart);
-        g.fillEllipse (squareAround (c, 0.64f * r));
+        heartFill.fillEllipse (g, squareAround (c, 0.64f * r), heart);
     }
 
     g.setColour (mix (0.9f + 1.02f * p, 0.26f, 2.6f + 0.88f * p).withAlpha (0.2f));

@@ -4,6 +4,7 @@
 #include "editor/ControlDrawing.h"
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
+#include "editor/RadialGradientFill.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,6 +80,9 @@ private:
     PointerGesture gesture; // while a pointer presses the dial
     PointedDrag pointing;
     CachedDrawing modeMarks;
+    // The body's and the heart's gradients cover most of the dial and change on
+    // every tick: their colours are worked out four pixels at a time.
+    RadialGradientFill bodyFill, heartFill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

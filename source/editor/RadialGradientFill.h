@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace corvessa
+{
+
+// Fills an ellipse with a radial gradient, giving the pixels the framework's
+// renderer gives them, at a fraction of its cost for large areas.
+//
+// The framework takes a square root in double precision for every pixel it
+// fills. Here the gradient's colours are worked out into an image four
+// pixels at a time, with the same colour table and the same rounding of a
+// pixel's place along the gradient, and the ellipse is then filled from that
+// image: the edge coverage and the blending stay the framework's. A place
+// that falls almost exactly between two table entries may round the other
+// way in single precision: one table step, a level or two in a channel, on
+// a few pixels.
+//
+// Only where the component's units land on whole pixels (the image's pixels
+// must be screen pixels); elsewhere, and for a linear gradient, the framework
+// fills it as before. The image is kept between fills and made anew only when
+// the ellipse's size in pixels changes.
+class RadialGradientFill
+{
+public:
+    void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
+
+private:
+    juce::Image colours;
+    juce::HeapBlock<juce::PixelARGB> table;
+    int tableSize = 0;
+};
+
+} // namespace corvessa
