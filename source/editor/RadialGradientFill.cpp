@@ -3,10 +3,10 @@
 #include "editor/CachedDrawing.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define CORVESSA_GRADIENT_SSE2 1
+#include <emmintrin.h>
+#define CORVESSA_GRADIENT_SSE2 1
 #else
-    #define CORVESSA_GRADIENT_SSE2 0
+#define CORVESSA_GRADIENT_SSE2 0
 #endif
 
 namespace corvessa
@@ -55,7 +55,8 @@ void fillRow (juce::PixelARGB* row, int first, int end, float u0, float v, const
         // Rounds half to even under the default rounding mode, as the
         // framework's rounding does.
         __m128i index = _mm_cvtps_epi32 (_mm_mul_ps (_mm_sqrt_ps (d2), perPixel));
-        const __m128i beyond = _mm_or_si128 (_mm_castps_si128 (_mm_cmpnlt_ps (d2, limit)), _mm_cmpgt_epi32 (index, last));
+        const __m128i beyond =
+            _mm_or_si128 (_mm_castps_si128 (_mm_cmpnlt_ps (d2, limit)), _mm_cmpgt_epi32 (index, last));
         index = _mm_or_si128 (_mm_andnot_si128 (beyond, index), _mm_and_si128 (beyond, last));
         index = _mm_andnot_si128 (_mm_cmplt_epi32 (index, zero), index);
 
@@ -80,8 +81,8 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
     const auto p1 = gradient.point1, p2 = gradient.point2;
     const int numColours = gradient.getNumColours();
     const bool finite = std::isfinite (p1.x) && std::isfinite (p1.y) && std::isfinite (p2.x) && std::isfinite (p2.y) &&
-                        std::isfinite (area.getX()) && std::isfinite (area.getY()) &&
-                        std::isfinite (area.getWidth()) && std::isfinite (area.getHeight());
+                        std::isfinite (area.getX()) && std::isfinite (area.getY()) && std::isfinite (area.getWidth()) &&
+                        std::isfinite (area.getHeight());
 
     if (!gradient.isRadial || numColours < 2 || !finite || !CachedDrawing::isPixelAligned (g))
     {
@@ -105,8 +106,8 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
 
     // The framework's table: three entries for each pixel of the gradient's
     // length on the screen, at most 256 between two colours.
-    const int entries = juce::jlimit (1, juce::jmax (1, (numColours - 1) << 8),
-                                      3 * (int) (p1 * scale).getDistanceFrom (p2 * scale));
+    const int entries =
+        juce::jlimit (1, juce::jmax (1, (numColours - 1) << 8), 3 * (int) (p1 * scale).getDistanceFrom (p2 * scale));
 
     if (tableSize < entries)
     {
@@ -124,7 +125,8 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
     // Only the rows and columns that the clip lets show, and in each row only
     // the ellipse's span with a pixel to spare for its soft edge.
     const auto rows = ((visible - box.getPosition()) * pixelsPerUnit);
-    const float cx = (area.getCentreX() - (float) box.getX()) * ppu, cy = (area.getCentreY() - (float) box.getY()) * ppu;
+    const float cx = (area.getCentreX() - (float) box.getX()) * ppu,
+                cy = (area.getCentreY() - (float) box.getY()) * ppu;
     const float rx = area.getWidth() * 0.5f * ppu, ry = area.getHeight() * 0.5f * ppu;
     // The framework takes each pixel's colour at its centre.
     const float u0 = ((float) box.getX() - p1.x) * ppu + 0.5f, v0 = ((float) box.getY() - p1.y) * ppu + 0.5f;
@@ -155,8 +157,8 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
     ellipse.addEllipse (area);
     g.reduceClipRegion (ellipse);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (colours, juce::AffineTransform::scale (1.0f / ppu)
-                                         .translated ((float) box.getX(), (float) box.getY()));
+    g.drawImageTransformed (
+        colours, juce::AffineTransform::scale (1.0f / ppu).translated ((float) box.getX(), (float) box.getY()));
 }
 
 } // namespace corvessa

@@ -3,6 +3,8 @@
 // fixed aspect ratio, and the editor's own painting under the transforms.
 #include "EditorWindowSupport.h"
 
+#include "editor/pages/MorphPage.h"
+
 namespace
 {
 using namespace corvessa::test;
@@ -169,6 +171,49 @@ TEST_F (EditorPainting, MainPageBackdropAndOutputMeterOnlyOnTheMainPage)
     EXPECT_LT (brightness (mainSilent.getPixelAt (meter.x, meter.y)), 40)
         << describe (mainSilent.getPixelAt (meter.x, meter.y));
     EXPECT_LT (brightness (engine.getPixelAt (meter.x, meter.y)), 40);
+}
+
+// On the Morph page a tick repaints the flow drawing alone, and the editor
+// leaves its background there to the page's opaque picture: that repaint must
+// still set every pixel, to what a full repaint shows, at whole-pixel scales
+// (where the picture is opaque) and between them (where the editor paints).
+TEST_F (EditorPainting, AMorphTickSetsEveryPixelOfTheFlowArea)
+{
+    editor->setActivePage (Page::morph);
+    auto& morph = *dynamic_cast<corvessa::MorphPage*> (Access::pages (*editor)[1]);
+
+    for (const auto& [width, height] : {std::pair<int, int>{1180, 772}, {2360, 1544}, {885, 579}})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, height);
+        const auto full = snapshot (*editor);
+        const auto flow = (morph.getFlowRepaintArea() + morph.getPosition())
+                              .toFloat()
+                              .transformedBy (morph.getTransform())
+                              .getSmallestIntegerContainer();
+        EXPECT_EQ (morph.getOpaqueAreaInParent (1.0f).isEmpty(), width == 885);
+
+        // Whatever was there before the tick must not show through.
+        auto ticked = full.createCopy();
+        {
+            juce::Graphics g (ticked);
+            g.setColour (juce::Colours::magenta);
+            g.fillRect (flow);
+            g.reduceClipRegion (flow);
+            editor->paintEntireComponent (g, true);
+        }
+
+        // Only strokes cut by the repaint's edge blend its outermost pixels a
+        // little otherwise than a full repaint does.
+        int magenta = 0;
+
+        for (int y = flow.getY(); y < flow.getBottom(); ++y)
+            for (int x = flow.getX(); x < flow.getRight(); ++x)
+                magenta += ticked.getPixelAt (x, y) == juce::Colours::magenta ? 1 : 0;
+
+        EXPECT_EQ (magenta, 0);
+        EXPECT_TRUE (samePixels (full.getClippedImage (flow.reduced (1)), ticked.getClippedImage (flow.reduced (1))));
+    }
 }
 
 TEST (OutputReadout, DecibelsFromTheLevelParameter)

@@ -79,11 +79,26 @@ const GradientCase cases[] = {
       {0.27, sky.withAlpha (0.34f)},
       {0.58, teal.withAlpha (0.86f)},
       {1.0, deep.withAlpha (0.985f)}}},
-    {"body at 2x", 2.0f, {14.0f, 6.0f, 150.0f, 150.0f}, {70.1f, 99.4f}, {150.6f, 30.2f}, {{0.0, sky}, {0.5, deep.withAlpha (0.5f)}, {1.0, teal}}},
+    {"body at 2x",
+     2.0f,
+     {14.0f, 6.0f, 150.0f, 150.0f},
+     {70.1f, 99.4f},
+     {150.6f, 30.2f},
+     {{0.0, sky}, {0.5, deep.withAlpha (0.5f)}, {1.0, teal}}},
     // Short gradients: the table is three entries a screen pixel long.
-    {"short, translucent", 2.0f, {60.0f, 40.0f, 61.0f, 61.0f}, {90.5f, 70.5f}, {96.0f, 74.0f}, {{0.0, juce::Colours::white.withAlpha (0.48f)}, {1.0, sky.withAlpha (0.46f)}}},
+    {"short, translucent",
+     2.0f,
+     {60.0f, 40.0f, 61.0f, 61.0f},
+     {90.5f, 70.5f},
+     {96.0f, 74.0f},
+     {{0.0, juce::Colours::white.withAlpha (0.48f)}, {1.0, sky.withAlpha (0.46f)}}},
     // The centre outside the disc, the radius beyond it on one side.
-    {"centre outside", 1.0f, {30.0f, 30.0f, 90.0f, 70.0f}, {10.0f, 20.0f}, {180.0f, 150.0f}, {{0.0, juce::Colours::red}, {0.35, sky.withAlpha (0.26f)}, {0.52, teal.withAlpha (0.84f)}, {1.0, deep}}},
+    {"centre outside",
+     1.0f,
+     {30.0f, 30.0f, 90.0f, 70.0f},
+     {10.0f, 20.0f},
+     {180.0f, 150.0f},
+     {{0.0, juce::Colours::red}, {0.35, sky.withAlpha (0.26f)}, {0.52, teal.withAlpha (0.84f)}, {1.0, deep}}},
 };
 } // namespace
 
@@ -133,7 +148,8 @@ TEST (RadialGradientFillTest, FallsBackToTheFrameworkBetweenPixelsAndForLinearGr
                                               g.setGradientFill (gradient);
                                               g.fillEllipse (c.disc);
                                           });
-        const auto own = paintDisc (c, {0, 0, 200, 160}, [&] (juce::Graphics& g) { filler.fillEllipse (g, c.disc, gradient); });
+        const auto own =
+            paintDisc (c, {0, 0, 200, 160}, [&] (juce::Graphics& g) { filler.fillEllipse (g, c.disc, gradient); });
         EXPECT_TRUE (samePixels (framework, own));
     }
 }
@@ -149,7 +165,8 @@ TEST (RadialGradientFillTest, DrawsNothingForAnEmptyOrNonFiniteDisc)
         auto c = cases[0];
         c.disc = disc;
         const auto untouched = paintDisc (c, {0, 0, 200, 160}, [] (juce::Graphics&) {});
-        const auto own = paintDisc (c, {0, 0, 200, 160}, [&] (juce::Graphics& g) { filler.fillEllipse (g, disc, gradient); });
+        const auto own =
+            paintDisc (c, {0, 0, 200, 160}, [&] (juce::Graphics& g) { filler.fillEllipse (g, disc, gradient); });
         EXPECT_TRUE (samePixels (untouched, own));
     }
 }

@@ -154,6 +154,25 @@ juce::Rectangle<int> MorphPage::getFlowRepaintArea() const
     return flowArea.isEmpty() ? flowArea : flowArea.expanded (1, 3);
 }
 
+juce::Rectangle<int> MorphPage::getOpaqueAreaInParent (float parentPixelScale) const
+{
+    // paint composes the flow's backdrop into one opaque picture only where
+    // its pixels land on screen pixels and when it has a parent to draw.
+    const auto& transform = getTransform();
+    const float scale = parentPixelScale * std::sqrt (std::abs (transform.getDeterminant()));
+
+    if (!isVisible() || getParentComponent() == nullptr || flowArea.getWidth() < 1 || flowArea.getHeight() < 1 ||
+        !CachedDrawing::isWholeScale (scale))
+        return {};
+
+    // The whole parent units inside the picture's area.
+    const auto area = (getFlowRepaintArea() + getPosition()).toFloat().transformedBy (transform);
+    const int left = (int) std::ceil (area.getX()), top = (int) std::ceil (area.getY());
+    const int right = (int) std::floor (area.getRight()), bottom = (int) std::floor (area.getBottom());
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top)
+                                        : juce::Rectangle<int>();
+}
+
 //==============================================================================
 FlowSettings MorphPage::readFlowSettings() const
 {
