@@ -75,22 +75,87 @@ void fillRow (juce::PixelARGB* row, int first, int end, float u0, float v, const
 }
 } // namespace
 
-void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> area,
-                                      const juce::ColourGradient& gradient)
+bool RadialGradientFill::isOwnFill (juce::Graphics& g, juce::Rectangle<float> area,
+                                    const juce::ColourGradient& gradient)
 {
     const auto p1 = gradient.point1, p2 = gradient.point2;
-    const int numColours = gradient.getNumColours();
     const bool finite = std::isfinite (p1.x) && std::isfinite (p1.y) && std::isfinite (p2.x) && std::isfinite (p2.y) &&
                         std::isfinite (area.getX()) && std::isfinite (area.getY()) && std::isfinite (area.getWidth()) &&
                         std::isfinite (area.getHeight());
 
-    if (!gradient.isRadial || numColours < 2 || !finite || !CachedDrawing::isPixelAligned (g))
+    return gradient.isRadial && gradient.getNumColours() >= 2 && finite && CachedDrawing::isPixelAligned (g);
+}
+
+void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> area,
+                                      const juce::ColourGradient& gradient)
+{
+    if (!isOwnFill (g, area, gradient))
     {
         g.setGradientFill (gradient);
         g.fillEllipse (area);
         return;
     }
 
+    folded.clear();
+    fill (g, area, gradient, {});
+}
+
+void RadialGradientFill::fillEllipseOver (juce::Graphics& g, juce::Rectangle<float> area,
+                                          const juce::ColourGradient& gradient, juce::Colour beneathColour,
+                                          juce::Rectangle<float> beneathArea)
+{
+    if (!isOwnFill (g, area, gradient) || !std::isfinite (beneathArea.getX()) || !std::isfinite (beneathArea.getY()) ||
+        !std::isfinite (beneathArea.getWidth()) || !std::isfinite (beneathArea.getHeight()))
+    {
+        g.setColour (beneathColour);
+        g.fillEllipse (beneathArea);
+        fillEllipse (g, area, gradient);
+        return;
+    }
+
+    // Bands of whole units that both ellipses cover entirely, a unit inside
+    // the gradient's ellipse on every side.
+    folded.clear();
+    constexpr int bandHeight = 4;
+    const auto centre = area.getCentre();
+    const float rx = area.getWidth() * 0.5f - 1.0f, ry = area.getHeight() * 0.5f - 1.0f;
+
+    for (int top = (int) std::ceil (centre.y - ry); rx > 0.0f && ry > 0.0f && top < (int) (centre.y + ry);
+         top += bandHeight)
+    {
+        const int bottom = juce::jmin (top + bandHeight, (int) (centre.y + ry));
+        // The band's row farthest from the centre sets its width.
+        const float dy = juce::jmax (std::abs ((float) top - centre.y), std::abs ((float) bottom - centre.y)) / ry;
+
+        if (dy >= 1.0f)
+            continue;
+
+        const float half = rx * std::sqrt (1.0f - dy * dy);
+        const int left = (int) std::ceil (centre.x - half), right = (int) std::floor (centre.x + half);
+        const juce::Rectangle<int> band (left, top, right - left, bottom - top);
+
+        if (!band.isEmpty() && beneathArea.contains (band.toFloat()))
+            folded.add (band);
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        for (const auto& band : folded)
+            g.excludeClipRegion (band);
+
+        g.setColour (beneathColour);
+        g.fillEllipse (beneathArea);
+    }
+
+    fill (g, area, gradient, beneathColour.getPixelARGB());
+}
+
+void RadialGradientFill::fill (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                               juce::PixelARGB beneath)
+{
+    const auto p1 = gradient.point1, p2 = gradient.point2;
+    const int numColours = gradient.getNumColours();
     const auto box = area.getSmallestIntegerContainer().expanded (1);
     const auto visible = g.getClipBounds().getIntersection (box);
 
@@ -105,17 +170,26 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
         colours = juce::Image (juce::Image::ARGB, width, height, false);
 
     // The framework's table: three entries for each pixel of the gradient's
-    // length on the screen, at most 256 between two colours.
+    // length on the screen, at most 256 between two colours. Its second half
+    // holds the same colours blended over the colour beneath.
     const int entries =
         juce::jlimit (1, juce::jmax (1, (numColours - 1) << 8), 3 * (int) (p1 * scale).getDistanceFrom (p2 * scale));
 
-    if (tableSize < entries)
+    if (tableSize < 2 * entries)
     {
-        table.malloc ((size_t) entries);
-        tableSize = entries;
+        table.malloc ((size_t) (2 * entries));
+        tableSize = 2 * entries;
     }
 
     gradient.createLookupTable (table, entries);
+    auto* const overBeneath = table + entries;
+
+    if (!folded.isEmpty())
+        for (int i = 0; i < entries; ++i)
+        {
+            overBeneath[i] = beneath;
+            overBeneath[i].blend (table[i]);
+        }
 
     const auto diff = p1 - p2;
     const float radius2 = diff.x * diff.x + diff.y * diff.y;
@@ -131,24 +205,40 @@ void RadialGradientFill::fillEllipse (juce::Graphics& g, juce::Rectangle<float> 
     // The framework takes each pixel's colour at its centre.
     const float u0 = ((float) box.getX() - p1.x) * ppu + 0.5f, v0 = ((float) box.getY() - p1.y) * ppu + 0.5f;
 
+    const juce::Image::BitmapData pixels (colours, juce::Image::BitmapData::writeOnly);
+
+    for (int y = rows.getY(); y < rows.getBottom(); ++y)
     {
-        const juce::Image::BitmapData pixels (colours, juce::Image::BitmapData::writeOnly);
+        const float dy = juce::jmax (0.0f, std::abs ((float) y + 0.5f - cy) - 0.5f);
 
-        for (int y = rows.getY(); y < rows.getBottom(); ++y)
-        {
-            const float dy = juce::jmax (0.0f, std::abs ((float) y + 0.5f - cy) - 0.5f);
+        if (dy >= ry + 1.0f)
+            continue;
 
-            if (dy >= ry + 1.0f)
-                continue;
+        const float half = dy < ry ? rx * std::sqrt (1.0f - (dy / ry) * (dy / ry)) : 0.0f;
+        const int first = juce::jmax (rows.getX(), (int) std::floor (cx - half) - 1);
+        const int end = juce::jmin (rows.getRight(), (int) std::ceil (cx + half) + 1);
 
-            const float half = dy < ry ? rx * std::sqrt (1.0f - (dy / ry) * (dy / ry)) : 0.0f;
-            const int first = juce::jmax (rows.getX(), (int) std::floor (cx - half) - 1);
-            const int end = juce::jmin (rows.getRight(), (int) std::ceil (cx + half) + 1);
+        if (first >= end)
+            continue;
 
-            if (first < end)
-                fillRow (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y)), first, end, u0, v0 + (float) y,
-                         place, table);
-        }
+        auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+        const float v = v0 + (float) y;
+
+        // In a folded band, the band's columns take the colours over what lies beneath.
+        const int unitRow = box.getY() + y / pixelsPerUnit;
+        int foldFirst = end, foldEnd = end;
+
+        for (const auto& band : folded)
+            if (unitRow >= band.getY() && unitRow < band.getBottom())
+            {
+                foldFirst = juce::jlimit (first, end, (band.getX() - box.getX()) * pixelsPerUnit);
+                foldEnd = juce::jlimit (foldFirst, end, (band.getRight() - box.getX()) * pixelsPerUnit);
+                break;
+            }
+
+        fillRow (row, first, foldFirst, u0, v, place, table);
+        fillRow (row, foldFirst, foldEnd, u0, v, place, overBeneath);
+        fillRow (row, foldEnd, end, u0, v, place, table);
     }
 
     // The framework's coverage of the ellipse's edge, and its blending.

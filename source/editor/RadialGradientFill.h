@@ -26,7 +26,21 @@ class RadialGradientFill
 public:
     void fillEllipse (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
 
+    // Fills the ellipse in `beneathArea` (which should hold most of `area`)
+    // with `beneathColour`, then the ellipse in `area` with `gradient` over
+    // it. Where both cover whole pixels the gradient's colours are blended
+    // over the colour beneath once in the table, and each pixel there is
+    // blended once instead of twice: the same colours but for the rounding
+    // of that one blend.
+    void fillEllipseOver (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                          juce::Colour beneathColour, juce::Rectangle<float> beneathArea);
+
 private:
+    static bool isOwnFill (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
+    void fill (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+               juce::PixelARGB beneath);
+
+    juce::RectangleList<int> folded; // where the colour beneath is in the table, in units
     juce::Image colours;
     juce::HeapBlock<juce::PixelARGB> table;
     int tableSize = 0;

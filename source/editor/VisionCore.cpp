@@ -168,10 +168,8 @@ void VisionCore::paint (juce::Graphics& g)
     const float r = diameter / 2.0f;
     const auto mix = [&palette] (float u, float b, float s) { return visionMix (palette, u, b, s); };
 
-    g.setColour (mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f));
-    g.fillEllipse (squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f));
-
-    // Body: a radial gradient whose bright centre wanders slowly inside the core.
+    // Halo and body: a radial gradient whose bright centre wanders slowly
+    // inside the core, over a faint disc 16 wider.
     const auto bodyArea = squareAround (c, r);
     {
         const float g1 = 1.15f + 0.34f * p, g2 = 4.05f + 0.28f * p;
@@ -180,7 +178,10 @@ void VisionCore::paint (juce::Graphics& g)
                                    offCentre (c, 0.52f * r, 0.48f * r, g2), true);
         body.addColour (0.27, mix (2.2f + 0.71f * p, 0.28f, 0.9f + 0.57f * p).withAlpha (0.34f));
         body.addColour (0.58, mix (4.1f + 0.49f * p, 0.38f, 1.7f + 0.66f * p).darker (0.82f).withAlpha (0.86f));
-        bodyFill.fillEllipse (g, bodyArea, body);
+        // The halo lies under the body: the two are blended in one step
+        // where both cover whole pixels.
+        bodyFill.fillEllipseOver (g, bodyArea, body, mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f),
+                                  squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f));
         g.setColour (juce::Colours::black.withAlpha (0.36f));
         g.drawEllipse (bodyArea, 3.2f);
     }

@@ -130,6 +130,35 @@ TEST (RadialGradientFillTest, MatchesTheFrameworksPixels)
     }
 }
 
+TEST (RadialGradientFillTest, AColourBeneathBlendedOnceChangesPixelsByTheRoundingAlone)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto gradient = makeGradient (c);
+        const auto beneath = c.disc.expanded (16.0f);
+        const auto halo = sky.withAlpha (0.18f);
+        RadialGradientFill filler;
+
+        for (const auto clip : {juce::Rectangle<int> (0, 0, 200, 160), juce::Rectangle<int> (70, 50, 33, 21)})
+        {
+            const auto framework = paintDisc (c, clip,
+                                              [&] (juce::Graphics& g)
+                                              {
+                                                  g.setColour (halo);
+                                                  g.fillEllipse (beneath);
+                                                  g.setGradientFill (gradient);
+                                                  g.fillEllipse (c.disc);
+                                              });
+            const auto own = paintDisc (
+                c, clip, [&] (juce::Graphics& g) { filler.fillEllipseOver (g, c.disc, gradient, halo, beneath); });
+
+            // One blend instead of two rounds once instead of twice.
+            EXPECT_LE (compare (framework, own).largest, 2);
+        }
+    }
+}
+
 TEST (RadialGradientFillTest, FallsBackToTheFrameworkBetweenPixelsAndForLinearGradients)
 {
     // At 0.75 the image's pixels would not be screen pixels; a linear
