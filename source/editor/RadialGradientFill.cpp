@@ -138,15 +138,18 @@ void RadialGradientFill::fillEllipseOver (juce::Graphics& g, juce::Rectangle<flo
             folded.add (band);
     }
 
-    {
-        const juce::Graphics::ScopedSaveState state (g);
+    // The ellipse beneath with the bands cut out as holes (their edges lie
+    // on whole pixels, so the cut leaves the ellipse's own edge as it was).
+    // Excluding them from the clip instead would cost more than it saves.
+    beneathShape.clear();
+    beneathShape.setUsingNonZeroWinding (false);
+    beneathShape.addEllipse (beneathArea);
 
-        for (const auto& band : folded)
-            g.excludeClipRegion (band);
+    for (const auto& band : folded)
+        beneathShape.addRectangle (band);
 
-        g.setColour (beneathColour);
-        g.fillEllipse (beneathArea);
-    }
+    g.setColour (beneathColour);
+    g.fillPath (beneathShape);
 
     fill (g, area, gradient, beneathColour.getPixelARGB());
 }

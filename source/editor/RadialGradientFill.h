@@ -41,6 +41,7 @@ private:
                juce::PixelARGB beneath);
 
     juce::RectangleList<int> folded; // where the colour beneath is in the table, in units
+    juce::Path beneathShape;         // the ellipse beneath less those bands
     juce::Image colours;
     juce::HeapBlock<juce::PixelARGB> table;
     int tableSize = 0;
