@@ -254,18 +254,24 @@ void MorphPage::drawFlowAnimation (juce::Graphics& g, juce::Rectangle<int> area,
         float displacement[points];
         flowWaveDisplacements (wave, s, phi, displacement, points);
 
-        juce::Path path;
-        path.preallocateSpace (3 * points + 3);
-        path.startNewSubPath (r.getX(), c.y);
+        // The paths keep their storage from one wave and tick to the next.
+        wavePath.clear();
+        wavePath.startNewSubPath (r.getX(), c.y);
 
         for (int n = 1; n < points; ++n)
         {
             const float t = (float) n / (float) (points - 1);
-            path.lineTo (r.getX() + t * r.getWidth(), c.y + displacement[n]);
+            wavePath.lineTo (r.getX() + t * r.getWidth(), c.y + displacement[n]);
         }
 
-        strokeRounded (g, path, 7.0f, colour.withAlpha (0.18f * alpha));
-        strokeRounded (g, path, 1.6f, colour.withAlpha (alpha));
+        // A wide faint glow, then the line itself.
+        for (const auto& [width, strokeAlpha] : {std::pair<float, float>{7.0f, 0.18f * alpha}, {1.6f, alpha}})
+        {
+            juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath (waveStroke, wavePath, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+            g.setColour (colour.withAlpha (strokeAlpha));
+            g.fillPath (waveStroke);
+        }
     };
 
     strokeWave (cyan, {0.0f, amp, 1.05f + 0.85f * juce::jlimit (0.0f, 1.0f, s.morphMode / 7.0f)}, 0.72f);

@@ -109,6 +109,7 @@ private:
     mutable CachedDrawing flowPanel;
     mutable std::optional<std::pair<float, float>> flowPanelSettings;
     mutable CachedDrawing flowCaption;
+    mutable juce::Path wavePath, waveStroke;
 
     // Everything still under the flow drawing (the editor's background, this
     // page's still layer, the panel) flattened into one picture, so that a
