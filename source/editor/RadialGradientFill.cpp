@@ -246,9 +246,9 @@ void RadialGradientFill::fill (juce::Graphics& g, juce::Rectangle<float> area, c
 
     // The framework's coverage of the ellipse's edge, and its blending.
     const juce::Graphics::ScopedSaveState state (g);
-    juce::Path ellipse;
-    ellipse.addEllipse (area);
-    g.reduceClipRegion (ellipse);
+    clipShape.clear();
+    clipShape.addEllipse (area);
+    g.reduceClipRegion (clipShape);
     g.setOpacity (1.0f);
     g.drawImageTransformed (
         colours, juce::AffineTransform::scale (1.0f / ppu).translated ((float) box.getX(), (float) box.getY()));

@@ -42,6 +42,7 @@ private:
 
     juce::RectangleList<int> folded; // where the colour beneath is in the table, in units
     juce::Path beneathShape;         // the ellipse beneath less those bands
+    juce::Path clipShape;            // the filled ellipse, for the clip
     juce::Image colours;
     juce::HeapBlock<juce::PixelARGB> table;
     int tableSize = 0;

@@ -25,14 +25,6 @@ juce::Point<float> offCentre (juce::Point<float> centre, float rx, float ry, flo
     return {centre.x + rx * std::cos (radians), centre.y + ry * std::sin (radians)};
 }
 
-// An arc by the framework's convention: degrees clockwise from 12 o'clock.
-juce::Path centredArc (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
-{
-    juce::Path arc;
-    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
-                       juce::degreesToRadians (toDegrees), true);
-    return arc;
-}
 } // namespace
 
 VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
@@ -199,16 +191,13 @@ void VisionCore::paint (juce::Graphics& g)
                 .interpolatedWith (palette.c, juce::jlimit (0.0f, 1.0f,
                                                             0.22f + 0.14f * std::sin (0.31f * p + 9.0f * t) +
                                                                 0.25f * std::sin (0.57f * p + 6.6f * t)));
-        strokeRounded (g, centredArc (c, radius, from, to), 2.6f - 1.1f * t,
-                       colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
+        strokeArc (g, c, radius, from, to, 2.6f - 1.1f * t, colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
     }
 
-    strokeRounded (
-        g, centredArc (c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p)), 5.8f,
-        mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
-    strokeRounded (g,
-                   centredArc (c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p)),
-                   5.2f, mix (2.7f + 0.93f * p, 0.18f, 0.5f + 0.74f * p).withAlpha (0.56f));
+    strokeArc (g, c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p), 5.8f,
+               mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
+    strokeArc (g, c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p), 5.2f,
+               mix (2.7f + 0.93f * p, 0.18f, 0.5f + 0.74f * p).withAlpha (0.56f));
 
     // Heart and spark.
     {
@@ -234,6 +223,17 @@ void VisionCore::paint (juce::Graphics& g)
     // Their picture is mostly empty: it is copied only where they lie.
     modeMarks.drawParts (g, getLocalBounds(), getModeMarkAreas(),
                          [this] (juce::Graphics& target) { paintModeMarks (target); });
+}
+
+void VisionCore::strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees,
+                            float toDegrees, float thickness, juce::Colour colour)
+{
+    // Into paths that keep their storage: 28 arcs a tick would otherwise
+    // allocate two paths each.
+    arcPath.clear();
+    arcPath.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
+                           juce::degreesToRadians (toDegrees), true);
+    strokeRounded (g, arcPath, thickness, colour, arcStroke);
 }
 
 juce::RectangleList<int> VisionCore::getModeMarkAreas() const

@@ -72,6 +72,11 @@ public:
 private:
     void selectModeAt (std::optional<double> scalePosition);
 
+    // A rounded stroke along the arc from `fromDegrees` to `toDegrees`, by the
+    // framework's convention (clockwise from 12 o'clock).
+    void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees, float toDegrees,
+                    float thickness, juce::Colour colour);
+
     juce::AudioProcessorValueTreeState& parameters;
     float animationPhase = 0.0f;
     ValueCarrierSlider slider;
@@ -83,6 +88,7 @@ private:
     // The body's and the heart's gradients cover most of the dial and change on
     // every tick: their colours are worked out four pixels at a time.
     RadialGradientFill bodyFill, heartFill;
+    juce::Path arcPath, arcStroke; // the swirl's arcs, one after the other
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

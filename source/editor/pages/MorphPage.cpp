@@ -265,13 +265,8 @@ void MorphPage::drawFlowAnimation (juce::Graphics& g, juce::Rectangle<int> area,
         }
 
         // A wide faint glow, then the line itself.
-        for (const auto& [width, strokeAlpha] : {std::pair<float, float>{7.0f, 0.18f * alpha}, {1.6f, alpha}})
-        {
-            juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-                .createStrokedPath (waveStroke, wavePath, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-            g.setColour (colour.withAlpha (strokeAlpha));
-            g.fillPath (waveStroke);
-        }
+        strokeRounded (g, wavePath, 7.0f, colour.withAlpha (0.18f * alpha), waveStroke);
+        strokeRounded (g, wavePath, 1.6f, colour.withAlpha (alpha), waveStroke);
     };
 
     strokeWave (cyan, {0.0f, amp, 1.05f + 0.85f * juce::jlimit (0.0f, 1.0f, s.morphMode / 7.0f)}, 0.72f);
