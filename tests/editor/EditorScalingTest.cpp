@@ -3,6 +3,7 @@
 // fixed aspect ratio, and the editor's own painting under the transforms.
 #include "EditorWindowSupport.h"
 
+#include "editor/VisionCore.h"
 #include "editor/pages/MorphPage.h"
 
 namespace
@@ -214,6 +215,46 @@ TEST_F (EditorPainting, AMorphTickSetsEveryPixelOfTheFlowArea)
         EXPECT_EQ (magenta, 0);
         EXPECT_TRUE (samePixels (full.getClippedImage (flow.reduced (1)), ticked.getClippedImage (flow.reduced (1))));
     }
+}
+
+// On the main page a dial's tick repaints the halo's square alone: what the
+// window then shows must be what a full repaint at the new phase shows, at
+// whole-pixel scales and between them.
+TEST_F (EditorPainting, ADialTickLeavesTheMainPageAsAFullRepaintShowsIt)
+{
+    auto& dial = Access::visionCore (*editor);
+    tolerateXErrors();
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    ASSERT_TRUE (dial.isShowing());
+
+    for (const auto& [width, height] : {std::pair<int, int>{1180, 772}, {2360, 1544}, {885, 579}})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, height);
+
+        for (const int ticks : {1, 7, 40})
+        {
+            SCOPED_TRACE (ticks);
+            const auto before = snapshot (*editor);
+
+            for (int i = 0; i < ticks; ++i)
+                dial.timerCallback();
+
+            const auto repainted = (dial.getAnimatedArea() + dial.getPosition()).transformedBy (dial.getTransform());
+
+            auto ticked = before.createCopy();
+            {
+                juce::Graphics g (ticked);
+                g.reduceClipRegion (repainted);
+                editor->paintEntireComponent (g, true);
+            }
+
+            EXPECT_TRUE (samePixels (snapshot (*editor), ticked));
+        }
+    }
+
+    editor->removeFromDesktop();
 }
 
 TEST (OutputReadout, DecibelsFromTheLevelParameter)
