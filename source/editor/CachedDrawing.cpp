@@ -68,7 +68,11 @@ void CachedDrawing::copyPart (juce::Graphics& g, juce::Rectangle<int> part) cons
 
 bool CachedDrawing::isPixelAligned (juce::Graphics& g)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return isWholeScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+bool CachedDrawing::isWholeScale (float scale) noexcept
+{
     return std::abs (scale - std::round (scale)) <= 1.0e-4f * scale;
 }
 

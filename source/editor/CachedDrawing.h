@@ -33,6 +33,9 @@ public:
     // pixels, so that its pictures' pixels land on screen pixels unresampled.
     static bool isPixelAligned (juce::Graphics& g);
 
+    // Whether `pixelScale` screen pixels to a unit is a whole number.
+    static bool isWholeScale (float pixelScale) noexcept;
+
     void invalidate() noexcept { valid = false; }
     bool isValid() const noexcept { return valid; }
 

@@ -41,6 +41,16 @@ void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, 
     g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
+void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour,
+                    juce::Path& outline)
+{
+    // As the framework's strokePath makes the outline, but into `outline`.
+    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.setColour (colour);
+    g.fillPath (outline);
+}
+
 RotaryFace rotaryFaceWithin (juce::Rectangle<float> bounds, float inset) noexcept
 {
     const float size = juce::jmax (bounds.getWidth() - 2.0f * inset, 0.0f);

@@ -22,6 +22,11 @@ juce::Path arcPolyline (juce::Point<float> centre, float radius, float startDegr
 // Strokes `path` with curved joints and rounded end caps.
 void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour);
 
+// The same, building the stroke's outline in `outline`, whose storage is kept
+// from one call to the next: for paths stroked on every animation tick.
+void strokeRounded (juce::Graphics& g, const juce::Path& path, float thickness, juce::Colour colour,
+                    juce::Path& outline);
+
 // The face of a rotary control drawn inside `bounds` with `inset` on every
 // side: its size (the inner width) and its centre (the inner area's middle).
 struct RotaryFace

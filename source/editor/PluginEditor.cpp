@@ -507,8 +507,18 @@ void CorvessaAudioProcessorEditor::installGeneratedPatch (const corvessa::Preset
 //==============================================================================
 void CorvessaAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    backgroundPicture.draw (
-        g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
+    {
+        // The Morph page covers its flow drawing with one opaque picture that
+        // holds this background already: a tick there need not copy it twice.
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (activePage == Page::morph)
+            g.excludeClipRegion (
+                morphPage.getOpaqueAreaInParent (g.getInternalContext().getPhysicalPixelScaleFactor()));
+
+        backgroundPicture.draw (
+            g, getLocalBounds(), [this] (juce::Graphics& target) { paintBackground (target); }, true);
+    }
 
     // Most repaints (the dial, a knob's ring) lie far from the output knob:
     // its paths and text are laid out only when some of it will show.

@@ -25,14 +25,6 @@ juce::Point<float> offCentre (juce::Point<float> centre, float rx, float ry, flo
     return {centre.x + rx * std::cos (radians), centre.y + ry * std::sin (radians)};
 }
 
-// An arc by the framework's convention: degrees clockwise from 12 o'clock.
-juce::Path centredArc (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees)
-{
-    juce::Path arc;
-    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
-                       juce::degreesToRadians (toDegrees), true);
-    return arc;
-}
 } // namespace
 
 VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
@@ -168,10 +160,8 @@ void VisionCore::paint (juce::Graphics& g)
     const float r = diameter / 2.0f;
     const auto mix = [&palette] (float u, float b, float s) { return visionMix (palette, u, b, s); };
 
-    g.setColour (mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f));
-    g.fillEllipse (squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f));
-
-    // Body: a radial gradient whose bright centre wanders slowly inside the core.
+    // Halo and body: a radial gradient whose bright centre wanders slowly
+    // inside the core, over a faint disc 16 wider.
     const auto bodyArea = squareAround (c, r);
     {
         const float g1 = 1.15f + 0.34f * p, g2 = 4.05f + 0.28f * p;
@@ -180,8 +170,10 @@ void VisionCore::paint (juce::Graphics& g)
                                    offCentre (c, 0.52f * r, 0.48f * r, g2), true);
         body.addColour (0.27, mix (2.2f + 0.71f * p, 0.28f, 0.9f + 0.57f * p).withAlpha (0.34f));
         body.addColour (0.58, mix (4.1f + 0.49f * p, 0.38f, 1.7f + 0.66f * p).darker (0.82f).withAlpha (0.86f));
-        g.setGradientFill (body);
-        g.fillEllipse (bodyArea);
+        // The halo lies under the body: the two are blended in one step
+        // where both cover whole pixels.
+        bodyFill.fillEllipseOver (g, bodyArea, body, mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f),
+                                  squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f));
         g.setColour (juce::Colours::black.withAlpha (0.36f));
         g.drawEllipse (bodyArea, 3.2f);
     }
@@ -199,16 +191,13 @@ void VisionCore::paint (juce::Graphics& g)
                 .interpolatedWith (palette.c, juce::jlimit (0.0f, 1.0f,
                                                             0.22f + 0.14f * std::sin (0.31f * p + 9.0f * t) +
                                                                 0.25f * std::sin (0.57f * p + 6.6f * t)));
-        strokeRounded (g, centredArc (c, radius, from, to), 2.6f - 1.1f * t,
-                       colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
+        strokeArc (g, c, radius, from, to, 2.6f - 1.1f * t, colour.withAlpha (0.11f + 0.24f * (1.0f - t)));
     }
 
-    strokeRounded (
-        g, centredArc (c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p)), 5.8f,
-        mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
-    strokeRounded (g,
-                   centredArc (c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p)),
-                   5.2f, mix (2.7f + 0.93f * p, 0.18f, 0.5f + 0.74f * p).withAlpha (0.56f));
+    strokeArc (g, c, 0.43f * r, -142.0f + 16.0f * std::sin (0.8f * p), 28.0f + 20.0f * std::cos (0.6f * p), 5.8f,
+               mix (0.2f + 1.14f * p, 0.16f, 1.6f + 0.63f * p).withAlpha (0.54f));
+    strokeArc (g, c, 0.33f * r, 22.0f + 20.0f * std::cos (0.9f * p), 196.0f + 14.0f * std::sin (0.7f * p), 5.2f,
+               mix (2.7f + 0.93f * p, 0.18f, 0.5f + 0.74f * p).withAlpha (0.56f));
 
     // Heart and spark.
     {
@@ -219,8 +208,7 @@ void VisionCore::paint (juce::Graphics& g)
                                     offCentre (c, 0.23f * r, 0.21f * r, g4), true);
         heart.addColour (0.35, mix (5.4f + 0.59f * p, 0.3f, 1.4f + 0.43f * p).withAlpha (0.26f));
         heart.addColour (0.52, mix (2.9f + 0.86f * p, 0.42f, 3.5f + 0.69f * p).darker (1.04f).withAlpha (0.84f));
-        g.setGradientFill (heart);
-        g.fillEllipse (squareAround (c, 0.64f * r));
+        heartFill.fillEllipse (g, squareAround (c, 0.64f * r), heart);
     }
 
     g.setColour (mix (0.9f + 1.02f * p, 0.26f, 2.6f + 0.88f * p).withAlpha (0.2f));
@@ -235,6 +223,17 @@ void VisionCore::paint (juce::Graphics& g)
     // Their picture is mostly empty: it is copied only where they lie.
     modeMarks.drawParts (g, getLocalBounds(), getModeMarkAreas(),
                          [this] (juce::Graphics& target) { paintModeMarks (target); });
+}
+
+void VisionCore::strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees,
+                            float toDegrees, float thickness, juce::Colour colour)
+{
+    // Into paths that keep their storage: 28 arcs a tick would otherwise
+    // allocate two paths each.
+    arcPath.clear();
+    arcPath.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
+                           juce::degreesToRadians (toDegrees), true);
+    strokeRounded (g, arcPath, thickness, colour, arcStroke);
 }
 
 juce::RectangleList<int> VisionCore::getModeMarkAreas() const

@@ -4,6 +4,7 @@
 #include "editor/ControlDrawing.h"
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
+#include "editor/RadialGradientFill.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,6 +72,11 @@ public:
 private:
     void selectModeAt (std::optional<double> scalePosition);
 
+    // A rounded stroke along the arc from `fromDegrees` to `toDegrees`, by the
+    // framework's convention (clockwise from 12 o'clock).
+    void strokeArc (juce::Graphics& g, juce::Point<float> centre, float radius, float fromDegrees, float toDegrees,
+                    float thickness, juce::Colour colour);
+
     juce::AudioProcessorValueTreeState& parameters;
     float animationPhase = 0.0f;
     ValueCarrierSlider slider;
@@ -79,6 +85,10 @@ private:
     PointerGesture gesture; // while a pointer presses the dial
     PointedDrag pointing;
     CachedDrawing modeMarks;
+    // The body's and the heart's gradients cover most of the dial and change on
+    // every tick: their colours are worked out four pixels at a time.
+    RadialGradientFill bodyFill, heartFill;
+    juce::Path arcPath, arcStroke; // the swirl's arcs, one after the other
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisionCore)
 };

@@ -3,6 +3,9 @@
 // fixed aspect ratio, and the editor's own painting under the transforms.
 #include "EditorWindowSupport.h"
 
+#include "editor/VisionCore.h"
+#include "editor/pages/MorphPage.h"
+
 namespace
 {
 using namespace corvessa::test;
@@ -169,6 +172,89 @@ TEST_F (EditorPainting, MainPageBackdropAndOutputMeterOnlyOnTheMainPage)
     EXPECT_LT (brightness (mainSilent.getPixelAt (meter.x, meter.y)), 40)
         << describe (mainSilent.getPixelAt (meter.x, meter.y));
     EXPECT_LT (brightness (engine.getPixelAt (meter.x, meter.y)), 40);
+}
+
+// On the Morph page a tick repaints the flow drawing alone, and the editor
+// leaves its background there to the page's opaque picture: that repaint must
+// still set every pixel, to what a full repaint shows, at whole-pixel scales
+// (where the picture is opaque) and between them (where the editor paints).
+TEST_F (EditorPainting, AMorphTickSetsEveryPixelOfTheFlowArea)
+{
+    editor->setActivePage (Page::morph);
+    auto& morph = *dynamic_cast<corvessa::MorphPage*> (Access::pages (*editor)[1]);
+
+    for (const auto& [width, height] : {std::pair<int, int>{1180, 772}, {2360, 1544}, {885, 579}})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, height);
+        const auto full = snapshot (*editor);
+        const auto flow = (morph.getFlowRepaintArea() + morph.getPosition())
+                              .toFloat()
+                              .transformedBy (morph.getTransform())
+                              .getSmallestIntegerContainer();
+        EXPECT_EQ (morph.getOpaqueAreaInParent (1.0f).isEmpty(), width == 885);
+
+        // Whatever was there before the tick must not show through.
+        auto ticked = full.createCopy();
+        {
+            juce::Graphics g (ticked);
+            g.setColour (juce::Colours::magenta);
+            g.fillRect (flow);
+            g.reduceClipRegion (flow);
+            editor->paintEntireComponent (g, true);
+        }
+
+        // Only strokes cut by the repaint's edge blend its outermost pixels a
+        // little otherwise than a full repaint does.
+        int magenta = 0;
+
+        for (int y = flow.getY(); y < flow.getBottom(); ++y)
+            for (int x = flow.getX(); x < flow.getRight(); ++x)
+                magenta += ticked.getPixelAt (x, y) == juce::Colours::magenta ? 1 : 0;
+
+        EXPECT_EQ (magenta, 0);
+        EXPECT_TRUE (samePixels (full.getClippedImage (flow.reduced (1)), ticked.getClippedImage (flow.reduced (1))));
+    }
+}
+
+// On the main page a dial's tick repaints the halo's square alone: what the
+// window then shows must be what a full repaint at the new phase shows, at
+// whole-pixel scales and between them.
+TEST_F (EditorPainting, ADialTickLeavesTheMainPageAsAFullRepaintShowsIt)
+{
+    auto& dial = Access::visionCore (*editor);
+    tolerateXErrors();
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+    ASSERT_TRUE (dial.isShowing());
+
+    for (const auto& [width, height] : {std::pair<int, int>{1180, 772}, {2360, 1544}, {885, 579}})
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, height);
+
+        for (const int ticks : {1, 7, 40})
+        {
+            SCOPED_TRACE (ticks);
+            const auto before = snapshot (*editor);
+
+            for (int i = 0; i < ticks; ++i)
+                dial.timerCallback();
+
+            const auto repainted = (dial.getAnimatedArea() + dial.getPosition()).transformedBy (dial.getTransform());
+
+            auto ticked = before.createCopy();
+            {
+                juce::Graphics g (ticked);
+                g.reduceClipRegion (repainted);
+                editor->paintEntireComponent (g, true);
+            }
+
+            EXPECT_TRUE (samePixels (snapshot (*editor), ticked));
+        }
+    }
+
+    editor->removeFromDesktop();
 }
 
 TEST (OutputReadout, DecibelsFromTheLevelParameter)

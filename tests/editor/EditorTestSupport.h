@@ -50,6 +50,37 @@ inline void tolerateXErrors()
             setHandler ([] (void*, void*) { return 0; });
 }
 
+// Stands in for a component's cached image: every repaint of the component
+// or of any child passes through it on its way to the window, so it collects
+// the areas (in the component's coordinates) that would be painted again.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        wholeComponent = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    void clear()
+    {
+        areas.clear();
+        wholeComponent = false;
+    }
+
+    bool isEmpty() const { return areas.isEmpty() && !wholeComponent; }
+
+    juce::RectangleList<int> areas;
+    bool wholeComponent = false;
+};
+
 // The component and its children painted over `background`.
 inline juce::Image snapshot (juce::Component& component, juce::Colour background = juce::Colours::black)
 {

@@ -8,6 +8,7 @@
 #include "editor/VisionCore.h"
 #include "support/ParameterTreeHost.h"
 
+#include <functional>
 #include <vector>
 
 namespace
@@ -253,6 +254,37 @@ protected:
         return pixelAt (image, onCircle (centre, 0.66f * radius, morphModeAngle (mode)));
     }
 
+    // Sizes and screen scales the dial's areas must hold at.
+    struct Size
+    {
+        int width, height;
+        float scale;
+    };
+    static constexpr Size sizes[] = {{300, 300, 1.0f}, {280, 320, 1.0f}, {280, 320, 2.0f}, {210, 240, 0.75f}};
+
+    // How many pixels `draw` sets outside `areas` (in units) at `size`.
+    int countDrawnOutside (const Size& size, const juce::RectangleList<int>& areas,
+                           const std::function<void (juce::Graphics&)>& draw) const
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (size.width * size.scale),
+                           juce::roundToInt (size.height * size.scale), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (size.scale));
+            draw (g);
+        }
+
+        int outside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0 &&
+                    !areas.containsPoint (juce::Point<int> ((int) std::floor ((float) x / size.scale),
+                                                            (int) std::floor ((float) y / size.scale))))
+                    ++outside;
+
+        return outside;
+    }
+
     std::unique_ptr<ParameterTreeHost> parameters; // the plug-in's parameters alone
     std::unique_ptr<VisionCore> dial;
     const juce::Point<float> centre{150.0f, 150.0f};
@@ -438,40 +470,49 @@ TEST_F (VisionCoreSnapshot, TicksLeaveTheMarksPictureAlone)
 // any size or screen scale.
 TEST_F (VisionCoreSnapshot, MarkAreasHoldEveryMarkNameAndNeedle)
 {
-    struct Case
+    for (const auto& size : sizes)
     {
-        int width, height;
-        float scale;
-    };
-
-    for (const auto& c : {Case{300, 300, 1.0f}, Case{280, 320, 1.0f}, Case{280, 320, 2.0f}, Case{210, 240, 0.75f}})
-    {
-        dial->setBounds (0, 0, c.width, c.height);
+        dial->setBounds (0, 0, size.width, size.height);
 
         for (int mode = 0; mode < 8; ++mode)
         {
             dial->getSlider().setValue (mode, juce::sendNotificationSync);
-            const auto areas = dial->getModeMarkAreas();
-
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (c.width * c.scale),
-                               juce::roundToInt (c.height * c.scale), true);
-            {
-                juce::Graphics g (image);
-                g.addTransform (juce::AffineTransform::scale (c.scale));
-                dial->paintModeMarks (g);
-            }
-
-            int outside = 0;
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y).getAlpha() > 0 &&
-                        !areas.containsPoint (juce::Point<int> ((int) std::floor ((float) x / c.scale),
-                                                                (int) std::floor ((float) y / c.scale))))
-                        ++outside;
-
-            EXPECT_EQ (outside, 0) << c.width << " x " << c.height << " at " << c.scale << ", mode " << mode;
+            EXPECT_EQ (countDrawnOutside (size, dial->getModeMarkAreas(),
+                                          [this] (juce::Graphics& g) { dial->paintModeMarks (g); }),
+                       0)
+                << size.width << " x " << size.height << " at " << size.scale << ", mode " << mode;
         }
     }
+}
+
+// A tick repaints the halo's square alone: all the dial draws lies in it but
+// for the marks' picture, which a tick leaves as it was.
+TEST_F (VisionCoreSnapshot, ATickRepaintsTheHaloSquareWhereAllThatMovesLies)
+{
+    for (const auto& size : sizes)
+    {
+        dial->setBounds (0, 0, size.width, size.height);
+        juce::RectangleList<int> drawnAreas (dial->getAnimatedArea());
+        drawnAreas.add (dial->getModeMarkAreas());
+
+        EXPECT_EQ (countDrawnOutside (size, drawnAreas, [this] (juce::Graphics& g) { dial->paint (g); }), 0)
+            << size.width << " x " << size.height << " at " << size.scale;
+    }
+
+    tolerateXErrors();
+    dial->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    dial->setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    dial->setCachedComponentImage (recorder); // the dial owns it from here on
+    recorder->clear();
+    dial->timerCallback();
+
+    EXPECT_FALSE (recorder->wholeComponent);
+    EXPECT_EQ (recorder->areas.getBounds(), dial->getAnimatedArea());
+    EXPECT_EQ (recorder->areas.getNumRectangles(), 1);
+
+    dial->setCachedComponentImage (nullptr);
+    dial->removeFromDesktop();
 }
 
 TEST_F (VisionCoreSnapshot, PaletteFollowsTheParameters)

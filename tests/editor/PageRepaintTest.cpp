@@ -18,37 +18,6 @@ namespace corvessa::test
 {
 namespace
 {
-// Stands in for a component's cached image: every repaint of the component
-// or of any child passes through it on its way to the window, so it collects
-// the areas (in the component's coordinates) that would be painted again.
-class RepaintRecorder : public juce::CachedComponentImage
-{
-public:
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        wholeComponent = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    void clear()
-    {
-        areas.clear();
-        wholeComponent = false;
-    }
-
-    bool isEmpty() const { return areas.isEmpty() && !wholeComponent; }
-
-    juce::RectangleList<int> areas;
-    bool wholeComponent = false;
-};
-
 template <typename PageType> class PageRepaintTest : public PageTest<PageType>
 {
 protected:

@@ -154,6 +154,25 @@ juce::Rectangle<int> MorphPage::getFlowRepaintArea() const
     return flowArea.isEmpty() ? flowArea : flowArea.expanded (1, 3);
 }
 
+juce::Rectangle<int> MorphPage::getOpaqueAreaInParent (float parentPixelScale) const
+{
+    // paint composes the flow's backdrop into one opaque picture only where
+    // its pixels land on screen pixels and when it has a parent to draw.
+    const auto& transform = getTransform();
+    const float scale = parentPixelScale * std::sqrt (std::abs (transform.getDeterminant()));
+
+    if (!isVisible() || getParentComponent() == nullptr || flowArea.getWidth() < 1 || flowArea.getHeight() < 1 ||
+        !CachedDrawing::isWholeScale (scale))
+        return {};
+
+    // The whole parent units inside the picture's area.
+    const auto area = (getFlowRepaintArea() + getPosition()).toFloat().transformedBy (transform);
+    const int left = (int) std::ceil (area.getX()), top = (int) std::ceil (area.getY());
+    const int right = (int) std::floor (area.getRight()), bottom = (int) std::floor (area.getBottom());
+    return right > left && bottom > top ? juce::Rectangle<int> (left, top, right - left, bottom - top)
+                                        : juce::Rectangle<int>();
+}
+
 //==============================================================================
 FlowSettings MorphPage::readFlowSettings() const
 {
@@ -235,18 +254,19 @@ void MorphPage::drawFlowAnimation (juce::Graphics& g, juce::Rectangle<int> area,
         float displacement[points];
         flowWaveDisplacements (wave, s, phi, displacement, points);
 
-        juce::Path path;
-        path.preallocateSpace (3 * points + 3);
-        path.startNewSubPath (r.getX(), c.y);
+        // The paths keep their storage from one wave and tick to the next.
+        wavePath.clear();
+        wavePath.startNewSubPath (r.getX(), c.y);
 
         for (int n = 1; n < points; ++n)
         {
             const float t = (float) n / (float) (points - 1);
-            path.lineTo (r.getX() + t * r.getWidth(), c.y + displacement[n]);
+            wavePath.lineTo (r.getX() + t * r.getWidth(), c.y + displacement[n]);
         }
 
-        strokeRounded (g, path, 7.0f, colour.withAlpha (0.18f * alpha));
-        strokeRounded (g, path, 1.6f, colour.withAlpha (alpha));
+        // A wide faint glow, then the line itself.
+        strokeRounded (g, wavePath, 7.0f, colour.withAlpha (0.18f * alpha), waveStroke);
+        strokeRounded (g, wavePath, 1.6f, colour.withAlpha (alpha), waveStroke);
     };
 
     strokeWave (cyan, {0.0f, amp, 1.05f + 0.85f * juce::jlimit (0.0f, 1.0f, s.morphMode / 7.0f)}, 0.72f);

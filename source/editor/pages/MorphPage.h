@@ -58,6 +58,12 @@ public:
     // What a tick repaints: the flow drawing with its shadow.
     juce::Rectangle<int> getFlowRepaintArea() const;
 
+    // Where, in the parent's coordinates, this page's paint covers every
+    // pixel with a picture that already holds what the parent paints there,
+    // when the parent is drawn at `parentPixelScale` screen pixels a unit:
+    // the parent need not paint there first. Empty when there is no such area.
+    juce::Rectangle<int> getOpaqueAreaInParent (float parentPixelScale) const;
+
     // The flow drawing over `area`, from the current parameters and phase.
     void drawFlowDisplay (juce::Graphics& g, juce::Rectangle<int> area) const;
 
@@ -103,6 +109,7 @@ private:
     mutable CachedDrawing flowPanel;
     mutable std::optional<std::pair<float, float>> flowPanelSettings;
     mutable CachedDrawing flowCaption;
+    mutable juce::Path wavePath, waveStroke;
 
     // Everything still under the flow drawing (the editor's background, this
     // page's still layer, the panel) flattened into one picture, so that a
