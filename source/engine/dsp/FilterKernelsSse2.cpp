@@ -48,11 +48,6 @@ const FilterKernels& getFilterKernelsSse2() noexcept { return kernels; }
 
 const FilterKernels& getFilterKernels (SimdLevel level) noexcept
 {
-    const FilterKernels* chosen = nullptr;
-    if (level == SimdLevel::avx512)
-        chosen = getFilterKernelsAvx512();
-    else if (level == SimdLevel::avx2)
-        chosen = getFilterKernelsAvx2();
-    return chosen != nullptr ? *chosen : getFilterKernelsSse2();
+    return pickKernelsForLevel (level, getFilterKernelsSse2(), getFilterKernelsAvx2(), getFilterKernelsAvx512());
 }
 } // namespace corvessa

@@ -15,11 +15,6 @@ const LayerKernels& getLayerKernelsSse2() noexcept { return kernels; }
 
 const LayerKernels& getLayerKernels (SimdLevel level) noexcept
 {
-    const LayerKernels* chosen = nullptr;
-    if (level == SimdLevel::avx512)
-        chosen = getLayerKernelsAvx512();
-    else if (level == SimdLevel::avx2)
-        chosen = getLayerKernelsAvx2();
-    return chosen != nullptr ? *chosen : getLayerKernelsSse2();
+    return pickKernelsForLevel (level, getLayerKernelsSse2(), getLayerKernelsAvx2(), getLayerKernelsAvx512());
 }
 } // namespace corvessa
