@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace corvessa
 {
@@ -288,6 +289,8 @@ private:
     const FilterKernels& filterKernels = getFilterKernels (unisonKernels.level);
     // The voices' layers read side by side at the same level.
     const LayerKernels& layerKernels = corvessa::getLayerKernels (unisonKernels.level);
+    // The voices one render call runs, and their side-by-side state.
+    std::unique_ptr<RunningVoices> runningVoices = std::make_unique<RunningVoices>();
     // The voices' tail sines side by side, at the same level.
     const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made

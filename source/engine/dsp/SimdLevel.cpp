@@ -59,12 +59,6 @@ SimdLevel chooseSimdLevelForEngine() noexcept
 {
     const auto* request = std::getenv ("CORVESSA_SIMD");
 
-    // Unasked, AVX-512 is not taken: on the shared benchmark machines its
-    // renders were not reliably as fast as AVX2's (the wide units may slow
-    // the core's clock), though they sound the same. It stays a request away.
-    if (request == nullptr || *request == '\0')
-        return (int) getBestSimdLevel() > (int) SimdLevel::avx2 ? SimdLevel::avx2 : getBestSimdLevel();
-
     bool fellBack = false;
     const auto level = chooseSimdLevel (request, getBestSimdLevel(), fellBack);
     if (fellBack)

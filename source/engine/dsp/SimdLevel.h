@@ -26,8 +26,8 @@ SimdLevel getBestSimdLevel() noexcept;
 SimdLevel chooseSimdLevel (const char* request, SimdLevel best, bool& fellBack) noexcept;
 
 // The level for a new engine: CORVESSA_SIMD when set (for tests and the
-// benchmark), else the best up to AVX2. A request that cannot be met is answered with one
-// line on stderr naming the level taken instead.
+// benchmark), else the best the processor has. A request that cannot be met
+// is answered with one line on stderr naming the level taken instead.
 SimdLevel chooseSimdLevelForEngine() noexcept;
 
 // One set of kernels' table for `level`: the level's own, or the baseline's

@@ -244,24 +244,7 @@ RenderCallSteps makeRenderCallSteps (const MacroFrame& frame, double sampleRate,
     return steps;
 }
 
-// The voices one call runs. No voice starts within a call (notes start between
-// calls), so the voices running at its start are all that can run in it; one
-// that stops on the way is skipped from then on. Kept in voice order, as the
-// shared noise draws are. With readLater a sample's voices are begun, then
-// their waiting aura and glow reads taken, then finished: `begun` and `parts`
-// hold them in between.
-struct RunningVoices
-{
-    std::array<PadVoice*, PadEngine::numVoices> voices{};
-    size_t count = 0;
-    bool readLater = false;
-    bool inLanes = false; // every layer's read waits in `lanes`
-    std::array<PadVoice*, PadEngine::numVoices> begun{};
-    std::array<VoiceSampleParts, PadEngine::numVoices> parts;
-    std::array<WaitingFilterSection, PadEngine::numVoices> waitingFilters;
-    FilterSectionGroup filters;
-    LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
-};
+static_assert (PadEngine::numVoices == RunningVoices::maxVoices);
 
 void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine::numVoices>& voices,
                           VoiceRenderCall& call, SimdLevel layerLevel) noexcept
@@ -418,7 +401,10 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     // Taking the write pointers also marks the buffer as holding sound.
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    RunningVoices running;
+    // The engine keeps the running voices' record between calls: made anew for
+    // every call, its side-by-side lanes and parts would be cleared each time.
+    auto& running = *runningVoices;
+    running.count = 0;
     gatherRunningVoices (running, voices, call, layerKernels.level);
 
     // Outside the savers the update block tunes filterA itself: a glide still

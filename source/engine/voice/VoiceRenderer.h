@@ -132,4 +132,27 @@ StereoSample processMasterSample (StereoSample in, float gain, const MasterStage
 // -3 dB, two get left and right, any further channel half the sum.
 void addOutputSample (float* const* channels, int numChannels, int index, StereoSample s) noexcept;
 
+//==============================================================================
+// The voices one call runs. No voice starts within a call (notes start between
+// calls), so the voices running at its start are all that can run in it; one
+// that stops on the way is skipped from then on. Kept in voice order, as the
+// shared noise draws are. With readLater a sample's voices are begun, then
+// their waiting aura and glow reads taken, then finished: `begun` and `parts`
+// hold them in between. The engine keeps one, made with it, and each call
+// starts it with no voices; the rest is overwritten before it is read.
+struct RunningVoices
+{
+    static constexpr size_t maxVoices = 32;
+
+    std::array<PadVoice*, maxVoices> voices{};
+    size_t count = 0;
+    bool readLater = false;
+    bool inLanes = false; // every layer's read waits in `lanes`
+    std::array<PadVoice*, maxVoices> begun{};
+    std::array<VoiceSampleParts, maxVoices> parts;
+    std::array<WaitingFilterSection, maxVoices> waitingFilters;
+    FilterSectionGroup filters;
+    LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
+};
+
 } // namespace corvessa
