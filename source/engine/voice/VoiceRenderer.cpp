@@ -258,17 +258,17 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     // are taken side by side when two voices or more run the layers. In four
     // SSE2 lanes that costs more than it saves: there only the aura's and the
     // glow's reads wait, when three voices or more run. The filter sections of
-    // Full and Optimal wait from two voices on, their tails'
-    // sines from three on. One voice, and the reference
-    // path, run them voice by voice.
+    // Full and Optimal wait from two voices on, their tails' sines from three
+    // on. One voice, and the reference path, run them voice by voice.
     const auto fast = !EngineMath::reference;
     running.inLanes = fast && layerLevel != SimdLevel::sse2 && chain.hiddenOn && running.count >= 2;
     call.layersLater = running.inLanes || (fast && (chain.auraOn || chain.glowOn) && running.count >= 3);
     call.filterLater = fast && !call.saver && running.count >= 2;
-    for (size_t k = 0; k < running.parts.size(); ++k)
-        running.parts[k].filter = &running.waitingFilters[k];
     call.tailsLater = fast && !call.saver && running.count >= 3;
     running.readLater = call.layersLater || call.filterLater || call.tailsLater;
+
+    for (size_t k = 0; k < running.parts.size(); ++k)
+        running.parts[k].filter = &running.waitingFilters[k];
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.
