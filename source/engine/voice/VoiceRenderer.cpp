@@ -266,9 +266,6 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     call.filterLater = fast && !call.saver && running.count >= 2;
     call.tailsLater = fast && !call.saver && running.count >= 3;
     running.readLater = call.layersLater || call.filterLater || call.tailsLater;
-
-    for (size_t k = 0; k < running.parts.size(); ++k)
-        running.parts[k].filter = &running.waitingFilters[k];
 }
 
 // One sample of the savers' filter glide on the running voices' first filter.

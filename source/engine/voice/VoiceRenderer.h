@@ -144,6 +144,13 @@ struct RunningVoices
 {
     static constexpr size_t maxVoices = 32;
 
+    // Each part's filter section waits in the slot of the same index.
+    RunningVoices() noexcept
+    {
+        for (size_t k = 0; k < maxVoices; ++k)
+            parts[k].filter = &waitingFilters[k];
+    }
+
     std::array<PadVoice*, maxVoices> voices{};
     size_t count = 0;
     bool readLater = false;
