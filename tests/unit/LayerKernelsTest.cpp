@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // This file's own names, apart from those of the test files compiled in one batch with it.
@@ -270,13 +271,124 @@ TEST (LayerKernels, SwayedLayersFollowTheirRenderersAtEveryLevel)
     }
 }
 
+// The aura's step and read in lanes against the scalar step and the
+// library's read, voice by voice: every character, one per patch and mixed
+// across the voices, and a patch quiet enough that some voices' auras are
+// silent (their lanes read 0 and their phases stand still).
+TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
+{
+    RestoreFastMath restore;
+
+    struct AuraPatch
+    {
+        const char* name;
+        int character; // -1: each voice its own
+        float amount, morph;
+    };
+    const AuraPatch patches[] = {
+        {"octave halo", 0, 0.18f, 0.18f},     {"subharmonic veil", 1, 0.5f, 0.9f},
+        {"third prism", 2, 0.5f, 0.9f},       {"fifth radiance, some silent", 3, 0.0f, 0.6f},
+        {"characters mixed", -1, 0.3f, 0.7f},
+    };
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getAuraKernels (level);
+        EXPECT_EQ (kernels.level, level);
+
+        for (const auto& c : cases)
+            for (const auto& patch : patches)
+                for (const int n : voiceCounts)
+                {
+                    const auto voices = spreadVoices (n, c.sampleRate);
+                    std::vector<MorphLayerSettings> settings;
+                    for (int k = 0; k < n; ++k)
+                    {
+                        MorphLayerPatch layers;
+                        layers.auraCharacter = patch.character >= 0 ? patch.character : k % 4;
+                        layers.auraAmount = patch.amount;
+                        layers.auraMorph = patch.morph;
+                        settings.push_back (makeMorphLayerSettings (frameOf (c), layers, c.sampleRate));
+                    }
+
+                    // Each voice's phases and motion as the scalar step leaves them, and as the lanes do.
+                    struct Phases
+                    {
+                        double a, b, motion;
+                    };
+                    std::vector<Phases> scalar, laned;
+                    for (int k = 0; k < n; ++k)
+                        scalar.push_back ({std::fmod (0.9 * k, turn), std::fmod (2.3 * k + 1.0, turn),
+                                           std::fmod (977.0 * k * k, slowMotionSpan)});
+                    laned = scalar;
+
+                    const auto where = std::string (getSimdLevelName (level)) + ", " + c.name + ", " + patch.name +
+                                       ", " + std::to_string (n) + " voices";
+                    auto lanes = std::make_unique<AuraLanes>();
+                    double worst = 0.0, worstPhase = 0.0, loudest = 0.0;
+                    int silent = 0;
+                    for (int sample = 0; sample < 50; ++sample)
+                    {
+                        std::vector<AuraStep> steps ((size_t) n);
+                        for (int k = 0; k < n; ++k)
+                        {
+                            const auto i = (size_t) k;
+                            steps[i] = stepHiddenWavetableAura (settings[i], voices[i], scalar[i].a, scalar[i].b,
+                                                                scalar[i].motion);
+                            stepHiddenWavetableAuraInto (*lanes, k, settings[i], voices[i], laned[i].a, laned[i].b,
+                                                         laned[i].motion);
+                        }
+                        float values[auraLanesMax];
+                        lanes->count = n;
+                        kernels.stepAndRead (*lanes, values);
+
+                        EngineMath::reference = true;
+                        for (int k = 0; k < n; ++k)
+                        {
+                            const auto i = (size_t) k;
+                            // The phases written back as the renderer does, for the sounding voices only.
+                            if (steps[i].silent)
+                            {
+                                ++silent;
+                                EXPECT_EQ (values[k], 0.0f) << where;
+                            }
+                            else
+                            {
+                                *lanes->phaseAAt[i] = lanes->phaseA[i];
+                                *lanes->phaseBAt[i] = lanes->phaseB[i];
+                                const auto expected = readHiddenWavetableAura (steps[i]);
+                                loudest = std::max (loudest, (double) std::abs (expected));
+                                worst = std::max (worst, (double) std::abs (values[k] - expected));
+                            }
+                            worstPhase = std::max ({worstPhase, std::abs (laned[i].a - scalar[i].a),
+                                                    std::abs (laned[i].b - scalar[i].b),
+                                                    std::abs (laned[i].motion - scalar[i].motion)});
+                        }
+                        EngineMath::reference = false;
+                    }
+                    EXPECT_GT (loudest, 5.0e-4) << where;
+                    EXPECT_LT (worst, 1.0e-6) << where;
+                    // The pitch ratios are rounded to floats from sums the wide
+                    // kernels may fuse, so a sample's phase step may differ from
+                    // the scalar one in its last bits: the phases wander apart by
+                    // a few millionths of a radian, no more.
+                    EXPECT_LT (worstPhase, 1.0e-5) << where;
+                    EXPECT_EQ (silent > 0, patch.amount == 0.0f && c.flux < 0.5f && n > 1) << where;
+                }
+    }
+}
+
 // A level this processor lacks gives the best table it has, never one that
 // would stop on an illegal instruction.
 TEST (LayerKernels, ALevelBeyondTheProcessorFallsBack)
 {
     const auto best = getBestSimdLevel();
     for (const auto level : {SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512})
-        EXPECT_EQ (getLayerKernels (level).level, (int) level <= (int) best ? level : best) << getSimdLevelName (level);
+    {
+        const auto expected = (int) level <= (int) best ? level : best;
+        EXPECT_EQ (getLayerKernels (level).level, expected) << getSimdLevelName (level);
+        EXPECT_EQ (getAuraKernels (level).level, expected) << getSimdLevelName (level);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // The voices' steps are laid out field by field here (one array per field),
 // so that a register loads the same field of several voices at once.
 
+#include "AuraKernels.h"
 #include "SimdLevel.h"
 
 #include <array>
@@ -92,6 +93,10 @@ struct LayerLaneSet
     SwayedLanes texture{0.76f, 0.24f};
     SwayedLanes air{0.74f, 0.26f};
     SwayedLanes airTexture{0.72f, 0.28f};
+
+    // The aura's step and read, and its kernels at the layers' level (found on first use).
+    AuraLanes aura;
+    const AuraKernels* auraKernels = nullptr;
 };
 
 struct LayerKernels

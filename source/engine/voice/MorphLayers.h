@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MorphBank.h"
+#include "engine/dsp/AuraKernels.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/dsp/LayerKernels.h"
 
@@ -313,6 +314,13 @@ GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVo
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
 void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                  double& glowPhase, double auraMotion) noexcept;
+
+// The aura's step into lane `lane` of the aura kernels' lanes (AuraKernels.h):
+// the slow motion angle moves on now, the wave voices' phases when the lanes
+// are read (the reader writes them back); a silent step takes a silent lane
+// and moves nothing.
+void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                  double& auraPhaseA, double& auraPhaseB, double& auraMotion) noexcept;
 
 // The texture, air and air-texture layers into lanes whose bias and depth are
 // theirs (0.76 and 0.24, 0.74 and 0.26, 0.72 and 0.28): their filters and the

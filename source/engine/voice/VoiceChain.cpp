@@ -576,7 +576,10 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
             juce::jlimit (0.0f, 2.4f,
                           1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
                               0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-        if (parts.readsWaiting)
+        if (parts.readsWaiting && parts.lanes != nullptr)
+            stepHiddenWavetableAuraInto (parts.lanes->aura, parts.lane, ls, lv, phases[LayerPhaseSlot::auraA],
+                                         phases[LayerPhaseSlot::auraB], phases[LayerPhaseSlot::auraMotion]);
+        else if (parts.readsWaiting)
             parts.aura = stepHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
                                                   phases[LayerPhaseSlot::auraMotion]);
         else
@@ -1095,6 +1098,42 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
             p.airTexture = p.airTextureGain * airTextures[i];
     }
 }
+
+// The aura's steps and reads waiting in its lanes, all voices at once; the
+// lanes of voices that do not wait are silenced first, and the sounding
+// voices' phases written back.
+void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, LayerLaneSet& lanes) noexcept
+{
+    auto& aura = lanes.aura;
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& p = parts[i];
+        if (p.readsWaiting && p.auraOn)
+            any = true;
+        else
+            aura.amount[(size_t) i] = 0.0f;
+    }
+    if (!any)
+        return;
+
+    if (lanes.auraKernels == nullptr || lanes.auraKernels->level != level)
+        lanes.auraKernels = &getAuraKernels (level);
+    float values[layerLanesMax];
+    aura.count = count;
+    lanes.auraKernels->stepAndRead (aura, values);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = (size_t) i;
+        if (aura.amount[k] > 0.0f)
+        {
+            *aura.phaseAAt[k] = aura.phaseA[k];
+            *aura.phaseBAt[k] = aura.phaseB[k];
+        }
+        if (parts[i].readsWaiting && parts[i].auraOn)
+            parts[i].auraValue = values[i];
+    }
+}
 } // namespace
 
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
@@ -1104,7 +1143,10 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     // The layers of all the voices at once, where they wait in lanes (the
     // parts of a sample either all have lanes or none has).
     if (count > 0 && parts[0].lanes != nullptr)
+    {
         readLayerLanes (parts, count, kernels, lanes);
+        readAuraLanes (parts, count, kernels.level, lanes);
+    }
 
     // The aura's steps (and the glow's where no lanes were given) in groups of
     // four; a silent step reads 0 and takes no lane.
@@ -1141,7 +1183,9 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
             flush();
     };
 
-    readAll ([] (VoiceSampleParts& p) { return p.auraOn; }, [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
+    // The aura's steps wait here only where no lanes were given.
+    readAll ([] (VoiceSampleParts& p) { return p.auraOn && p.lanes == nullptr; },
+             [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
              [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
              [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });
     // The glow's steps wait here only where no lanes were given.
