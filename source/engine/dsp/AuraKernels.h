@@ -55,6 +55,8 @@ struct AuraLanes
 
     // Where each voice's phases live, for the caller to write them back.
     std::array<double*, auraLanesMax> phaseAAt{}, phaseBAt{};
+
+    const struct AuraKernels* kernels = nullptr; // the reader's, found on first use
 };
 
 struct AuraKernels

@@ -75,15 +75,10 @@ template <typename Lanes> struct AuraWide
 
     static Weights weightsOf (const AuraWaveLanes& wave, int first) noexcept
     {
-        return {at (wave.shape, first),
-                at (wave.sineWeight, first),
-                at (wave.triangleWeight, first),
-                at (wave.additiveWeight, first),
-                at (wave.edgeWeight, first),
-                at (wave.gain, first),
-                at (wave.shiftSine, first),
-                at (wave.shiftCosine, first),
-                {F (1.0f), F (1.0f), F (1.0f), F (1.0f)}};
+        return {
+            at (wave.shape, first),          at (wave.sineWeight, first),  at (wave.triangleWeight, first),
+            at (wave.additiveWeight, first), at (wave.edgeWeight, first),  at (wave.gain, first),
+            at (wave.shiftSine, first),      at (wave.shiftCosine, first), {F (1.0f), F (1.0f), F (1.0f), F (1.0f)}};
     }
 
     // A partial's share at `cycles` cycles a sample: whole up to 0.48, a
@@ -215,9 +210,9 @@ template <typename Lanes> struct AuraWide
             D angleLow, angleHigh;
             atDouble (in.motionAngle, first, angleLow, angleHigh);
             const auto cycle = F (0.5f) + F (0.5f) * Lanes::sin (Lanes::toFloat (angleLow, angleHigh));
-            const auto morph = (F (0.1f) + F (0.22f) * cycle + F (0.08f) * at (in.tide, first) +
-                                F (0.12f) * at (in.drift, first)) *
-                               at (in.morphDepth, first);
+            const auto morph =
+                (F (0.1f) + F (0.22f) * cycle + F (0.08f) * at (in.tide, first) + F (0.12f) * at (in.drift, first)) *
+                at (in.morphDepth, first);
 
             D frequencyLow, frequencyHigh, perHzLow, perHzHigh;
             atDouble (in.frequency, first, frequencyLow, frequencyHigh);
@@ -255,15 +250,16 @@ template <typename Lanes> struct AuraWide
             const auto bright = xsimd::min (xsimd::max (F (0.74f) * colourB, F (0.0f)), F (1.0f));
             const auto morphShape = weightsB.shape == F (0.0f);
             weightsB.sineWeight = xsimd::select (morphShape, F (0.62f) - F (0.2f) * bright, weightsB.sineWeight);
-            weightsB.additiveWeight = xsimd::select (morphShape, F (0.18f) + F (0.36f) * bright, weightsB.additiveWeight);
+            weightsB.additiveWeight =
+                xsimd::select (morphShape, F (0.18f) + F (0.36f) * bright, weightsB.additiveWeight);
             weightsB.gain = xsimd::select (weightsB.shape == F (1.0f), F (0.74f) + F (0.36f) * colourB, weightsB.gain);
             fadePartials (weightsA, stepALow, stepAHigh);
             fadePartials (weightsB, stepBLow, stepBHigh);
 
             const auto voiceA = anyShape (weightsA, sounding, aLow, aHigh);
             const auto voiceB = anyShape (weightsB, sounding, bLow + offsetLow, bHigh + offsetHigh);
-            const auto value = (F (0.68f) * voiceA + F (0.32f) * voiceB) * at (in.level, first) * amount *
-                               at (in.follow, first);
+            const auto value =
+                (F (0.68f) * voiceA + F (0.32f) * voiceB) * at (in.level, first) * amount * at (in.follow, first);
 
             alignas (64) float lanes[F::size];
             xsimd::select (sounding, value, F (0.0f)).store_aligned (lanes);

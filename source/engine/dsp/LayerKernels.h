@@ -94,9 +94,7 @@ struct LayerLaneSet
     SwayedLanes air{0.74f, 0.26f};
     SwayedLanes airTexture{0.72f, 0.28f};
 
-    // The aura's step and read, and its kernels at the layers' level (found on first use).
-    AuraLanes aura;
-    const AuraKernels* auraKernels = nullptr;
+    AuraLanes aura; // the aura's step and read
 };
 
 struct LayerKernels

@@ -576,8 +576,8 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
             juce::jlimit (0.0f, 2.4f,
                           1.0f + 1.2f * vm.auraSum + 0.8f * (vm.auraAmount - patch.auraAmount) +
                               0.45f * (vm.auraMorph - patch.auraMorph) + 1.6f * (vm.auraRate - patch.auraRate));
-        if (parts.readsWaiting && parts.lanes != nullptr)
-            stepHiddenWavetableAuraInto (parts.lanes->aura, parts.lane, ls, lv, phases[LayerPhaseSlot::auraA],
+        if (parts.readsWaiting && parts.auraLanes != nullptr)
+            stepHiddenWavetableAuraInto (*parts.auraLanes, parts.lane, ls, lv, phases[LayerPhaseSlot::auraA],
                                          phases[LayerPhaseSlot::auraB], phases[LayerPhaseSlot::auraMotion]);
         else if (parts.readsWaiting)
             parts.aura = stepHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
@@ -1102,9 +1102,9 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
 // The aura's steps and reads waiting in its lanes, all voices at once; the
 // lanes of voices that do not wait are silenced first, and the sounding
 // voices' phases written back.
-void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, LayerLaneSet& lanes) noexcept
+void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, AuraLanes& aura) noexcept
 {
-    auto& aura = lanes.aura;
+    static_assert (auraLanesMax >= layerLanesMax);
     bool any = false;
     for (int i = 0; i < count; ++i)
     {
@@ -1117,11 +1117,11 @@ void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, LayerLa
     if (!any)
         return;
 
-    if (lanes.auraKernels == nullptr || lanes.auraKernels->level != level)
-        lanes.auraKernels = &getAuraKernels (level);
+    if (aura.kernels == nullptr || aura.kernels->level != level)
+        aura.kernels = &getAuraKernels (level);
     float values[layerLanesMax];
     aura.count = count;
-    lanes.auraKernels->stepAndRead (aura, values);
+    aura.kernels->stepAndRead (aura, values);
     for (int i = 0; i < count; ++i)
     {
         const auto k = (size_t) i;
@@ -1143,12 +1143,11 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     // The layers of all the voices at once, where they wait in lanes (the
     // parts of a sample either all have lanes or none has).
     if (count > 0 && parts[0].lanes != nullptr)
-    {
         readLayerLanes (parts, count, kernels, lanes);
-        readAuraLanes (parts, count, kernels.level, lanes);
-    }
+    if (count > 0 && parts[0].auraLanes != nullptr)
+        readAuraLanes (parts, count, kernels.level, *parts[0].auraLanes);
 
-    // The aura's steps (and the glow's where no lanes were given) in groups of
+    // The aura's and the glow's steps where no lanes were given, in groups of
     // four; a silent step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {
@@ -1184,7 +1183,7 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     };
 
     // The aura's steps wait here only where no lanes were given.
-    readAll ([] (VoiceSampleParts& p) { return p.auraOn && p.lanes == nullptr; },
+    readAll ([] (VoiceSampleParts& p) { return p.auraOn && p.auraLanes == nullptr; },
              [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
              [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
              [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });

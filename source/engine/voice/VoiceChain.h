@@ -237,6 +237,9 @@ struct VoiceSampleParts
     float airTextureGain = 0.0f;
     LayerLaneSet* lanes = nullptr;
     int lane = 0;
+    // With auraLanes the aura's step and read wait in lane `lane` there (given
+    // with lanes, and on its own where the other layers read voice by voice).
+    AuraLanes* auraLanes = nullptr;
 
     // On the fast path of Full and Optimal the tails' sines may wait as well,
     // so that those of all voices are taken side by side (takeWaitingTailSines);
@@ -251,9 +254,10 @@ struct VoiceSampleParts
 float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                          VoiceSampleParts& parts) noexcept;
 
-// Takes the waiting reads of `count` (at most 32) voices' parts: the aura and
-// glow four at a time, the core, harmonic and granular layers from `lanes`
-// (part i's in lane i) by `kernels`.
+// Takes the waiting reads of `count` (at most 32) voices' parts: the aura's
+// steps and reads from its lanes (part i's in lane i) by the aura kernels of
+// `kernels`' level, or four at a time where it has none; the glow four at a
+// time, the core, harmonic and granular layers from `lanes` by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
 // Takes the waiting tail sines of `count` voices' parts in one call of the

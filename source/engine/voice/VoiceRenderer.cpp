@@ -331,6 +331,7 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
             {
                 running.begun[(size_t) numBegun] = running.voices[v];
                 running.parts[(size_t) numBegun].lanes = running.inLanes ? &running.lanes : nullptr;
+                running.parts[(size_t) numBegun].auraLanes = call.layersLater ? &running.lanes.aura : nullptr;
                 running.parts[(size_t) numBegun].lane = numBegun;
                 engine.beginVoiceSample (*running.voices[v], call, shared, sampleIndex, sounding,
                                          running.parts[(size_t) numBegun]);
