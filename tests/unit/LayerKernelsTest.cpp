@@ -3,7 +3,7 @@
 // voice by voice.
 #include "engine/dsp/LayerKernels.h"
 #include "ScopedSimdLevel.h"
-#include "engine/voice/MorphLayers.h"
+#include "engine/voice/MorphLayerSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "engine/dsp/FastMath.h"
 
 #include "MorphBank.h"
+#include "MorphLayerSteps.h"
 #include "OscillatorLanes.h"
 #include "PartialFade.h"
 #include "processor/PresetData.h"
@@ -18,13 +19,13 @@
 namespace corvessa
 {
 
+using namespace layerSteps;
+
 namespace
 {
 
 constexpr double pi = 3.141592653589793238462643383279502884;
 static_assert (twoPi == 2.0 * pi); // the turn the oscillators' header gives
-
-float clamp01 (float value) noexcept { return std::clamp (value, 0.0f, 1.0f); }
 
 // The library's tanh stays out of line so that the fast one inlines where it is used.
 [[gnu::noinline]] float libraryTanh (float x) noexcept { return std::tanh (x); }
@@ -104,9 +105,6 @@ inline float sineOfSum (float sa, float ca, TurnedAngle centre, float su, float 
     return s * cu + c * su;
 }
 
-// The fractional part with the sign of x, as std::fmod (x, 1.0) gives it (exact).
-double wrapUnit (double x) noexcept { return x - std::trunc (x); }
-
 // sin (i step + start) for i = 1, 2, ... from the sine and cosine of step + start and
 // of step: each call to next() turns the angle on by one step.
 class SineSeries
@@ -130,29 +128,13 @@ private:
     double sine, cosine, stepSine, stepCosine;
 };
 
-// One step of the voice's xorshift state and its value in -1..1.
-float drawVoiceNoise (std::uint32_t& state) noexcept
-{
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float> (state & 0xFFFFFFu) / 8388607.5f - 1.0f;
-}
-
 // Sway above 0.45 counts only a fifth as much: the grains stay usable at full sway.
 float shapedSway (float sway) noexcept { return sway <= 0.45f ? sway : 0.45f + 0.2f * (sway - 0.45f); }
-
-// Radians per sample of a frequency in Hz, for the voice's sample rate.
-double radiansPerSample (double hertz, const MorphLayerVoice& voice) noexcept
-{
-    return hertz * (voice.radiansPerHz > 0.0 ? voice.radiansPerHz : twoPi / voice.sampleRate);
-}
 
 // Partial weights 1 / i^power as exp(-power ln i): one exp per partial instead of a pow.
 constexpr std::array<float, 11> logOfPartial{0.0f,         0.0f,         0.693147181f, 1.098612289f,
                                              1.386294361f, 1.609437912f, 1.791759469f, 1.945910149f,
                                              2.079441542f, 2.197224577f, 2.302585093f};
-constexpr int maxHarmonicPartials = 10;
 
 // The weights 1 / i^power for i = 1..10 from the primes below ten: the others are
 // products of these.
@@ -435,70 +417,10 @@ const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, con
     return patch.settingsCache.settings;
 }
 
-void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept
-{
-    const double partialStep = 0.04 * step.x + step.phase, motionStep = 0.73 + 0.05 * step.auraMotion;
-    angles[0] = partialStep + (0.18 * step.x + 0.6 * step.variationC);
-    angles[1] = partialStep;
-    angles[2] = motionStep + (0.25 * step.auraMotion + 1.2 * step.randomPhaseOffset);
-    angles[3] = motionStep;
-}
-
-namespace
-{
-CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                            double& wavetablePhase, double auraMotion) noexcept
-{
-    CoreStep step;
-    if (s.frame.classic)
-        return step;
-    const float amount = s.coreAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
-    const float x = voice.driftScaled;
-    const double drift = 1.0 + 0.02 * x + s.slowDriftScale * voice.slowDrift;
-    step.silent = false;
-    step.phase = advancePhase (wavetablePhase, radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
-    step.sweepAngle = s.coreSweepRate * auraMotion + 1.5 * voice.randomPhaseOffset;
-    step.position = s.corePosition;
-    step.x = x;
-    step.thicken = s.coreThicken;
-    if (step.thicken > morphLayerThreshold)
-        step.offset = radiansPerSample (s.coreSpread * voice.currentFrequency, voice);
-    step.amount = amount;
-    step.level = s.coreLevel;
-    return step;
-}
-
-// What the core's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (CoreLanes& lanes, size_t k, const CoreStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.phase[k] = step.phase;
-    lanes.offset[k] = step.offset;
-    // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.sweepAngle[k] = static_cast<double> (static_cast<float> (step.sweepAngle));
-    lanes.position[k] = step.position;
-    lanes.x[k] = step.x;
-    lanes.thicken[k] = step.thicken;
-    lanes.thickens = lanes.thickens || step.thicken > morphLayerThreshold;
-    lanes.level[k] = step.level;
-}
-} // namespace
-
 CoreStep stepMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& wavetablePhase,
                                  double auraMotion) noexcept
 {
     return makeCoreStep (s, voice, wavetablePhase, auraMotion);
-}
-
-void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& wavetablePhase, double auraMotion) noexcept
-{
-    putLane (lanes, static_cast<size_t> (lane), makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
 namespace
@@ -539,100 +461,10 @@ float renderMorphWavetableCore (const MorphLayerSettings& s, const MorphLayerVoi
     return readWavetableCoreStep (makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
-namespace
-{
-CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                                    double& harmonicPhase, double auraMotion) noexcept
-{
-    HarmonicStep step;
-    if (s.frame.classic)
-        return step;
-    const float amount = s.harmonicAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
-    const float x = voice.driftScaled;
-    const double base = s.harmonicPitch * voice.currentFrequency;
-    const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double increment = radiansPerSample (base, voice) * drift;
-    step.phase = advancePhase (harmonicPhase, increment);
-
-    // Fewer partials for high notes, but always at least two.
-    int partials = static_cast<int> (0.48 * voice.sampleRate / std::max (base, 30.0));
-    if (partials < 3)
-        partials = 2;
-    partials = std::min (partials, maxHarmonicPartials);
-    step.partials = partials;
-
-    // The partials that reach half the sample rate fade out (the weights'
-    // total stays, so the layer only loses what would alias).
-    const double cycles = increment * (1.0 / twoPi);
-    float fundamentalKeep = 1.0f;
-    step.weights = s.harmonicWeights;
-    if (!partialsClearOfFade (partials * cycles))
-    {
-        fundamentalKeep = partialKeep (cycles);
-        for (int i = 1; i <= partials; ++i)
-            step.weights[static_cast<size_t> (i)] =
-                s.harmonicWeights[static_cast<size_t> (i)] * partialKeep (i * cycles);
-    }
-
-    step.total = s.harmonicTotals[static_cast<size_t> (partials)];
-    if (step.total <= 0.0001f)
-        return step;
-
-    step.silent = false;
-    step.x = x;
-    step.auraMotion = auraMotion;
-    step.randomPhaseOffset = voice.randomPhaseOffset;
-    step.variationC = voice.variationC;
-    step.motionDepth = s.harmonicMotionDepth;
-    step.blend = s.harmonicBlend;
-    step.shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
-    step.depth = 0.14f * fundamentalKeep;
-    step.amount = amount;
-    step.level = s.harmonicLevel;
-    step.follow = s.harmonicFollower * voice.auraFollower + 0.2f;
-    return step;
-}
-
-// What the harmonic lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (HarmonicLanes& lanes, size_t k, const HarmonicStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    double angles[4];
-    harmonicSeriesAngles (step, angles);
-    lanes.start[k] = angles[0];
-    lanes.step[k] = angles[1];
-    lanes.motionStart[k] = angles[2];
-    lanes.motionStep[k] = angles[3];
-    lanes.up[k] = static_cast<float> (step.phase + step.shift);
-    lanes.down[k] = static_cast<float> (step.phase - step.shift);
-    lanes.partials = std::max (lanes.partials, step.partials);
-    for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
-        lanes.weights[static_cast<size_t> (i - 1)][k] =
-            i <= step.partials ? step.weights[static_cast<size_t> (i)] : 0.0f;
-    lanes.total[k] = step.total;
-    lanes.motionDepth[k] = step.motionDepth;
-    lanes.blend[k] = step.blend;
-    lanes.depth[k] = step.depth;
-    lanes.level[k] = step.level;
-    lanes.follow[k] = step.follow;
-}
-} // namespace
-
 HarmonicStep stepMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& harmonicPhase,
                                      double auraMotion) noexcept
 {
     return makeHarmonicStep (s, voice, harmonicPhase, auraMotion);
-}
-
-void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept
-{
-    putLane (lanes, static_cast<size_t> (lane), makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
 namespace
@@ -714,95 +546,11 @@ float renderMorphHarmonicLayer (const MorphLayerSettings& s, const MorphLayerVoi
     return readHarmonicLayerStep (makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
-namespace
-{
-CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                                    double& grainClock, float& grainStartA, float& grainStartB,
-                                                    float& grainPositionA, float& grainPositionB,
-                                                    std::uint32_t& noiseSeed) noexcept
-{
-    GranularStep step;
-    const auto& frame = s.frame;
-    if (frame.classic)
-        return step;
-    const float amount = s.granularAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
-    const double before = grainClock;
-    grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
-
-    // Each grain changes its start and bank position only where its own window
-    // is silent, so a new grain never steps the output: grain B (window zero at
-    // the clock's half) takes new ones there, and at the clock's wrap (window A
-    // zero) grain A takes over the ones grain B has been playing.
-    if (before < 0.5 && grainClock >= 0.5)
-    {
-        const float startDraw = drawVoiceNoise (noiseSeed);
-        const float positionDraw = drawVoiceNoise (noiseSeed);
-        grainStartB = 0.5f * startDraw + 0.5f;
-        grainPositionB = clamp01 (0.58f * frame.flux + 0.16f * frame.hue + 0.12f * frame.mist + 0.22f * positionDraw);
-    }
-    if (grainClock >= 1.0)
-    {
-        grainClock -= std::floor (grainClock);
-        grainStartA = grainStartB;
-        grainPositionA = grainPositionB;
-    }
-
-    const double t = grainClock;
-    const double size = s.granularSize;
-    const double offset = 0.08 * voice.driftScaled + 0.1 * voice.slowDrift * s.slowDriftAmount;
-
-    step.silent = false;
-    step.clock = t;
-    step.tB = wrapUnit (t + 0.5);
-    step.uA = wrapUnit (t * size + grainStartA + offset + 1.0);
-    step.uB = wrapUnit (step.tB * size + grainStartB - offset + 1.0);
-    step.positionA = grainPositionA;
-    step.positionB = grainPositionB;
-    step.smear = s.granularSmear;
-    step.smearStep = s.granularSmearStep;
-    step.amount = amount;
-    step.level = s.granularLevel;
-    step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
-    return step;
-}
-
-// What the granular lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const GranularStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.uA[k] = step.uA;
-    lanes.uB[k] = step.uB;
-    lanes.smearStep[k] = step.smearStep;
-    lanes.windowAngle[k] = static_cast<float> (twoPi * step.clock);
-    lanes.positionA[k] = step.positionA;
-    lanes.positionB[k] = step.positionB;
-    lanes.smear[k] = step.smear;
-    lanes.smears = lanes.smears || step.smear > morphLayerThreshold;
-    lanes.level[k] = step.level;
-    lanes.follow[k] = step.follow;
-}
-} // namespace
-
 GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
                                      float& grainStartA, float& grainStartB, float& grainPositionA,
                                      float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
     return makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
-}
-
-void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
-                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
-                                 std::uint32_t& noiseSeed) noexcept
-{
-    putLane (
-        lanes, static_cast<size_t> (lane),
-        makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
 }
 
 namespace
@@ -864,32 +612,6 @@ float renderMorphGranularLayer (const MorphLayerSettings& s, const MorphLayerVoi
         makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
 }
 
-namespace
-{
-// The texture's filters and phase move on; returns where its swell's sine is read.
-CORVESSA_FAST_INLINE double stepTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
-                                         float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
-{
-    // A very slow low-pass and a faster band of what it leaves behind.
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    slowLowPass += (noise - slowLowPass) * s.textureSlow;
-    bandLowPass += (noise - slowLowPass - bandLowPass) * s.textureBand;
-
-    const double phase =
-        advancePhase (texturePhase, radiansPerSample (s.textureRate + 0.08 * voice.driftScaled, voice));
-    return 2.4 * voice.randomPhaseOffset + phase;
-}
-
-// A swayed lane: front (bias + depth sin angle) back, the sine of the angle in
-// single precision as the one-by-one reads take it; a silent lane reads 0.
-CORVESSA_FAST_INLINE void putSwayedLane (SwayedLanes& lanes, size_t k, float front, double angle, float back) noexcept
-{
-    lanes.front[k] = front;
-    lanes.angle[k] = static_cast<double> (static_cast<float> (angle));
-    lanes.back[k] = back;
-}
-} // namespace
-
 float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& slowLowPass,
                                float& bandLowPass, double& texturePhase, std::uint32_t& noiseSeed) noexcept
 {
@@ -905,34 +627,6 @@ float renderMorphTextureLayer (const MorphLayerSettings& s, const MorphLayerVoic
     return (0.38f * slowLowPass + 0.62f * bandLowPass) * amount * swell * s.textureLevel * 0.2f;
 }
 
-void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                float& slowLowPass, float& bandLowPass, double& texturePhase,
-                                std::uint32_t& noiseSeed) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    const float amount = s.textureAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
-    putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle, s.textureLevel * 0.2f);
-}
-
-namespace
-{
-// The air's filters move on; returns where its motion's sine is read.
-CORVESSA_FAST_INLINE double stepAir (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
-                                     float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
-{
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airFirst;
-    secondLowPass += (s.airMix * firstLowPass - secondLowPass) * s.airSecond;
-    return 1.3 * voice.driftScaled + s.airMotionRate * textureMotion + 3.1 * voice.randomPhaseOffset;
-}
-} // namespace
-
 float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                            float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
 {
@@ -946,22 +640,6 @@ float renderMorphAirLayer (const MorphLayerSettings& s, const MorphLayerVoice& v
         0.74f + 0.26f * sineOf (stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed));
 
     return secondLowPass * amount * motion * (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f;
-}
-
-void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                            float& firstLowPass, float& secondLowPass, double textureMotion,
-                            std::uint32_t& noiseSeed) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    const float amount = s.airAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
-    putSwayedLane (lanes, k, secondLowPass * amount, angle,
-                   (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
 }
 
 AuraStep stepHiddenWavetableAura (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& auraPhaseA,
@@ -1097,82 +775,10 @@ void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSe
     putAuraWave (lanes.waveB, k, s.auraWaveB, character.ratioB, character.ratioBMorph);
 }
 
-namespace
-{
-CORVESSA_FAST_INLINE GlowStep makeGlowStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                            double& glowPhase, double auraMotion) noexcept
-{
-    GlowStep step;
-    const auto& frame = s.frame;
-    const float amount = s.glowAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
-    step.silent = false;
-    const double increment = radiansPerSample (voice.currentFrequency, voice);
-    step.p = static_cast<float> (advancePhase (glowPhase, increment));
-    step.wanderAngle = s.glowWanderRate * auraMotion + 1.7 * voice.randomPhaseOffset;
-    step.wanderDepth = s.glowWanderDepth;
-    step.drift = std::clamp (s.glowDriftScale * voice.slowDrift + 0.85f * voice.driftScaled, -1.0f, 1.0f);
-    step.tilt = clamp01 (s.glowTilt + 0.08f * step.drift);
-
-    // Mostly the second and third partials: a glow an octave and a twelfth above the note.
-    step.w1 = s.glowFundamental;
-    step.w2 = 0.24f - 0.06f * step.tilt + 0.04f * frame.flux;
-    step.third = s.glowThird;
-    step.w5 = s.glowFifth + 0.06f * step.tilt;
-    step.w7 = s.glowSeventh;
-
-    // High notes lose the partials that reach half the sample rate (the
-    // seventh from about 3.4 kHz at 48 kHz).
-    const double cycles = increment * (1.0 / twoPi);
-    if (!partialsClearOfFade (7.0 * cycles))
-    {
-        step.w1 *= partialKeep (cycles);
-        step.w2 *= partialKeep (2.0 * cycles);
-        step.thirdKeep = partialKeep (3.0 * cycles);
-        step.w5 *= partialKeep (5.0 * cycles);
-        step.w7 *= partialKeep (7.0 * cycles);
-    }
-    step.amount = amount;
-    step.follow = s.glowFollower * voice.auraFollower + 0.1f;
-    step.glow = frame.glow;
-    return step;
-}
-
-// What the glow's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GlowLanes& lanes, size_t k, const GlowStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.p[k] = step.p;
-    // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.wanderAngle[k] = static_cast<double> (static_cast<float> (step.wanderAngle));
-    lanes.wanderDepth[k] = step.wanderDepth;
-    lanes.drift[k] = step.drift;
-    lanes.tilt[k] = step.tilt;
-    lanes.w1[k] = step.w1;
-    lanes.w2[k] = step.w2;
-    lanes.third[k] = step.third;
-    lanes.w5[k] = step.w5;
-    lanes.w7[k] = step.w7;
-    lanes.thirdKeep[k] = step.thirdKeep;
-    lanes.follow[k] = step.follow;
-    lanes.glow[k] = step.glow;
-}
-} // namespace
-
 GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
                                  double auraMotion) noexcept
 {
     return makeGlowStep (s, voice, glowPhase, auraMotion);
-}
-
-void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& glowPhase, double auraMotion) noexcept
-{
-    putLane (lanes, static_cast<size_t> (lane), makeGlowStep (s, voice, glowPhase, auraMotion));
 }
 
 namespace
@@ -1417,38 +1023,6 @@ void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, floa
 #endif
     for (int i = 0; i < count; ++i)
         values[i] = readHiddenHarmonicGlow (*steps[i]);
-}
-
-namespace
-{
-// The air texture's filters move on; returns where its motion's sine is read.
-CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                            float& firstLowPass, float& secondLowPass, double textureMotion,
-                                            std::uint32_t& noiseSeed) noexcept
-{
-    const float noise = drawVoiceNoise (noiseSeed) * s.noiseGain;
-    firstLowPass += (noise - firstLowPass) * s.airTextureFirst;
-    secondLowPass += (firstLowPass - secondLowPass) * s.airTextureSecond;
-    return 5.0 * voice.driftScaled + 0.47 * textureMotion + 2.1 * voice.randomPhaseOffset;
-}
-} // namespace
-
-void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
-                              std::uint32_t& noiseSeed) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    const float amount = s.airTextureAmount;
-    if (amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
-    const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
-    putSwayedLane (lanes, k,
-                   amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
-                   angle, 1.0f);
 }
 
 float renderAirTextureLayer (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,

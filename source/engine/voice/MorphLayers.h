@@ -312,28 +312,12 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept;
 GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
                                  double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
-void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& glowPhase, double auraMotion) noexcept;
-
 // The aura's step into lane `lane` of the aura kernels' lanes (AuraKernels.h):
 // the slow motion angle moves on now, the wave voices' phases when the lanes
 // are read (the reader writes them back); a silent step takes a silent lane
 // and moves nothing.
 void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                   double& auraPhaseA, double& auraPhaseB, double& auraMotion) noexcept;
-
-// The texture, air and air-texture layers into lanes whose bias and depth are
-// theirs (0.76 and 0.24, 0.74 and 0.26, 0.72 and 0.28): their filters and the
-// voice's draws move on as the renderers move them.
-void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                float& slowLowPass, float& bandLowPass, double& texturePhase,
-                                std::uint32_t& noiseSeed) noexcept;
-void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                            float& firstLowPass, float& secondLowPass, double textureMotion,
-                            std::uint32_t& noiseSeed) noexcept;
-void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
-                              std::uint32_t& noiseSeed) noexcept;
 
 // The core, the harmonic and the granular layer in two steps each, as the
 // aura and the glow: the step moves the voice's phase on and keeps what the read needs.
@@ -385,22 +369,8 @@ GranularStep stepMorphGranularLayer (const MorphLayerSettings& s, const MorphLay
                                      float& grainPositionB, std::uint32_t& noiseSeed) noexcept;
 float readMorphGranularLayer (const GranularStep& step) noexcept;
 
-// The first angles and the steps of the harmonic read's two sine series: the
-// partials' (start, step) and their motions' (start, step).
-void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept;
-
-// The same steps written into lane `lane` of the lanes the layer kernels read
-// (LayerKernels.h; the glow's step likewise, below), for the reads of many voices at once; a silent step
-// reads 0 there. The lanes' per-sample summaries (the most partials, whether
-// some voice thickens or smears) grow with each step until the reader clears them.
-void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& wavetablePhase, double auraMotion) noexcept;
-void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept;
-void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
-                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
-                                 std::uint32_t& noiseSeed) noexcept;
+// The same steps written into the lanes the layer kernels read, for the
+// reads of many voices at once, are in MorphLayerSteps.h.
 
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
 // within a few 1e-7 of reading them one by one (the same read on the reference

@@ -2,6 +2,7 @@
 
 #include "FilterSection.h"
 #include "MorphBank.h"
+#include "MorphLayerSteps.h"
 #include "Oscillators.h"
 #include "VoicePitch.h"
 #include "VoiceRenderer.h"
