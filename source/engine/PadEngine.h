@@ -3,6 +3,7 @@
 #include "engine/EngineRate.h"
 #include "engine/PerformanceMode.h"
 #include "engine/Telemetry.h"
+#include "engine/dsp/EngineKernels.h"
 #include "engine/dsp/FilterKernels.h"
 #include "engine/dsp/LayerKernels.h"
 #include "engine/dsp/TailKernels.h"
@@ -66,6 +67,7 @@ public:
     const FilterKernels& getFilterSectionKernels() const noexcept { return filterKernels; }
     const LayerKernels& getLayerKernels() const noexcept { return layerKernels; }
     const TailKernels& getTailKernels() const noexcept { return tailKernels; }
+    const EngineKernels& getEngineKernels() const noexcept { return engineKernels; }
 
     //==============================================================================
     // Notes and rendering
@@ -293,6 +295,8 @@ private:
     std::unique_ptr<RunningVoices> runningVoices = std::make_unique<RunningVoices>();
     // The voices' tail sines side by side, at the same level.
     const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
+    // The voices' engines mixed side by side, at the same level.
+    const EngineKernels& engineKernels = corvessa::getEngineKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made
     // from: every voice reads the call's frame, so the weights and the
     // square's offset sine are worked out once a call, not once a voice and

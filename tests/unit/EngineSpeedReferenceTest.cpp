@@ -254,6 +254,7 @@ struct Scenario
     bool breathe = false;
     bool driveSwept = false; // a fast LFO 1 moves every voice's filter drive
     bool classic = false;    // the classic engine: the oscillator pair alone
+    bool lastModes = false;  // every engine in its last mode: the source, W, M, U and the sub sine all heard
 };
 
 std::vector<std::vector<float>> renderScenario (const Scenario& s, bool reference)
@@ -272,6 +273,9 @@ std::vector<std::vector<float>> renderScenario (const Scenario& s, bool referenc
         test::setParameter (p, "breathe", 1.0f);
     if (s.classic)
         test::setParameter (p, "tambrelMode", 1.0f);
+    if (s.lastModes)
+        for (const auto* id : {"engine1Mode", "engine2Mode", "engine3Mode"})
+            test::setParameter (p, id, 4.0f);
     if (s.driveSwept)
     {
         test::setParameter (p, "lfo1Rate", 6.0f);
@@ -316,7 +320,9 @@ const Scenario variations[] = {{0, 8, -1, true},
                                {2, 5, -1, true},
                                {0, 8, -1, false, true},
                                {0, 8, 0, false, false, true},
-                               {0, 8, 1, false, false, true}};
+                               {0, 8, 1, false, false, true},
+                               {0, 8, -1, false, false, false, true},
+                               {1, 5, -1, false, false, false, true}};
 
 struct Difference
 {
@@ -352,7 +358,7 @@ TEST (EngineSpeedReference, FastPathSoundsLikeTheReference)
         const auto name = "mode " + std::to_string (s.mode) + ", " + std::to_string (s.notes) + " notes" +
                           (s.waveType >= 0 ? ", wave " + std::to_string (s.waveType) : "") +
                           (s.breathe ? ", breathing" : "") + (s.driveSwept ? ", drive swept" : "") +
-                          (s.classic ? ", classic" : "");
+                          (s.classic ? ", classic" : "") + (s.lastModes ? ", last engine modes" : "");
         for (const auto& level : levels)
         {
             const test::ScopedSimdLevel simd (level);

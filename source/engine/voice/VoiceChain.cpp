@@ -104,6 +104,7 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.engineMixes = {clamp01 (patch.engine1Mix), clamp01 (patch.engine2Mix), clamp01 (patch.engine3Mix)};
     c.sourceRead = !c.runEngines || c.engineModes[0] == 0 || c.engineModes[0] == 4 || c.engineModes[1] == 0;
     c.subSineRead = c.engineModes[1] == 4;
+    c.engineShares = makeEngineMixTable (c.engineModes);
     c.wavetableRate = 0.5f + 0.36f * frame.hue + 0.24f * frame.mist;
     c.wavetableLevel =
         0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
@@ -134,6 +135,60 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.slowNoiseKeep = decayForRate (0.9965f, ratio);
     c.slowNoiseStep = stepForRate (0.0035f, ratio) * noiseGainForRate (ratio);
     return c;
+}
+
+EngineMixTable makeEngineMixTable (const std::array<int, 3>& modes) noexcept
+{
+    // The engines are linear in the generators: a generator's share is what an
+    // engine puts out when that generator alone stands at 1.
+    EngineMixTable table;
+    for (int e = 0; e < 3; ++e)
+        for (int k = 0; k < EngineGenerator::count; ++k)
+        {
+            float unit[EngineGenerator::count] = {};
+            unit[k] = 1.0f;
+            const EngineGenerators g{unit[EngineGenerator::source], unit[EngineGenerator::wavetable],
+                                     unit[EngineGenerator::inharmonic], unit[EngineGenerator::detuned],
+                                     unit[EngineGenerator::sub]};
+            table.shares[e][k] = engineOutput (e, modes[(size_t) e], g);
+        }
+    for (const auto& shares : table.shares)
+        for (int k = 0; k < EngineGenerator::count; ++k)
+            table.reads[k] = table.reads[k] || shares[k] != 0.0f;
+    return table;
+}
+
+float mixEngineLane (const EngineLanes& lanes, const EngineMixTable& table, int lane) noexcept
+{
+    const auto& level = lanes.sineLevels;
+    const auto sine = [&lanes, lane] (int k) { return std::sin ((float) lanes.phases[k][lane]); };
+
+    float g[EngineGenerator::count] = {};
+    const auto* reads = table.reads;
+    if (reads[EngineGenerator::source])
+        g[EngineGenerator::source] = lanes.source[lane];
+    if (reads[EngineGenerator::wavetable])
+        g[EngineGenerator::wavetable] =
+            lanes.wavetableLevel[lane] *
+            readMorphWavetableBank (morphBankForReading(), lanes.wavetablePhase[lane], lanes.wavetablePosition[lane]);
+    if (reads[EngineGenerator::inharmonic])
+        g[EngineGenerator::inharmonic] = level[EngineSine::inharmonic1][lane] * sine (EngineSine::inharmonic1) +
+                                         level[EngineSine::inharmonic2][lane] * sine (EngineSine::inharmonic2) +
+                                         level[EngineSine::inharmonic3][lane] * sine (EngineSine::inharmonic3);
+    if (reads[EngineGenerator::detuned])
+        g[EngineGenerator::detuned] = level[EngineSine::detuned][lane] * sine (EngineSine::detuned);
+    if (reads[EngineGenerator::sub])
+        g[EngineGenerator::sub] = level[EngineSine::sub][lane] * sine (EngineSine::sub);
+
+    float mix = 0.0f;
+    for (int e = 0; e < 3; ++e)
+    {
+        float out = 0.0f;
+        for (int k = 0; k < EngineGenerator::count; ++k)
+            out += table.shares[e][k] * g[k];
+        mix += lanes.weights[e][lane] * out;
+    }
+    return (mix + lanes.noise[lane]) * 1.1f;
 }
 
 namespace
@@ -280,14 +335,46 @@ CORVESSA_FAST_INLINE void passOscillatorSample (PadVoice& voice, const PresetDat
     }
 }
 
+// One voice's engines as they wait in lane `lane`: the sines' and the
+// wavetable's phases after this sample's advance, each one's factor in its
+// generator (0 for a generator not heard), the source and the weights (the
+// wavetable's position is left by runEngines when it moves on).
+CORVESSA_FAST_INLINE void recordEngineLane (EngineLanes& lanes, int lane,
+                                            const std::array<double, LayerPhaseSlot::count>& phases,
+                                            const VoiceChainCall& chain, const std::array<float, 3>& w,
+                                            const GeneratorNeeds& needs, const EngineGenerators& g,
+                                            const float (&mKeep)[3]) noexcept
+{
+    const auto inharmonic = needs.m ? chain.inharmonicLevel : 0.0f;
+    constexpr float inharmonicShares[3] = {0.64f, 0.24f, 0.16f};
+    for (int k = 0; k < 3; ++k)
+    {
+        lanes.phases[EngineSine::inharmonic1 + k][lane] = phases[LayerPhaseSlot::inharmonic1 + (size_t) k];
+        lanes.sineLevels[EngineSine::inharmonic1 + k][lane] = inharmonicShares[k] * mKeep[k] * inharmonic;
+    }
+    lanes.phases[EngineSine::detuned][lane] = phases[LayerPhaseSlot::detuned];
+    lanes.sineLevels[EngineSine::detuned][lane] = needs.u ? chain.detunedLevel : 0.0f;
+    lanes.phases[EngineSine::sub][lane] = phases[LayerPhaseSlot::sub];
+    lanes.sineLevels[EngineSine::sub][lane] = chain.subSineRead ? 1.0f : 0.0f;
+    lanes.wavetablePhase[lane] = phases[LayerPhaseSlot::wavetable];
+    lanes.wavetableLevel[lane] = needs.w ? chain.wavetableLevel : 0.0f;
+    for (int e = 0; e < 3; ++e)
+        lanes.weights[e][lane] = w[(size_t) e];
+    lanes.source[lane] = g.s;
+}
+
 // The generators the weighting hears besides the source (W, M, U and Z), then
 // the three engines' mix of them: the voice's shaped source. The sweep's pitch
 // factor is shared by every voice in a sample: the first voice to need it in
 // sample `sampleIndex` works it out into wavetablePitch / wavetablePitchSample.
+// With `waiting`, the phases still move on and the wavetable is read, but the
+// sines and the mix are left in lane `lane` for the side-by-side pass (which
+// adds the noise lane to them): then 0 is returned.
 CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                                        const SharedModulation& shared, const std::array<float, 3>& w,
                                        const GeneratorNeeds& needs, EngineGenerators& g, double f, int sampleIndex,
-                                       float& wavetablePitch, int& wavetablePitchSample) noexcept
+                                       float& wavetablePitch, int& wavetablePitchSample, EngineLanes* waiting,
+                                       int lane) noexcept
 {
     const auto radiansPerHz = chain.radiansPerHz;
     const auto motion = shared.lfo3Motion;
@@ -305,7 +392,10 @@ CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& ch
             wavetablePitchSample = sampleIndex;
         }
         advancePhase (phases[LayerPhaseSlot::wavetable], f * chain.wavetableRate * wavetablePitch * radiansPerHz);
-        g.w = sampleMorphWavetableBank (phases[LayerPhaseSlot::wavetable], position) * chain.wavetableLevel;
+        if (waiting != nullptr)
+            waiting->wavetablePosition[lane] = position;
+        else
+            g.w = sampleMorphWavetableBank (phases[LayerPhaseSlot::wavetable], position) * chain.wavetableLevel;
     }
 
     // The inharmonic sines' shares below half the sample rate (all whole
@@ -331,6 +421,12 @@ CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& ch
         const auto cents =
             18.0f * walks[RandomWalkSlot::secondValue] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
         advancePhase (phases[LayerPhaseSlot::detuned], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+    }
+
+    if (waiting != nullptr)
+    {
+        recordEngineLane (*waiting, lane, phases, chain, w, needs, g, mKeep);
+        return 0.0f;
     }
 
     if (needs.m && needs.u && !EngineMath::reference)
@@ -834,9 +930,12 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
     }
 
-    const auto source = chain.runEngines ? runEngines (voice, chain, frame, shared, w, needs, g, f, sampleIndex,
-                                                       call.wavetablePitch, call.wavetablePitchSample)
-                                         : g.s;
+    // With the filter section waiting, the engines' sines and mix wait as well.
+    auto* const enginesWaiting = filterLater && call.enginesLater ? parts.engines : nullptr;
+    const auto source = chain.runEngines
+                            ? runEngines (voice, chain, frame, shared, w, needs, g, f, sampleIndex, call.wavetablePitch,
+                                          call.wavetablePitchSample, enginesWaiting, parts.lane)
+                            : g.s;
 
     // Voice noise through its own colour low-pass, and the breath.
     float noise = 0.0f, breath = 0.0f;
@@ -856,10 +955,13 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         }
     }
 
-    const auto filterInput = (source + noise + breath) * 1.1f;
+    auto filterInput = (source + noise + breath) * 1.1f;
+    if (enginesWaiting != nullptr)
+        enginesWaiting->noise[parts.lane] = noise + breath;
     const auto x = filterLater ? 0.0f : processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
 
     parts.filterWaiting = false;
+    parts.enginesWaiting = false;
     parts.removed = stepAmplitudeStage (voice, chain, ampEnvelope, sounding);
     if (parts.removed)
     {
@@ -869,12 +971,15 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         {
             if (parts.filter->targetsWaiting)
                 finishFilterTargets (voice, call.filter, parts.filter->targets);
+            if (enginesWaiting != nullptr)
+                filterInput = mixEngineLane (*enginesWaiting, chain.engineShares, parts.lane);
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
         }
         voice.reset();
         return;
     }
     parts.filterWaiting = filterLater;
+    parts.enginesWaiting = enginesWaiting != nullptr;
     if (filterLater)
         recordWaitingFilterSection (*parts.filter, voice, filterInput, call.filter, vm, shared, updateDue);
 
@@ -992,6 +1097,15 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept
 {
     return finishVoice (voice, chain, frame, parts);
+}
+
+void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,
+                        const EngineMixTable& table) noexcept
+{
+    kernels.mixEngines (lanes, table, morphBankForReading()[0].data(), count);
+    for (int k = 0; k < count; ++k)
+        if (parts[k].enginesWaiting)
+            parts[k].filter->input = lanes.filterInput[parts[k].lane];
 }
 
 void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept

@@ -4,6 +4,7 @@
 #include "MorphLayers.h"
 #include "PadVoice.h"
 #include "engine/EffectMath.h"
+#include "engine/dsp/EngineKernels.h"
 #include "engine/dsp/TailKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/ModulationRoutes.h"
@@ -53,6 +54,9 @@ struct VoiceChainCall
     // hue offsets of their pitches (semitones and cents) and the shaped sway.
     float wavetableRate = 0.5f, wavetableLevel = 0.0f, inharmonicLevel = 0.0f, detunedLevel = 0.0f;
     float inharmonicSemitones = 0.0f, detunedCents = 0.0f, swayShaped = 0.0f, tideShaped = 0.0f;
+    // Each engine's share of each generator in its mode, for the engines
+    // mixed side by side (mixEngineLane and the engine kernels).
+    EngineMixTable engineShares;
 
     float noiseCoefficient = 1.0f; // one-pole coefficient of the voice noise when no route moves its cutoff
     double saverPitchRatio = 1.0;  // the saver sine sits at oscillator 1's coarse pitch
@@ -147,6 +151,15 @@ inline float engineOutput (int engine, int mode, const EngineGenerators& g) noex
     }
 }
 
+// Each engine's share of each generator in `modes` (0..4 each): engine k's
+// output is the sum of its shares times the generators.
+EngineMixTable makeEngineMixTable (const std::array<int, 3>& modes) noexcept;
+
+// The filter input of one voice waiting in lane `lane`: 1.1 (the engines'
+// weighted mix + noise), with the library's sines. The engines of a voice that
+// cannot wait for the others, and the form the engine kernels are held to.
+float mixEngineLane (const EngineLanes& lanes, const EngineMixTable& table, int lane) noexcept;
+
 // Weights of the three engines, each 0..1 and then divided by their sum
 // (at least 0.0001, so all-zero weights stay zero).
 inline std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights) noexcept
@@ -217,6 +230,8 @@ struct VoiceSampleParts
     float x = 0.0f;                         // the filter section's output
     bool filterWaiting = false;             // the filter section waits for the side-by-side pass (then fills x)
     WaitingFilterSection* filter = nullptr; // where it waits (given to voices begun side by side)
+    bool enginesWaiting = false;            // the engines' sines and mix wait too (then fill filter->input)
+    EngineLanes* engines = nullptr;         // where they wait, in lane `lane` (given to voices begun side by side)
     float wobble = 1.0f, breathing = 1.0f;
     float ampEnvelope = 0.0f;
     float tails = 0.0f; // 0.82 shimmer + sub + 0.68 texture noise
@@ -259,6 +274,12 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 // `kernels`' level, or four at a time where it has none; the glow four at a
 // time, the core, harmonic and granular layers from `lanes` by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
+
+// Mixes the waiting engines of `count` voices' parts (part i's in lane i of
+// `lanes`) in one call of `kernels`, and hands each waiting part's filter
+// section its input. Every lane below `count` must hold a voice's step.
+void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,
+                        const EngineMixTable& table) noexcept;
 
 // Takes the waiting tail sines of `count` voices' parts in one call of the
 // engine's kernels (the parts that do not wait get sines of whatever angles

@@ -265,6 +265,7 @@ void gatherRunningVoices (RunningVoices& running, std::array<PadVoice, PadEngine
     call.layersLater = running.inLanes || (fast && (chain.auraOn || chain.glowOn) && running.count >= 3);
     call.filterLater = fast && !call.saver && running.count >= 2;
     call.tailsLater = fast && !call.saver && running.count >= 3;
+    call.enginesLater = call.filterLater && chain.runEngines;
     running.readLater = call.layersLater || call.filterLater || call.tailsLater;
 }
 
@@ -340,6 +341,9 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
 
         if (call.layersLater)
             readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels(), running.lanes);
+        if (call.enginesLater)
+            mixWaitingEngines (running.parts.data(), numBegun, engine.getEngineKernels(), running.engineLanes,
+                               call.chain.engineShares);
         if (call.filterLater)
             runWaitingFilterSections (engine.getFilterSectionKernels(), running.filters, running.begun.data(),
                                       running.parts.data(), numBegun, call.filter, shared,

@@ -34,6 +34,8 @@ struct VoiceRenderCall
     bool layersLater = false;
     // And their tails' sines (see takeWaitingTailSines).
     bool tailsLater = false;
+    // And, with the filter sections, their engines' sines and mix (see mixWaitingEngines).
+    bool enginesLater = false;
 
     // Per-sample values every voice shares, worked out by the first voice that needs them.
     int wavetablePitchSample = -1;
@@ -148,7 +150,10 @@ struct RunningVoices
     RunningVoices() noexcept
     {
         for (size_t k = 0; k < maxVoices; ++k)
+        {
             parts[k].filter = &waitingFilters[k];
+            parts[k].engines = &engineLanes;
+        }
     }
 
     std::array<PadVoice*, maxVoices> voices{};
@@ -159,7 +164,8 @@ struct RunningVoices
     std::array<VoiceSampleParts, maxVoices> parts;
     std::array<WaitingFilterSection, maxVoices> waitingFilters;
     FilterSectionGroup filters;
-    LayerLaneSet lanes{}; // the layers read side by side, a lane per begun voice
+    LayerLaneSet lanes{};      // the layers read side by side, a lane per begun voice
+    EngineLanes engineLanes{}; // the engines mixed side by side, a lane per begun voice
 };
 
 } // namespace corvessa
