@@ -195,6 +195,53 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
     }
 }
 
+// A glow whose wander moves its partials' phases by more than the few tenths
+// of a radian the lanes' short sine series cover still reads as the scalar
+// read does (far beyond any patch: a wander depth of 2.5 radians).
+TEST (LayerKernels, GlowWithAWideWanderFollowsTheScalarRead)
+{
+    RestoreFastMath restore;
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getLayerKernels (level);
+        for (const int n : voiceCounts)
+        {
+            auto settings = makeMorphLayerSettings (frameOf (cases[0]), MorphLayerPatch{}, 48000.0);
+            settings.glowWanderDepth = 2.5f;
+            const auto voices = spreadVoices (n, 48000.0);
+            auto lanes = std::make_unique<LayerLaneSet>();
+
+            double worst = 0.0, widest = 0.0;
+            for (int sample = 0; sample < 20; ++sample)
+            {
+                std::vector<GlowStep> glows ((size_t) n);
+                for (int k = 0; k < n; ++k)
+                {
+                    const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
+                    const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
+                    double p1 = phase, p2 = phase;
+                    glows[(size_t) k] = stepHiddenHarmonicGlow (settings, voices[(size_t) k], p1, motion);
+                    stepHiddenHarmonicGlowInto (lanes->glow, k, settings, voices[(size_t) k], p2, motion);
+                    const auto& g = glows[(size_t) k];
+                    widest = std::max (widest, std::abs (g.wanderDepth * std::sin (g.wanderAngle)));
+                }
+                float values[layerLanesMax];
+                lanes->glow.count = n;
+                kernels.readGlow (lanes->glow, values);
+
+                EngineMath::reference = true;
+                for (int k = 0; k < n; ++k)
+                    worst =
+                        std::max (worst, (double) std::abs (values[k] - readHiddenHarmonicGlow (glows[(size_t) k])));
+                EngineMath::reference = false;
+            }
+            EXPECT_GT (widest, 0.3) << n << " voices";
+            EXPECT_LT (worst, 1.0e-6) << getSimdLevelName (level) << ", " << n << " voices";
+        }
+    }
+}
+
 // The texture, air and air-texture layers: the lanes against the renderers,
 // each from its own copy of the voice's filters, phases and noise.
 TEST (LayerKernels, SwayedLayersFollowTheirRenderersAtEveryLevel)

@@ -230,6 +230,23 @@ template <typename Lanes> struct LayerWide
         }
     }
 
+    // sin and cos of small angles: the glow's moving offsets are a few
+    // hundredths of a radian as a rule (a wander of a few hundredths times a
+    // sine, a fifth of a drift held to -1..1), where short series are within
+    // 1e-8 and cost a fraction of a full reduction. When some lane goes
+    // beyond 0.3 the register takes SLEEF's form.
+    static void smallSinCos (F u, F& s, F& c) noexcept
+    {
+        if (xsimd::any (xsimd::abs (u) > F (0.3f)))
+        {
+            Lanes::sinCos (u, s, c);
+            return;
+        }
+        const auto u2 = u * u;
+        s = u * (F (1.0f) + u2 * (F (-1.6666667e-1f) + u2 * (F (8.3333333e-3f) - u2 * F (1.9841270e-4f))));
+        c = F (1.0f) + u2 * (F (-0.5f) + u2 * (F (4.1666667e-2f) + u2 * (F (-1.3888889e-3f) + u2 * F (2.4801587e-5f))));
+    }
+
     // sin (a + centre + u) from the sine and cosine of a, of the fixed centre
     // (its sine cs, cosine cc) and of a small u.
     static F sineOfSum (F sa, F ca, float cs, float cc, F su, F cu) noexcept
@@ -256,10 +273,10 @@ template <typename Lanes> struct LayerWide
 
             // Each phase offset is a fixed angle (0.12, 0.58, 1.04, 1.77) plus a small moving one.
             F su[4], cu[4];
-            Lanes::sinCos (wander, su[0], cu[0]);
-            Lanes::sinCos (F (-0.8f) * wander, su[1], cu[1]);
-            Lanes::sinCos (F (0.2f) * drift, su[2], cu[2]);
-            Lanes::sinCos (F (-0.14f) * drift, su[3], cu[3]);
+            smallSinCos (wander, su[0], cu[0]);
+            smallSinCos (F (-0.8f) * wander, su[1], cu[1]);
+            smallSinCos (F (0.2f) * drift, su[2], cu[2]);
+            smallSinCos (F (-0.14f) * drift, su[3], cu[3]);
 
             const auto w3 = (at (in.third, first) + F (0.2f) * wander) * at (in.thirdKeep, first);
             auto sum = s1 * at (in.w1, first);

@@ -363,31 +363,36 @@ CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const M
 // are theirs (0.76 and 0.24, 0.74 and 0.26, 0.72 and 0.28): their filters and
 // the voice's draws move on as the renderers move them.
 
-CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& wavetablePhase, double auraMotion) noexcept
+CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                      const MorphLayerVoice& voice, double& wavetablePhase,
+                                                      double auraMotion) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
+    layerSteps::putLane (lanes, static_cast<size_t> (lane),
+                         layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
 CORVESSA_FAST_INLINE void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& harmonicPhase, double auraMotion) noexcept
+                                                      const MorphLayerVoice& voice, double& harmonicPhase,
+                                                      double auraMotion) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
+    layerSteps::putLane (lanes, static_cast<size_t> (lane),
+                         layerSteps::makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
 }
 
 CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
-                                 const MorphLayerVoice& voice, double& grainClock, float& grainStartA,
-                                 float& grainStartB, float& grainPositionA, float& grainPositionB,
-                                 std::uint32_t& noiseSeed) noexcept
+                                                      const MorphLayerVoice& voice, double& grainClock,
+                                                      float& grainStartA, float& grainStartB, float& grainPositionA,
+                                                      float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
-    layerSteps::putLane (
-        lanes, static_cast<size_t> (lane),
-        layerSteps::makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed));
+    layerSteps::putLane (lanes, static_cast<size_t> (lane),
+                         layerSteps::makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA,
+                                                       grainPositionB, noiseSeed));
 }
 
-CORVESSA_FAST_INLINE void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                float& slowLowPass, float& bandLowPass, double& texturePhase,
-                                std::uint32_t& noiseSeed) noexcept
+CORVESSA_FAST_INLINE void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                     const MorphLayerVoice& voice, float& slowLowPass,
+                                                     float& bandLowPass, double& texturePhase,
+                                                     std::uint32_t& noiseSeed) noexcept
 {
     const auto k = static_cast<size_t> (lane);
     const float amount = s.textureAmount;
@@ -397,12 +402,14 @@ CORVESSA_FAST_INLINE void stepMorphTextureLayerInto (SwayedLanes& lanes, int lan
         return;
     }
     const double angle = layerSteps::stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
-    layerSteps::putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle, s.textureLevel * 0.2f);
+    layerSteps::putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle,
+                               s.textureLevel * 0.2f);
 }
 
-CORVESSA_FAST_INLINE void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                            float& firstLowPass, float& secondLowPass, double textureMotion,
-                            std::uint32_t& noiseSeed) noexcept
+CORVESSA_FAST_INLINE void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                 const MorphLayerVoice& voice, float& firstLowPass,
+                                                 float& secondLowPass, double textureMotion,
+                                                 std::uint32_t& noiseSeed) noexcept
 {
     const auto k = static_cast<size_t> (lane);
     const float amount = s.airAmount;
@@ -413,18 +420,20 @@ CORVESSA_FAST_INLINE void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, c
     }
     const double angle = layerSteps::stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
     layerSteps::putSwayedLane (lanes, k, secondLowPass * amount, angle,
-                   (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
+                               (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
 }
 
-CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                 double& glowPhase, double auraMotion) noexcept
+CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                      const MorphLayerVoice& voice, double& glowPhase,
+                                                      double auraMotion) noexcept
 {
     layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeGlowStep (s, voice, glowPhase, auraMotion));
 }
 
-CORVESSA_FAST_INLINE void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                              float& firstLowPass, float& secondLowPass, float slowTextureNoise, double textureMotion,
-                              std::uint32_t& noiseSeed) noexcept
+CORVESSA_FAST_INLINE void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                   const MorphLayerVoice& voice, float& firstLowPass,
+                                                   float& secondLowPass, float slowTextureNoise, double textureMotion,
+                                                   std::uint32_t& noiseSeed) noexcept
 {
     const auto k = static_cast<size_t> (lane);
     const float amount = s.airTextureAmount;
@@ -435,9 +444,9 @@ CORVESSA_FAST_INLINE void stepAirTextureLayerInto (SwayedLanes& lanes, int lane,
     }
     const double angle = layerSteps::stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
     const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
-    layerSteps::putSwayedLane (lanes, k,
-                   amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
-                   angle, 1.0f);
+    layerSteps::putSwayedLane (
+        lanes, k, amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
+        angle, 1.0f);
 }
 
 } // namespace corvessa
