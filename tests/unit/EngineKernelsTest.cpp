@@ -21,8 +21,9 @@ using namespace corvessa;
 
 const int voiceCounts[] = {1, 3, 5, 8, 13, 16, 32};
 
-// The default modes (no sub sine), every engine in its last mode (the sub
-// sine and the source read) and every engine on its first (source and U).
+// The default modes (no sub sine), every engine in its last mode (the source
+// and the sub sine read), every engine on its first (the source and U alone)
+// and in its fourth (W, M and U, no source).
 const std::array<int, 3> modeSets[] = {{1, 2, 1}, {4, 4, 4}, {0, 0, 0}, {3, 3, 3}};
 
 // Lanes as voices leave them: phases across the whole turn (and just below

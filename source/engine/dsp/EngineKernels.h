@@ -63,9 +63,9 @@ struct EngineLanes
     alignas (64) double wavetablePhase[engineLanesMax] = {};               // radians, 0..2 pi
     alignas (64) float wavetablePosition[engineLanesMax] = {};             // 0..1 across the bank's tables
     alignas (64) float wavetableLevel[engineLanesMax] = {};
-    alignas (64) float weights[3][engineLanesMax] = {}; // the engines' weights, summing to 1 or 0
-    alignas (64) float source[engineLanesMax] = {};     // S
-    alignas (64) float noise[engineLanesMax] = {};      // the noise and breath of the filter input
+    alignas (64) float weights[3][engineLanesMax] = {};  // the engines' weights, summing to 1 or 0
+    alignas (64) float source[engineLanesMax] = {};      // S
+    alignas (64) float noise[engineLanesMax] = {};       // the noise and breath of the filter input
     alignas (64) float filterInput[engineLanesMax] = {}; // what the mix leaves: 1.1 (the engines' mix + noise)
 };
 

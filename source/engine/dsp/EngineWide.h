@@ -33,8 +33,7 @@ template <typename Lanes> struct EngineWide
     // within one turn, so nothing is lost before the narrowing).
     static F sineOf (const double* row, int first) noexcept
     {
-        return Lanes::sin (
-            Lanes::toFloat (D::load_aligned (row + first), D::load_aligned (row + first + doubleLanes)));
+        return Lanes::sin (Lanes::toFloat (D::load_aligned (row + first), D::load_aligned (row + first + doubleLanes)));
     }
 
     static void mixEngines (EngineLanes& lanes, const EngineMixTable& table, const float* bank, int count) noexcept
@@ -63,7 +62,8 @@ template <typename Lanes> struct EngineWide
                 g[EngineGenerator::detuned] =
                     at (level[EngineSine::detuned], first) * sineOf (lanes.phases[EngineSine::detuned], first);
             if (reads[EngineGenerator::sub])
-                g[EngineGenerator::sub] = at (level[EngineSine::sub], first) * sineOf (lanes.phases[EngineSine::sub], first);
+                g[EngineGenerator::sub] =
+                    at (level[EngineSine::sub], first) * sineOf (lanes.phases[EngineSine::sub], first);
 
             F mix (0.0f);
             for (int e = 0; e < 3; ++e)

@@ -367,9 +367,9 @@ CORVESSA_FAST_INLINE void recordEngineLane (EngineLanes& lanes, int lane,
 // the three engines' mix of them: the voice's shaped source. The sweep's pitch
 // factor is shared by every voice in a sample: the first voice to need it in
 // sample `sampleIndex` works it out into wavetablePitch / wavetablePitchSample.
-// With `waiting`, the phases still move on and the wavetable is read, but the
-// sines and the mix are left in lane `lane` for the side-by-side pass (which
-// adds the noise lane to them): then 0 is returned.
+// With `waiting`, the phases still move on, but the sines, the wavetable read
+// and the mix are left in lane `lane` for the side-by-side pass (which adds
+// the noise lane to them): then 0 is returned.
 CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& chain, const MacroFrame& frame,
                                        const SharedModulation& shared, const std::array<float, 3>& w,
                                        const GeneratorNeeds& needs, EngineGenerators& g, double f, int sampleIndex,
