@@ -2,9 +2,9 @@
 // oscillator 1's pitch and oscillator 2's interval, and the unison copies'
 // increments at every instruction-set level this machine runs, each against
 // the library's powers.
-#include "engine/dsp/PairMath.h"
 #include "engine/dsp/PitchKernels.h"
 #include "ScopedSimdLevel.h"
+#include "engine/dsp/PairMath.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ TEST (PitchKernels, CopyIncrementsFollowTheLibraryAtEveryLevel)
     {
         float semitones, spreadCents;
     };
-    const Case cases[] = {{0.0f, 0.0f}, {7.37f, 23.0f}, {-30.2f, 60.0f}, {0.01f, -41.0f}, {-96.5f, 42.0f}, {88.0f, 14.0f}};
+    const Case cases[] = {{0.0f, 0.0f},    {7.37f, 23.0f},  {-30.2f, 60.0f},
+                          {0.01f, -41.0f}, {-96.5f, 42.0f}, {88.0f, 14.0f}};
 
     for (const auto level : test::supportedSimdLevels())
     {

@@ -12,10 +12,7 @@ struct Sse2PitchLanes
     using D = xsimd::batch<double, xsimd::sse2>;
 
     // (double) ((float) v + s) per lane.
-    static D plusFloat (D v, float s) noexcept
-    {
-        return _mm_cvtps_pd (_mm_add_ps (_mm_cvtpd_ps (v), _mm_set1_ps (s)));
-    }
+    static D plusFloat (D v, float s) noexcept { return _mm_cvtps_pd (_mm_add_ps (_mm_cvtpd_ps (v), _mm_set1_ps (s))); }
 
     static void storeFirst (double* out, D v, int count) noexcept
     {
