@@ -6,6 +6,7 @@
 #include "engine/dsp/EngineKernels.h"
 #include "engine/dsp/FilterKernels.h"
 #include "engine/dsp/LayerKernels.h"
+#include "engine/dsp/PitchKernels.h"
 #include "engine/dsp/TailKernels.h"
 #include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
@@ -297,6 +298,8 @@ private:
     const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
     // The voices' engines mixed side by side, at the same level.
     const EngineKernels& engineKernels = corvessa::getEngineKernels (unisonKernels.level);
+    // The update block's copy increments, at the same level.
+    const PitchKernels& pitchKernels = corvessa::getPitchKernels (unisonKernels.level);
     // Each shaped oscillator's wave and the shape and controls it was made
     // from: every voice reads the call's frame, so the weights and the
     // square's offset sine are worked out once a call, not once a voice and

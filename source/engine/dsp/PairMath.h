@@ -46,39 +46,56 @@ inline Pair plusFloat (Pair v, float s) noexcept
     return _mm_cvtps_pd (_mm_add_ps (_mm_cvtpd_ps (v), _mm_set1_ps (s)));
 }
 
-// 2^x per lane: the nearest whole number goes into the exponent, e^t for the
-// rest (|t| <= 0.347) is the Taylor series to t^13 (relative error near 2e-16).
+// 2^(j / 64) for j = 0..63, each rounded once to double.
+alignas (64) inline constexpr double exp2Steps[64] = {
+    0x1.0000000000000p+0, 0x1.02c9a3e778061p+0, 0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0, 0x1.0b5586cf9890fp+0,
+    0x1.0e3ec32d3d1a2p+0, 0x1.11301d0125b51p+0, 0x1.1429aaea92de0p+0, 0x1.172b83c7d517bp+0, 0x1.1a35beb6fcb75p+0,
+    0x1.1d4873168b9aap+0, 0x1.2063b88628cd6p+0, 0x1.2387a6e756238p+0, 0x1.26b4565e27cddp+0, 0x1.29e9df51fdee1p+0,
+    0x1.2d285a6e4030bp+0, 0x1.306fe0a31b715p+0, 0x1.33c08b26416ffp+0, 0x1.371a7373aa9cbp+0, 0x1.3a7db34e59ff7p+0,
+    0x1.3dea64c123422p+0, 0x1.4160a21f72e2ap+0, 0x1.44e086061892dp+0, 0x1.486a2b5c13cd0p+0, 0x1.4bfdad5362a27p+0,
+    0x1.4f9b2769d2ca7p+0, 0x1.5342b569d4f82p+0, 0x1.56f4736b527dap+0, 0x1.5ab07dd485429p+0, 0x1.5e76f15ad2148p+0,
+    0x1.6247eb03a5585p+0, 0x1.6623882552225p+0, 0x1.6a09e667f3bcdp+0, 0x1.6dfb23c651a2fp+0, 0x1.71f75e8ec5f74p+0,
+    0x1.75feb564267c9p+0, 0x1.7a11473eb0187p+0, 0x1.7e2f336cf4e62p+0, 0x1.82589994cce13p+0, 0x1.868d99b4492edp+0,
+    0x1.8ace5422aa0dbp+0, 0x1.8f1ae99157736p+0, 0x1.93737b0cdc5e5p+0, 0x1.97d829fde4e50p+0, 0x1.9c49182a3f090p+0,
+    0x1.a0c667b5de565p+0, 0x1.a5503b23e255dp+0, 0x1.a9e6b5579fdbfp+0, 0x1.ae89f995ad3adp+0, 0x1.b33a2b84f15fbp+0,
+    0x1.b7f76f2fb5e47p+0, 0x1.bcc1e904bc1d2p+0, 0x1.c199bdd85529cp+0, 0x1.c67f12e57d14bp+0, 0x1.cb720dcef9069p+0,
+    0x1.d072d4a07897cp+0, 0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
+    0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0};
+
+// 2^x per lane: x is split into a whole number of 64ths, k, and a rest r of at
+// most 1/128; 2^(k / 64) comes from the table and the exponent, e^t for
+// t = r ln 2 (|t| <= 0.0055) from a series to t^6 (relative error near 2e-16).
+// The series is taken in two short halves rather than one long chain: the
+// update block waits on this result, so its latency is what counts.
 // Lanes are held to [-1022, 1023].
 inline Pair exp2 (Pair x) noexcept
 {
     x = _mm_min_pd (_mm_max_pd (x, _mm_set1_pd (-1022.0)), _mm_set1_pd (1023.0));
+    const auto y = _mm_mul_pd (x, _mm_set1_pd (64.0)); // exact
 
     // Adding 1.5 x 2^52 rounds to a whole number held in the low mantissa bits.
     const auto magic = _mm_set1_pd (6755399441055744.0);
-    const auto shifted = _mm_add_pd (x, magic);
-    const auto n = _mm_sub_pd (shifted, magic);
-    const auto t = _mm_mul_pd (_mm_sub_pd (x, n), _mm_set1_pd (0.69314718055994530942));
+    const auto shifted = _mm_add_pd (y, magic);
+    const auto k = _mm_sub_pd (shifted, magic);
+    const auto t = _mm_mul_pd (_mm_sub_pd (y, k), _mm_set1_pd (0.69314718055994530942 / 64.0));
 
-    auto p = _mm_set1_pd (1.0 / 6227020800.0);
-    const double coefficients[] = {1.0 / 479001600.0,
-                                   1.0 / 39916800.0,
-                                   1.0 / 3628800.0,
-                                   1.0 / 362880.0,
-                                   1.0 / 40320.0,
-                                   1.0 / 5040.0,
-                                   1.0 / 720.0,
-                                   1.0 / 120.0,
-                                   1.0 / 24.0,
-                                   1.0 / 6.0,
-                                   0.5,
-                                   1.0,
-                                   1.0};
-    for (const auto c : coefficients)
-        p = _mm_add_pd (_mm_mul_pd (p, t), _mm_set1_pd (c));
+    // e^t - 1 = (t + t^2 / 2) + t^3 ((1/6 + t / 24) + t^2 (1/120 + t / 720)).
+    const auto t2 = _mm_mul_pd (t, t);
+    const auto low = _mm_add_pd (t, _mm_mul_pd (t2, _mm_set1_pd (0.5)));
+    const auto mid = _mm_add_pd (_mm_set1_pd (1.0 / 6.0), _mm_mul_pd (t, _mm_set1_pd (1.0 / 24.0)));
+    const auto high = _mm_add_pd (_mm_set1_pd (1.0 / 120.0), _mm_mul_pd (t, _mm_set1_pd (1.0 / 720.0)));
+    const auto rest = _mm_add_pd (low, _mm_mul_pd (_mm_mul_pd (t2, t), _mm_add_pd (mid, _mm_mul_pd (t2, high))));
 
-    const auto whole = _mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (magic));
-    const auto scale = _mm_slli_epi64 (_mm_add_epi64 (whole, _mm_set1_epi64x (1023)), 52);
-    return _mm_mul_pd (p, _mm_castsi128_pd (scale));
+    // k + 65536 is positive for every held lane, so its 64ths shift down
+    // without sign: they give the exponent 1024 too high, its low six bits
+    // the table's row.
+    const auto whole =
+        _mm_add_epi64 (_mm_sub_epi64 (_mm_castpd_si128 (shifted), _mm_castpd_si128 (magic)), _mm_set1_epi64x (65536));
+    const auto row = _mm_and_si128 (whole, _mm_set1_epi64x (63));
+    const auto row0 = _mm_cvtsi128_si64 (row), row1 = _mm_cvtsi128_si64 (_mm_unpackhi_epi64 (row, row));
+    const auto step = _mm_loadh_pd (_mm_load_sd (exp2Steps + row0), exp2Steps + row1);
+    const auto scale = _mm_slli_epi64 (_mm_sub_epi64 (_mm_srli_epi64 (whole, 6), _mm_set1_epi64x (1)), 52);
+    return _mm_mul_pd (_mm_add_pd (step, _mm_mul_pd (step, rest)), _mm_castsi128_pd (scale));
 }
 #else
 struct Pair

@@ -199,22 +199,26 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
     const auto p1 = vm.osc1PitchOffset, p2 = vm.osc2PitchOffset;
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
-    const auto interval = (double) ((osc2Base + p2) - (osc1Base + p1)) / 12.0;
+    const auto intervalSemitones = (double) ((osc2Base + p2) - (osc1Base + p1));
     double ratio2 = 0.0, pitchPower = 0.0;
     if (EngineMath::reference)
     {
-        ratio2 = std::pow (2.0, interval) * call.osc2HueShift;
+        ratio2 = std::pow (2.0, intervalSemitones / 12.0) * call.osc2HueShift;
     }
     else
     {
-        // Oscillator 2's interval and oscillator 1's pitch as powers of two, both at once.
+        // Oscillator 2's interval and oscillator 1's pitch as powers of two,
+        // both at once; octaves by a multiply, which spares the power's wait
+        // on a division.
         double powers[2];
-        pair::store (powers, pair::exp2 (pair::make (interval, (double) pitch / 12.0)));
+        const auto octaves = pair::mul (pair::make (intervalSemitones, (double) pitch), pair::broadcast (1.0 / 12.0));
+        pair::store (powers, pair::exp2 (octaves));
         ratio2 = powers[0] * call.osc2HueShift;
         pitchPower = powers[1];
     }
     if (oscillatorsRun)
-        updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower);
+        updateVoiceIncrements (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower,
+                               call.pitchKernels);
     else
         setRestingOscillatorSteps (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower);
 

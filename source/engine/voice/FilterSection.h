@@ -3,6 +3,7 @@
 #include "Filters.h"
 #include "PadVoice.h"
 #include "engine/dsp/FilterKernels.h"
+#include "engine/dsp/PitchKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/Modulation.h"
 
@@ -39,6 +40,7 @@ struct FilterSectionCall
     float patchResonance = 0.16f;
     int osc1Coarse = 0, osc2Coarse = 0;
     float osc1Fine = 0.0f, osc2Fine = 0.0f;
+    const PitchKernels* pitchKernels = nullptr; // the copies' increments at the engine's level (null: the baseline)
     float fluxBase = 0.0f;
     bool breathe = false;
 

@@ -64,7 +64,7 @@ constexpr SpreadPlaces spreadPlaces = makeSpreadPlaces();
 } // namespace
 
 void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                            double sampleRate, double pitchPower) noexcept
+                            double sampleRate, double pitchPower, const PitchKernels* kernels) noexcept
 {
     const auto n = juce::jlimit (1, PadVoice::maxUnison, copies);
     const auto radiansPerHz = juce::MathConstants<double>::twoPi / sampleRate;
@@ -83,46 +83,40 @@ void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, do
         return;
     }
 
-    // The same steps two copies at a time, the copy's pitch still rounded to
-    // single precision as above; 2^x in double keeps the increments (and so
-    // the phases over a long note) where the library's pow puts them.
-    using namespace pair;
-    const auto spread = broadcast ((double) spreadCents);
     const auto* const places = spreadPlaces.x[n];
-    const auto frequency = broadcast (f), toRadians = broadcast (radiansPerHz), ratio2 = broadcast (osc2Ratio);
 
     // Within a narrow spread every copy's pitch lies close to osc1Semitones, so
     // its 2^(semitones / 12) is the centre's power times 2^(small / 12), with
-    // small = semitones - osc1Semitones (exact in double). For spreads up to
-    // 60 cents that exponent stays within 0.0042, where e^t to t^5 is already
-    // exact to double precision: a short series in place of a full 2^x per copy.
-    const auto narrow = std::abs (spreadCents) <= 60.0f && std::abs (osc1Semitones) < 1000.0f;
-    const auto centrePower =
-        narrow ? (pitchPower > 0.0 ? pitchPower : fast::exp2d ((double) osc1Semitones / 12.0)) : 1.0;
-    const auto scale = broadcast (f * centrePower * radiansPerHz);
-    const auto base = broadcast ((double) osc1Semitones);
-    const auto ln2Over12 = broadcast (0.69314718055994530942 / 12.0);
+    // small = semitones - osc1Semitones (exact in double): a short series per
+    // copy in place of a full 2^x, all copies side by side in the kernels.
+    if (std::abs (spreadCents) <= 60.0f && std::abs (osc1Semitones) < 1000.0f)
+    {
+        CopyIncrementsCall call;
+        call.places = places;
+        call.copies = n;
+        call.spreadCents = spreadCents;
+        call.centreSemitones = osc1Semitones;
+        call.centreStep =
+            f * (pitchPower > 0.0 ? pitchPower : fast::exp2d ((double) osc1Semitones / 12.0)) * radiansPerHz;
+        call.osc2Ratio = osc2Ratio;
+        (kernels != nullptr ? *kernels : getPitchKernelsSse2())
+            .copyIncrements (call, voice.phaseIncrements1.data(), voice.phaseIncrements2.data());
+        return;
+    }
+
+    // Wider spreads: a full 2^x per copy, two copies at a time, the copy's
+    // pitch still rounded to single precision as above; 2^x in double keeps
+    // the increments (and so the phases over a long note) where the library's
+    // pow puts them.
+    using namespace pair;
+    const auto spread = broadcast ((double) spreadCents);
+    const auto frequency = broadcast (f), toRadians = broadcast (radiansPerHz), ratio2 = broadcast (osc2Ratio);
 
     for (int j = 0; j < n; j += 2)
     {
         const auto x = load (places + j); // past the last copy the row holds zeros
         const auto semitones = plusFloat (div (mul (x, spread), broadcast (1200.0)), osc1Semitones);
-
-        Pair increment;
-        if (narrow)
-        {
-            // e^t - 1 kept apart from the 1, so that adding it costs no rounding.
-            const auto t = mul (sub (semitones, base), ln2Over12);
-            auto p = add (mul (t, broadcast (1.0 / 120.0)), broadcast (1.0 / 24.0));
-            p = add (mul (p, t), broadcast (1.0 / 6.0));
-            p = add (mul (p, t), broadcast (0.5));
-            p = add (mul (p, t), broadcast (1.0));
-            increment = add (scale, mul (scale, mul (p, t)));
-        }
-        else
-        {
-            increment = mul (mul (frequency, exp2 (div (semitones, broadcast (12.0)))), toRadians);
-        }
+        const auto increment = mul (mul (frequency, exp2 (div (semitones, broadcast (12.0)))), toRadians);
 
         auto* const out1 = voice.phaseIncrements1.data() + j;
         auto* const out2 = voice.phaseIncrements2.data() + j;

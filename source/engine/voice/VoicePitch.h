@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PadVoice.h"
+#include "engine/dsp/PitchKernels.h"
 
 namespace corvessa
 {
@@ -30,8 +31,9 @@ void scaleVoiceIncrements (PadVoice& voice, double ratio) noexcept;
 // around the pitch. Copies from `copies` on keep their increments.
 // pitchPower: 2^(osc1Semitones / 12) when the caller has it already (0: worked
 // out here).
+// kernels: the level to take the copies at (null: the baseline).
 void updateVoiceIncrements (PadVoice& voice, int copies, float osc1Semitones, double osc2Ratio, float spreadCents,
-                            double sampleRate, double pitchPower = 0.0) noexcept;
+                            double sampleRate, double pitchPower = 0.0, const PitchKernels* kernels = nullptr) noexcept;
 
 // The pitch part of the update block while the oscillator pair rests (no
 // engine mode reads it): the steps an unspread copy of each oscillator takes

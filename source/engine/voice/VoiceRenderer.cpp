@@ -408,6 +408,7 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     auto& running = *runningVoices;
     running.count = 0;
     gatherRunningVoices (running, voices, call, layerKernels.level);
+    call.filter.pitchKernels = &pitchKernels;
 
     // Outside the savers the update block tunes filterA itself: a glide still
     // under way there ends at once, as the patch sync would have set it.
