@@ -114,4 +114,75 @@ void CachedDrawing::drawParts (juce::Graphics& g, juce::Rectangle<int> area, con
     }
 }
 
+//==============================================================================
+CachedImageWithin::CachedImageWithin (juce::Component& ownerToDraw, std::function<juce::Rectangle<int>()> drawnArea)
+    : owner (ownerToDraw), getDrawnArea (std::move (drawnArea))
+{
+}
+
+void CachedImageWithin::paint (juce::Graphics& g)
+{
+    const auto drawn = getDrawnArea().getIntersection (owner.getLocalBounds());
+
+    if (drawn.isEmpty() || !g.clipRegionIntersects (drawn))
+        return;
+
+    // The picture as the framework's own cached image keeps it: the whole
+    // component at the screen's pixels, its invalid parts painted again.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = owner.getLocalBounds();
+    const auto imageBounds = bounds * scale;
+
+    if (image.isNull() || image.getBounds() != imageBounds)
+    {
+        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                             juce::jmax (1, imageBounds.getWidth()), juce::jmax (1, imageBounds.getHeight()),
+                             !owner.isOpaque());
+        validArea.clear();
+    }
+
+    if (!validArea.containsRectangle (bounds))
+    {
+        juce::Graphics imageGraphics (image);
+        auto& context = imageGraphics.getInternalContext();
+        context.addTransform (juce::AffineTransform::scale (scale));
+
+        for (const auto& valid : validArea)
+            context.excludeClipRectangle (valid);
+
+        if (!owner.isOpaque())
+        {
+            context.setFill (juce::Colours::transparentBlack);
+            context.fillRect (bounds, true);
+            context.setFill (juce::Colours::black);
+        }
+
+        owner.paintEntireComponent (imageGraphics, true);
+    }
+
+    validArea = bounds;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (drawn);
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    g.drawImageTransformed (image,
+                            juce::AffineTransform::scale ((float) bounds.getWidth() / (float) imageBounds.getWidth(),
+                                                          (float) bounds.getHeight() / (float) imageBounds.getHeight()),
+                            false);
+}
+
+bool CachedImageWithin::invalidateAll()
+{
+    validArea.clear();
+    return true;
+}
+
+bool CachedImageWithin::invalidate (const juce::Rectangle<int>& area)
+{
+    validArea.subtract (area);
+    return true;
+}
+
+void CachedImageWithin::releaseResources() { image = {}; }
+
 } // namespace corvessa

@@ -54,4 +54,29 @@ private:
     int renderCount = 0;
 };
 
+// A component's picture kept as an image, as `setBufferedToImage` keeps it,
+// but drawn only within the part of the component that its drawing can
+// cover. A large, mostly empty component beneath an animation (an orb's
+// corners under the dial, a caption's empty ends) then costs nothing where
+// the animation repaints over its empty part: the framework would blend its
+// whole transparent picture there on every frame.
+class CachedImageWithin : public juce::CachedComponentImage
+{
+public:
+    // `getDrawnArea` gives the part of `owner` (in its coordinates) outside
+    // of which its drawing leaves every pixel transparent.
+    CachedImageWithin (juce::Component& owner, std::function<juce::Rectangle<int>()> getDrawnArea);
+
+    void paint (juce::Graphics& g) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+private:
+    juce::Component& owner;
+    std::function<juce::Rectangle<int>()> getDrawnArea;
+    juce::Image image;
+    juce::RectangleList<int> validArea;
+};
+
 } // namespace corvessa

@@ -1,5 +1,6 @@
 #include "editor/MacroControls.h"
 
+#include "editor/CachedDrawing.h"
 #include "editor/ControlDrawing.h"
 #include "editor/ControlMaths.h"
 
@@ -17,8 +18,9 @@ MacroOrb::MacroOrb (const juce::String& orbName, juce::Colour accentColour) : na
 
     // The morph-mode dial beside the orb repaints its overlap 30 times a
     // second; the orb's picture is kept and drawn again only when the orb
-    // itself repaints (its value or modulation moved).
-    setBufferedToImage (true);
+    // itself repaints (its value or modulation moved). The overlap is the
+    // orb's empty corner: its picture is drawn only around the ring.
+    setCachedComponentImage (new CachedImageWithin (*this, [this] { return getDrawnArea(); }));
 }
 
 MacroOrb::~MacroOrb() = default;
@@ -34,6 +36,15 @@ MacroOrb::Geometry MacroOrb::getGeometry() const noexcept
     const auto face = rotaryFaceWithin (slider.getBounds().toFloat(), 8.0f);
     const float k = 0.37f * face.size;
     return {face.centre, k, k + 36.0f, k + 48.0f, k + 42.0f};
+}
+
+juce::Rectangle<int> MacroOrb::getDrawnArea() const
+{
+    // The outermost strokes (the tick ring's seat, 8 thick at k + 47, and the
+    // modulation arc, 17 thick at k + 42) end 51 units out; the rest lies
+    // inside them. Two units spare for their soft edges.
+    const auto geometry = getGeometry();
+    return squareAround (geometry.centre, geometry.coreRadius + 53.0f).getSmallestIntegerContainer();
 }
 
 bool MacroOrb::hitTest (int x, int y)

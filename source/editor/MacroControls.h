@@ -47,6 +47,9 @@ public:
     };
     Geometry getGeometry() const noexcept;
 
+    // The square around everything the orb draws.
+    juce::Rectangle<int> getDrawnArea() const;
+
 private:
     juce::Point<float> getPointerOffset (juce::Point<float> position) const;
     void setValueFromPointer (std::optional<double> value);

@@ -54,9 +54,11 @@ VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (
     addAndMakeVisible (modeLabel);
 
     // The labels lie over the swirl, which repaints under them on every tick:
-    // their text is kept as pictures, drawn again only when it changes.
+    // their text is kept as pictures, drawn again only when it changes. The
+    // mode's name is short in a box as wide as the dial: its picture is
+    // drawn only around the name.
     captionLabel.setBufferedToImage (true);
-    modeLabel.setBufferedToImage (true);
+    modeLabel.setCachedComponentImage (new CachedImageWithin (modeLabel, [this] { return getModeNameArea(); }));
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 
     updateModeLabel();
@@ -75,6 +77,16 @@ void VisionCore::updateModeLabel()
     const int mode = getSelectedMode();
     modeLabel.setText (getModeName (mode), juce::dontSendNotification);
     modeLabel.setColour (juce::Label::textColourId, getModeColour (mode).withAlpha (0.94f));
+}
+
+juce::Rectangle<int> VisionCore::getModeNameArea() const
+{
+    // The name centred in the label, with a letter's height spare on either
+    // side for the glyphs' overhang and soft edges.
+    const auto font = modeLabel.getFont();
+    const float width = textWidth (font, modeLabel.getText()) + 2.0f * font.getHeight();
+    const auto bounds = modeLabel.getLocalBounds().toFloat();
+    return bounds.withSizeKeepingCentre (width, bounds.getHeight()).getSmallestIntegerContainer();
 }
 
 void VisionCore::resized()

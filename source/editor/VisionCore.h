@@ -42,6 +42,11 @@ public:
     // The selected mode from the slider, 0..7.
     int getSelectedMode() const;
     juce::String getModeLabelText() const { return modeLabel.getText(); }
+    juce::Label& getModeLabel() noexcept { return modeLabel; }
+
+    // Where the mode label's text lies, in the label's coordinates: all that
+    // its picture shows.
+    juce::Rectangle<int> getModeNameArea() const;
     float getAnimationPhase() const noexcept { return animationPhase; }
 
     void updateModeLabel();

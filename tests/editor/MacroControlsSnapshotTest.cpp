@@ -24,6 +24,30 @@ bool isViolet (juce::Colour c) { return c.getRed() > c.getGreen() + 15 && c.getB
 // A 300 x 300 orb: side 322 is not reached, so the slider is 216 square at
 // (42, 42); S = 200, centre (150, 150), core radius k = 74, ticks from 110 to
 // 122, middle radius 116.
+// How many pixels `draw` sets outside `areas` (in units) of a `width` x
+// `height` component drawn at `scale` screen pixels a unit.
+int countPixelsDrawnOutside (int width, int height, float scale, const juce::RectangleList<int>& areas,
+                             const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale),
+                       juce::roundToInt ((float) height * scale), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        draw (g);
+    }
+
+    int outside = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0 &&
+                !areas.containsPoint (
+                    juce::Point<int> ((int) std::floor ((float) x / scale), (int) std::floor ((float) y / scale))))
+                ++outside;
+
+    return outside;
+}
+
 class MacroOrbSnapshot : public EditorTest
 {
 protected:
@@ -115,6 +139,30 @@ TEST_F (MacroOrbSnapshot, ModulationArcOnTheTickRing)
     EXPECT_NEAR (extent->last, 270.0f + 0.2f * 292.0f + cap, pixel);
 
     EXPECT_FALSE (extentOnCircle (paintAt (flux, 0.5, 0.003f), centre, 116.0f, 100.0f, 440.0f, isViolet).has_value());
+}
+
+// The orb's picture is drawn only within its drawn area: nothing of the
+// drawing may lie outside it, whatever the value, modulation, size or scale.
+TEST_F (MacroOrbSnapshot, DrawsNothingOutsideItsDrawnArea)
+{
+    for (const auto& bounds : {juce::Rectangle<int> (0, 0, 300, 300), juce::Rectangle<int> (18, 55, 450, 390)})
+    {
+        flux.setBounds (bounds);
+
+        for (const float scale : {1.0f, 2.0f, 0.75f})
+            for (const double value : {0.0, 0.5, 1.0})
+                for (const float modulation : {-1.0f, 1.0f})
+                {
+                    SCOPED_TRACE (bounds.toString() + " scale " + juce::String (scale) + " value " +
+                                  juce::String (value) + " modulation " + juce::String (modulation));
+                    flux.getSlider().setValue (value, juce::sendNotificationSync);
+                    flux.setModulationAmount (modulation);
+                    EXPECT_EQ (countPixelsDrawnOutside (bounds.getWidth(), bounds.getHeight(), scale,
+                                                        flux.getDrawnArea(),
+                                                        [this] (juce::Graphics& g) { flux.paint (g); }),
+                               0);
+                }
+    }
 }
 
 TEST_F (MacroOrbSnapshot, PointingSetsTheValue)
@@ -263,26 +311,10 @@ protected:
     static constexpr Size sizes[] = {{300, 300, 1.0f}, {280, 320, 1.0f}, {280, 320, 2.0f}, {210, 240, 0.75f}};
 
     // How many pixels `draw` sets outside `areas` (in units) at `size`.
-    int countDrawnOutside (const Size& size, const juce::RectangleList<int>& areas,
-                           const std::function<void (juce::Graphics&)>& draw) const
+    static int countDrawnOutside (const Size& size, const juce::RectangleList<int>& areas,
+                                  const std::function<void (juce::Graphics&)>& draw)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (size.width * size.scale),
-                           juce::roundToInt (size.height * size.scale), true);
-        {
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (size.scale));
-            draw (g);
-        }
-
-        int outside = 0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0 &&
-                    !areas.containsPoint (juce::Point<int> ((int) std::floor ((float) x / size.scale),
-                                                            (int) std::floor ((float) y / size.scale))))
-                    ++outside;
-
-        return outside;
+        return countPixelsDrawnOutside (size.width, size.height, size.scale, areas, draw);
     }
 
     std::unique_ptr<ParameterTreeHost> parameters; // the plug-in's parameters alone
@@ -307,6 +339,27 @@ TEST_F (VisionCoreSnapshot, ShowsNexusUntilBound)
     EXPECT_TRUE (isNear (markColour (image, 7), VisionCore::getModeColour (7), 16)) << describe (markColour (image, 7));
     EXPECT_FALSE (isNear (markColour (image, 0), VisionCore::getModeColour (0), 40))
         << describe (markColour (image, 0));
+}
+
+// The mode label's picture is drawn only around the name: every name must
+// lie inside that area, at every size and scale.
+TEST_F (VisionCoreSnapshot, EveryModeNameLiesInsideItsLabelsDrawnArea)
+{
+    auto& label = dial->getModeLabel();
+
+    for (const auto& size : sizes)
+        for (int mode = 0; mode < numMorphModes; ++mode)
+        {
+            SCOPED_TRACE (juce::String (size.width) + " scale " + juce::String (size.scale) + " mode " +
+                          juce::String (mode));
+            dial->setBounds (0, 0, size.width, size.height);
+            dial->getSlider().setValue (mode, juce::sendNotificationSync);
+            ASSERT_EQ (dial->getModeLabelText(), VisionCore::getModeName (mode));
+            EXPECT_EQ (countPixelsDrawnOutside (
+                           label.getWidth(), label.getHeight(), size.scale, dial->getModeNameArea(),
+                           [&label] (juce::Graphics& g) { static_cast<juce::Component&> (label).paint (g); }),
+                       0);
+        }
 }
 
 TEST_F (VisionCoreSnapshot, PointingSelectsAMode)
