@@ -458,75 +458,62 @@ TEST_F (MorphLayersTest, FastArithmeticFollowsTheLibraryForms)
 TEST_F (MorphLayersTest, FourVoicesReadAtOnceAsOneByOne)
 {
     // Four voices with their own pitch, drifts, followers and settings (each its
-    // own frame), stepped one by one; their aura and glow reads taken side by
-    // side against the one-by-one reads, for every aura character and every
-    // count of lanes. A silent voice in the group reads 0.
-    for (int character = 0; character < 4; ++character)
-        for (int count = 1; count <= 4; ++count)
-            for (const bool withSilent : {false, true})
+    // own frame), stepped one by one; their glow reads taken side by side
+    // against the one-by-one reads, for every count of lanes. A silent voice in
+    // the group reads 0.
+    for (int count = 1; count <= 4; ++count)
+        for (const bool withSilent : {false, true})
+        {
+            std::array<LayerInputs, 4> inputs;
+            std::array<MorphLayerSettings, 4> settings;
+            std::array<VoiceState, 4> states;
+            for (size_t v = 0; v < 4; ++v)
             {
-                std::array<LayerInputs, 4> inputs;
-                std::array<MorphLayerSettings, 4> settings;
-                std::array<VoiceState, 4> states;
+                inputs[v] = uniformInputs (0.25f + 0.2f * (float) v);
+                inputs[v].voice.currentFrequency = 55.0 * (1.0 + 1.7 * (double) v);
+                inputs[v].voice.variationC = -0.3f + 0.2f * (float) v;
+                inputs[v].voice.auraFollower = 0.3f + 0.2f * (float) v;
+                inputs[v].voice.driftScaled = 0.3f - 0.2f * (float) v;
+                if (withSilent && v == 1)
+                    silenceAmount (Layer::glow, inputs[v]);
+                settings[v] = makeMorphLayerSettings (inputs[v].frame, inputs[v].patch, 48000.0);
+                states[v].layerPhases[0] += 0.9 * (double) v;
+            }
+
+            double worst = 0.0, peak = 0.0;
+            for (int i = 0; i < 2000; ++i)
+            {
+                std::array<GlowStep, 4> glow;
                 for (size_t v = 0; v < 4; ++v)
                 {
-                    inputs[v] = uniformInputs (0.25f + 0.2f * (float) v);
-                    inputs[v].patch.auraCharacter = character;
-                    inputs[v].voice.currentFrequency = 55.0 * (1.0 + 1.7 * (double) v);
-                    inputs[v].voice.variationC = -0.3f + 0.2f * (float) v;
-                    inputs[v].voice.auraFollower = 0.3f + 0.2f * (float) v;
-                    inputs[v].voice.driftScaled = 0.3f - 0.2f * (float) v;
+                    auto& lp = states[v].layerPhases;
+                    glow[v] = stepHiddenHarmonicGlow (settings[v], inputs[v].voice, lp[1], lp[7]);
+                    lp[7] += 1.0e-4; // the aura's motion, which the glow reads
+                }
+
+                const GlowStep* glowSteps[4] = {&glow[0], &glow[1], &glow[2], &glow[3]};
+                float glowValues[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+                readHiddenHarmonicGlow4 (glowSteps, count, glowValues);
+
+                for (size_t v = 0; v < 4; ++v)
+                {
+                    if ((int) v >= count)
+                    {
+                        ASSERT_EQ (glowValues[v], 9.0f) << "lane " << v << " past the count was written";
+                        continue;
+                    }
+                    const auto glowOne = readHiddenHarmonicGlow (glow[v]);
                     if (withSilent && v == 1)
                     {
-                        silenceAmount (Layer::aura, inputs[v]);
-                        silenceAmount (Layer::glow, inputs[v]);
+                        ASSERT_EQ (glowValues[v], 0.0f);
                     }
-                    settings[v] = makeMorphLayerSettings (inputs[v].frame, inputs[v].patch, 48000.0);
-                    states[v].layerPhases[0] += 0.9 * (double) v;
+                    worst = std::max (worst, (double) std::abs (glowValues[v] - glowOne));
+                    peak = std::max (peak, (double) std::abs (glowOne));
                 }
-
-                double worst = 0.0, peak = 0.0;
-                for (int i = 0; i < 2000; ++i)
-                {
-                    std::array<AuraStep, 4> aura;
-                    std::array<GlowStep, 4> glow;
-                    for (size_t v = 0; v < 4; ++v)
-                    {
-                        auto& lp = states[v].layerPhases;
-                        aura[v] = stepHiddenWavetableAura (settings[v], inputs[v].voice, lp[0], lp[6], lp[7]);
-                        glow[v] = stepHiddenHarmonicGlow (settings[v], inputs[v].voice, lp[1], lp[7]);
-                    }
-
-                    const AuraStep* auraSteps[4] = {&aura[0], &aura[1], &aura[2], &aura[3]};
-                    const GlowStep* glowSteps[4] = {&glow[0], &glow[1], &glow[2], &glow[3]};
-                    float auraValues[4] = {9.0f, 9.0f, 9.0f, 9.0f}, glowValues[4] = {9.0f, 9.0f, 9.0f, 9.0f};
-                    readHiddenWavetableAura4 (auraSteps, count, auraValues);
-                    readHiddenHarmonicGlow4 (glowSteps, count, glowValues);
-
-                    for (size_t v = 0; v < 4; ++v)
-                    {
-                        if ((int) v >= count)
-                        {
-                            ASSERT_EQ (auraValues[v], 9.0f) << "lane " << v << " past the count was written";
-                            ASSERT_EQ (glowValues[v], 9.0f) << "lane " << v << " past the count was written";
-                            continue;
-                        }
-                        const auto auraOne = readHiddenWavetableAura (aura[v]);
-                        const auto glowOne = readHiddenHarmonicGlow (glow[v]);
-                        if (withSilent && v == 1)
-                        {
-                            ASSERT_EQ (auraValues[v], 0.0f);
-                            ASSERT_EQ (glowValues[v], 0.0f);
-                        }
-                        worst = std::max ({worst, (double) std::abs (auraValues[v] - auraOne),
-                                           (double) std::abs (glowValues[v] - glowOne)});
-                        peak = std::max ({peak, (double) std::abs (auraOne), (double) std::abs (glowOne)});
-                    }
-                }
-                EXPECT_GT (peak, 1.0e-3) << "character " << character << ": silent";
-                EXPECT_LT (worst, 5.0e-7)
-                    << "character " << character << ", " << count << " lanes" << (withSilent ? ", one silent" : "");
             }
+            EXPECT_GT (peak, 1.0e-3) << "silent";
+            EXPECT_LT (worst, 5.0e-7) << count << " lanes" << (withSilent ? ", one silent" : "");
+        }
 }
 
 // The harmonic glow worked sample by sample from its formula: amount

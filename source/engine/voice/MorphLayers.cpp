@@ -865,26 +865,6 @@ template <typename Step> void fillLanes (const Step* const (&steps)[4], int coun
         lanes[i] = steps[i < count ? i : 0];
 }
 
-// One shape's weights across the lanes (each step's own wave of that shape).
-template <typename Wave>
-oscillatorLanes::ShapedWeights gatherWeights (const AuraStep* const (&steps)[4], Wave wave) noexcept
-{
-    const ShapedWave* w[4] = {&wave (*steps[0]), &wave (*steps[1]), &wave (*steps[2]), &wave (*steps[3])};
-    const auto lanes = [&w] (float ShapedWave::*field)
-    { return _mm_setr_ps (w[0]->*field, w[1]->*field, w[2]->*field, w[3]->*field); };
-
-    oscillatorLanes::ShapedWeights weights;
-    weights.sineWeight = lanes (&ShapedWave::sineWeight);
-    weights.triangleWeight = lanes (&ShapedWave::triangleWeight);
-    weights.additiveWeight = lanes (&ShapedWave::additiveWeight);
-    weights.edgeWeight = lanes (&ShapedWave::edgeWeight);
-    weights.gain = lanes (&ShapedWave::gain);
-    weights.shiftSine = lanes (&ShapedWave::shiftSine);
-    weights.shiftCosine = lanes (&ShapedWave::shiftCosine);
-    weights.anyEdge = _mm_movemask_ps (_mm_cmpneq_ps (weights.edgeWeight, _mm_setzero_ps())) != 0;
-    return weights;
-}
-
 // Below this many voices the four-wide reads cost more than reading the
 // voices one by one.
 constexpr int minimumLaneCount = 3;
@@ -899,46 +879,6 @@ void storeLanes (__m128 v, int count, float (&out)[4]) noexcept
 }
 } // namespace
 #endif
-
-void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, float (&values)[4]) noexcept
-{
-#if CORVESSA_OSCILLATOR_LANES
-    // The lanes read one shape per voice; the shapes follow the patch's
-    // character, so the voices of a call share them. Fewer than three voices
-    // cost less read one by one.
-    bool lanes = !EngineMath::reference && count >= minimumLaneCount;
-    for (int i = 0; i < count && lanes; ++i)
-        lanes = !steps[i]->silent && steps[i]->waveA.index == steps[0]->waveA.index &&
-                steps[i]->waveB.index == steps[0]->waveB.index && !steps[i]->waveA.additiveKeep.faded &&
-                !steps[i]->waveB.additiveKeep.faded;
-    if (lanes)
-    {
-        const AuraStep* all[4];
-        fillLanes (steps, count, all);
-        const auto& in = all;
-        __m128d a01, a23, b01, b23;
-        gatherLanePairs (
-            in, [] (const AuraStep& s) { return s.phaseA; }, a01, a23);
-        gatherLanePairs (
-            in, [] (const AuraStep& s) { return s.readB; }, b01, b23);
-        const auto voiceA = oscillatorLanes::shapedWave (
-            in[0]->waveA.index, gatherWeights (in, [] (const AuraStep& s) -> const ShapedWave& { return s.waveA; }),
-            a01, a23);
-        const auto voiceB = oscillatorLanes::shapedWave (
-            in[0]->waveB.index, gatherWeights (in, [] (const AuraStep& s) -> const ShapedWave& { return s.waveB; }),
-            b01, b23);
-
-        auto v = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.68f), voiceA), _mm_mul_ps (_mm_set1_ps (0.32f), voiceB));
-        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.level; }));
-        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.amount; }));
-        v = _mm_mul_ps (v, gatherLanes (in, [] (const AuraStep& s) { return s.follow; }));
-        storeLanes (v, count, values);
-        return;
-    }
-#endif
-    for (int i = 0; i < count; ++i)
-        values[i] = readHiddenWavetableAura (*steps[i]);
-}
 
 void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, float (&values)[4]) noexcept
 {

@@ -375,7 +375,6 @@ float readMorphGranularLayer (const GranularStep& step) noexcept;
 // The reads of `count` (1..4) steps side by side, one voice in each SIMD lane;
 // within a few 1e-7 of reading them one by one (the same read on the reference
 // path, without SSE2 and for fewer than three steps).
-void readHiddenWavetableAura4 (const AuraStep* const (&steps)[4], int count, float (&values)[4]) noexcept;
 void readHiddenHarmonicGlow4 (const GlowStep* const (&steps)[4], int count, float (&values)[4]) noexcept;
 
 // Hidden layers (called only with the classic engine off; they do not test

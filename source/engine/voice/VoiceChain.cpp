@@ -676,9 +676,6 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
         if (parts.readsWaiting && parts.auraLanes != nullptr)
             stepHiddenWavetableAuraInto (*parts.auraLanes, parts.lane, ls, lv, phases[LayerPhaseSlot::auraA],
                                          phases[LayerPhaseSlot::auraB], phases[LayerPhaseSlot::auraMotion]);
-        else if (parts.readsWaiting)
-            parts.aura = stepHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
-                                                  phases[LayerPhaseSlot::auraMotion]);
         else
             parts.auraValue =
                 renderHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
@@ -1262,8 +1259,8 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     if (count > 0 && parts[0].auraLanes != nullptr)
         readAuraLanes (parts, count, kernels.level, *parts[0].auraLanes);
 
-    // The aura's and the glow's steps where no lanes were given, in groups of
-    // four; a silent step reads 0 and takes no lane.
+    // The glow's steps where no lanes were given, in groups of four; a silent
+    // step reads 0 and takes no lane.
     const auto readAll = [parts, count] (auto on, auto step, auto value, auto read4)
     {
         using Step = std::remove_reference_t<decltype (step (parts[0]))>;
@@ -1297,11 +1294,6 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
             flush();
     };
 
-    // The aura's steps wait here only where no lanes were given.
-    readAll ([] (VoiceSampleParts& p) { return p.auraOn && p.auraLanes == nullptr; },
-             [] (VoiceSampleParts& p) -> AuraStep& { return p.aura; },
-             [] (VoiceSampleParts& p) -> float& { return p.auraValue; },
-             [] (const AuraStep* const(&s)[4], int n, float (&v)[4]) { readHiddenWavetableAura4 (s, n, v); });
     // The glow's steps wait here only where no lanes were given.
     readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
              [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },

@@ -240,7 +240,6 @@ struct VoiceSampleParts
     bool auraOn = false, glowOn = false, airTextureOn = false;
     float auraGain = 0.0f, glowGain = 0.0f;
     float airTexture = 0.0f; // the air texture, its gain applied
-    AuraStep aura;
     GlowStep glow;
     bool readsWaiting = false; // the aura's and glow's reads are still to be taken
     float auraValue = 0.0f, glowValue = 0.0f;
@@ -271,8 +270,8 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 
 // Takes the waiting reads of `count` (at most 32) voices' parts: the aura's
 // steps and reads from its lanes (part i's in lane i) by the aura kernels of
-// `kernels`' level, or four at a time where it has none; the glow four at a
-// time, the core, harmonic and granular layers from `lanes` by `kernels`.
+// `kernels`' level; the glow four at a time where no lanes were given, the
+// core, harmonic and granular layers from `lanes` by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
