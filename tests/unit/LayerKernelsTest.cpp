@@ -4,6 +4,7 @@
 #include "engine/dsp/LayerKernels.h"
 #include "ScopedSimdLevel.h"
 #include "engine/voice/MorphLayerSteps.h"
+#include "engine/voice/VoiceChain.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +423,53 @@ TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
                     EXPECT_LT (worstPhase, 1.0e-5) << where;
                     EXPECT_EQ (silent > 0, patch.amount == 0.0f && c.flux < 0.5f && n > 1) << where;
                 }
+    }
+}
+
+// A voice freed in a sample steps no aura, but its part may still say the
+// aura waits (from a block whose layers did not wait) and its lane still holds
+// the step of the voice that took it before, phase pointers included. The
+// side-by-side read must leave that lane alone: writing it back would set
+// another voice's aura phases to old values, a jump in its sound.
+TEST (LayerKernels, AFreedVoicesLaneWritesNoPhasesBack)
+{
+    const Case& c = cases[0];
+    const auto voices = spreadVoices (2, c.sampleRate);
+    MorphLayerPatch layers;
+    layers.auraAmount = 0.5f;
+    const auto settings = makeMorphLayerSettings (frameOf (c), layers, c.sampleRate);
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getLayerKernels (level);
+        auto set = std::make_unique<LayerLaneSet>();
+
+        // Lane 0 as an earlier sample left it, its phases pointing at a voice now playing on.
+        double otherA = 1.0, otherB = 2.0, otherMotion = 3.0;
+        stepHiddenWavetableAuraInto (set->aura, 0, settings, voices[0], otherA, otherB, otherMotion);
+        ASSERT_GT (set->aura.amount[0], 0.0f);
+        set->aura.phaseA[0] = 4.0;
+        set->aura.phaseB[0] = 5.0;
+        double a = 0.5, b = 0.25, motion = 0.125;
+        double scalarA = a, scalarB = b, scalarMotion = motion;
+        stepHiddenWavetableAuraInto (set->aura, 1, settings, voices[1], a, b, motion);
+        const auto expected =
+            readHiddenWavetableAura (stepHiddenWavetableAura (settings, voices[1], scalarA, scalarB, scalarMotion));
+
+        VoiceSampleParts parts[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            parts[k].lane = k;
+            parts[k].auraLanes = &set->aura;
+            parts[k].readsWaiting = true;
+            parts[k].auraOn = true;
+        }
+        parts[0].removed = true;
+        readWaitingLayers (parts, 2, kernels, *set);
+
+        EXPECT_EQ (otherA, 1.0) << getSimdLevelName (level);
+        EXPECT_EQ (otherB, 2.0) << getSimdLevelName (level);
+        EXPECT_NEAR (parts[1].auraValue, expected, 1.0e-6) << getSimdLevelName (level);
     }
 }
 

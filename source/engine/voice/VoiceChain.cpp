@@ -1213,15 +1213,18 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
 
 // The aura's steps and reads waiting in its lanes, all voices at once; the
 // lanes of voices that do not wait are silenced first, and the sounding
-// voices' phases written back.
+// voices' phases written back. A voice freed this sample stepped nothing: its
+// lane and its part still hold an earlier sample's, whose phase pointers may
+// now lead to another voice.
 void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, AuraLanes& aura) noexcept
 {
     static_assert (auraLanesMax >= layerLanesMax);
+    const auto waits = [] (const VoiceSampleParts& p) { return p.readsWaiting && p.auraOn && !p.removed; };
     bool any = false;
     for (int i = 0; i < count; ++i)
     {
         const auto& p = parts[i];
-        if (p.readsWaiting && p.auraOn)
+        if (waits (p))
             any = true;
         else
             aura.amount[(size_t) i] = 0.0f;
@@ -1242,7 +1245,7 @@ void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, AuraLan
             *aura.phaseAAt[k] = aura.phaseA[k];
             *aura.phaseBAt[k] = aura.phaseB[k];
         }
-        if (parts[i].readsWaiting && parts[i].auraOn)
+        if (waits (parts[i]))
             parts[i].auraValue = values[i];
     }
 }
