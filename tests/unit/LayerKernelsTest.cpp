@@ -245,7 +245,51 @@ TEST (LayerKernels, GlowWithAWideWanderFollowsTheScalarRead)
 
 // The texture, air and air-texture layers: the lanes against the renderers,
 // each from its own copy of the voice's filters, phases and noise.
-TEST (LayerKernels, SwayedLayersFollowTheirRenderersAtEveryLevel)
+// The texture, air and air-texture memory of one voice: its filters, the
+// texture's phase and its draws.
+struct NoiseLayerState
+{
+    float f[6] = {0.1f, -0.2f, 0.05f, 0.3f, -0.1f, 0.2f}; // texture, air, air texture pairs
+    double texturePhase = 6.28318;                        // wraps in the first samples
+    std::uint32_t seed = 1;
+};
+
+void putNoiseLayerState (NoiseLayerLanes& l, size_t k, const NoiseLayerState& s)
+{
+    l.textureSlow[k] = s.f[0];
+    l.textureBand[k] = s.f[1];
+    l.airFirst[k] = s.f[2];
+    l.airSecond[k] = s.f[3];
+    l.airTextureFirst[k] = s.f[4];
+    l.airTextureSecond[k] = s.f[5];
+    l.texturePhase[k] = s.texturePhase;
+}
+
+// The three layers' values of one voice as the renderers give them, in the
+// order the voice chain takes their draws: air texture, texture, air.
+void renderNoiseLayers (const MorphLayerSettings& s, const MorphLayerVoice& voice, NoiseLayerState& r, double motion,
+                        float slowNoise, float (&values)[3])
+{
+    values[2] = renderAirTextureLayer (s, voice, r.f[4], r.f[5], slowNoise, motion, r.seed);
+    values[0] = renderMorphTextureLayer (s, voice, r.f[0], r.f[1], r.texturePhase, r.seed);
+    values[1] = renderMorphAirLayer (s, voice, r.f[2], r.f[3], motion, r.seed);
+}
+
+// The same voice's pass into lane k, in the voice chain's order.
+void passNoiseLayers (NoiseLayerLanes& l, int k, const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                      std::uint32_t& seed, double motion, float slowNoise, void* owner)
+{
+    drawAirTextureInto (l, k, s, seed);
+    putNoiseLayerVoice (l, k, s, voice, owner, motion, slowNoise);
+    drawMorphTextureInto (l, k, s, seed);
+    drawMorphAirInto (l, k, s, seed);
+}
+
+// The noise layers stepped in lanes, their memory kept there sample after
+// sample, against the renderers voice by voice. The voices take turns between
+// two sets of settings (a lane's kept settings must follow), and a third set
+// in which all three layers are silent (their memory and draws stand still).
+TEST (LayerKernels, NoiseLayersFollowTheirRenderersAtEveryLevel)
 {
     RestoreFastMath restore;
 
@@ -255,67 +299,184 @@ TEST (LayerKernels, SwayedLayersFollowTheirRenderersAtEveryLevel)
         for (const auto& c : cases)
             for (const int n : voiceCounts)
             {
-                const auto settings = makeMorphLayerSettings (frameOf (c), MorphLayerPatch{}, c.sampleRate);
-                const auto voices = spreadVoices (n, c.sampleRate);
-                auto lanes = std::make_unique<LayerLaneSet>();
-
-                // Each voice's state as the renderers leave it, and as the lanes' steps do.
-                struct State
+                // Settings as the voice chain's cache makes them, each with its generation.
+                MorphLayerPatch patch;
+                const auto loud = refreshMorphLayerSettings (patch, frameOf (c), c.sampleRate);
+                auto brighter = frameOf (c);
+                brighter.mist = 1.0f - c.mist;
+                brighter.sway = 0.9f;
+                const auto other = refreshMorphLayerSettings (patch, brighter, c.sampleRate);
+                patch.internalMotion3 = patch.airTextureAmount = patch.airTextureColor = patch.env2Amount = 0.0f;
+                const auto quiet = refreshMorphLayerSettings (patch, MorphLayerFrame{}, c.sampleRate);
+                ASSERT_NE (loud.generation, other.generation);
+                ASSERT_LE (quiet.textureAmount, morphLayerThreshold);
+                ASSERT_LE (quiet.airAmount, morphLayerThreshold);
+                ASSERT_LE (quiet.airTextureAmount, morphLayerThreshold);
+                const auto settingsOf = [&] (int k, int sample) -> const MorphLayerSettings&
                 {
-                    float f[6] = {0.1f, -0.2f, 0.05f, 0.3f, -0.1f, 0.2f};
-                    double texturePhase = 0.0;
-                    std::uint32_t seed = 1;
+                    if (k % 5 == 4)
+                        return quiet;
+                    return (k + sample / 60) % 2 == 0 ? loud : other;
                 };
-                std::vector<State> rendered ((size_t) n), laned ((size_t) n);
+
+                const auto voices = spreadVoices (n, c.sampleRate);
+                auto set = std::make_unique<LayerLaneSet>();
+                auto& lanes = set->noise;
+                std::vector<NoiseLayerState> rendered ((size_t) n), laned ((size_t) n);
                 for (int k = 0; k < n; ++k)
+                {
                     rendered[(size_t) k].seed = laned[(size_t) k].seed = (std::uint32_t) (777 + 31 * k);
+                    putNoiseLayerState (lanes, (size_t) k, laned[(size_t) k]);
+                }
+                lanes.count = n;
+                lanes.texture = lanes.air = lanes.airTexture = true;
 
                 double worst[3] = {}, loudest[3] = {};
                 for (int sample = 0; sample < 200; ++sample)
                 {
-                    float expected[3][layerLanesMax];
+                    float values[3][layerLanesMax];
                     for (int k = 0; k < n; ++k)
                     {
+                        const auto& s = settingsOf (k, sample);
                         const auto& voice = voices[(size_t) k];
                         const double motion = std::fmod (1313.0 * k * k + 0.01 * sample, slowMotionSpan);
                         const float slowNoise = 0.2f * std::sin (0.1f * (float) sample);
-                        auto& r = rendered[(size_t) k];
-                        auto& l = laned[(size_t) k];
-                        expected[0][k] =
-                            renderMorphTextureLayer (settings, voice, r.f[0], r.f[1], r.texturePhase, r.seed);
-                        stepMorphTextureLayerInto (lanes->texture, k, settings, voice, l.f[0], l.f[1], l.texturePhase,
-                                                   l.seed);
-                        expected[1][k] = renderMorphAirLayer (settings, voice, r.f[2], r.f[3], motion, r.seed);
-                        stepMorphAirLayerInto (lanes->air, k, settings, voice, l.f[2], l.f[3], motion, l.seed);
-                        expected[2][k] =
-                            renderAirTextureLayer (settings, voice, r.f[4], r.f[5], slowNoise, motion, r.seed);
-                        stepAirTextureLayerInto (lanes->airTexture, k, settings, voice, l.f[4], l.f[5], slowNoise,
-                                                 motion, l.seed);
-                    }
-
-                    SwayedLanes* const all[3] = {&lanes->texture, &lanes->air, &lanes->airTexture};
-                    for (int layer = 0; layer < 3; ++layer)
-                    {
-                        float values[layerLanesMax];
-                        all[layer]->count = n;
-                        kernels.readSwayed (*all[layer], values);
-                        for (int k = 0; k < n; ++k)
+                        float expected[3];
+                        renderNoiseLayers (s, voice, rendered[(size_t) k], motion, slowNoise, expected);
+                        passNoiseLayers (lanes, k, s, voice, laned[(size_t) k].seed, motion, slowNoise, nullptr);
+                        for (int layer = 0; layer < 3; ++layer)
                         {
-                            loudest[layer] = std::max (loudest[layer], (double) std::abs (expected[layer][k]));
-                            worst[layer] = std::max (worst[layer], (double) std::abs (values[k] - expected[layer][k]));
+                            values[layer][k] = expected[layer];
+                            loudest[layer] = std::max (loudest[layer], (double) std::abs (expected[layer]));
                         }
                     }
+
+                    float read[3][layerLanesMax];
+                    kernels.stepNoiseLayers (lanes, read[0], read[1], read[2]);
+                    for (int layer = 0; layer < 3; ++layer)
+                        for (int k = 0; k < n; ++k)
+                            worst[layer] =
+                                std::max (worst[layer], (double) std::abs (read[layer][k] - values[layer][k]));
                 }
+
+                const auto where =
+                    std::string (getSimdLevelName (level)) + ", " + c.name + ", " + std::to_string (n) + " voices";
                 const char* const names[3] = {"texture", "air", "air texture"};
                 for (int layer = 0; layer < 3; ++layer)
                 {
-                    EXPECT_GT (loudest[layer], 1.0e-4) << names[layer] << ", " << c.name;
-                    EXPECT_LT (worst[layer], 1.0e-3 * loudest[layer])
-                        << getSimdLevelName (level) << ", " << names[layer] << ", " << c.name << ", " << n << " voices";
-                    EXPECT_LT (worst[layer], 1.0e-7)
-                        << getSimdLevelName (level) << ", " << names[layer] << ", " << c.name << ", " << n << " voices";
+                    EXPECT_GT (loudest[layer], 1.0e-4) << names[layer] << ", " << where;
+                    EXPECT_LT (worst[layer], 1.0e-7) << names[layer] << ", " << where;
+                }
+                for (int k = 0; k < n; ++k)
+                {
+                    const auto& r = rendered[(size_t) k];
+                    EXPECT_EQ (laned[(size_t) k].seed, r.seed) << where << ", voice " << k;
+                    NoiseLayerState held;
+                    held.f[0] = lanes.textureSlow[(size_t) k];
+                    held.f[1] = lanes.textureBand[(size_t) k];
+                    held.f[2] = lanes.airFirst[(size_t) k];
+                    held.f[3] = lanes.airSecond[(size_t) k];
+                    held.f[4] = lanes.airTextureFirst[(size_t) k];
+                    held.f[5] = lanes.airTextureSecond[(size_t) k];
+                    for (int i = 0; i < 6; ++i)
+                        EXPECT_NEAR (held.f[i], r.f[i], 1.0e-6f) << where << ", voice " << k << ", filter " << i;
+                    EXPECT_NEAR (lanes.texturePhase[(size_t) k], r.texturePhase, 1.0e-9) << where << ", voice " << k;
                 }
             }
+    }
+}
+
+// The lanes keep the noise layers' memory while the same voices wait in the
+// same lanes and give it back when that changes: here the middle one of three
+// voices is freed in its pass, the last moves into its lane, and at the end
+// the memory goes back into the voices still running.
+TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
+{
+    const Case& c = cases[1];
+    MorphLayerPatch patch;
+    const auto settings = refreshMorphLayerSettings (patch, frameOf (c), c.sampleRate);
+    const auto layerVoices = spreadVoices (3, c.sampleRate);
+
+    for (const auto level : test::supportedSimdLevels())
+    {
+        const auto& kernels = getLayerKernels (level);
+        auto set = std::make_unique<LayerLaneSet>();
+        PadVoice voices[3];
+        NoiseLayerState rendered[3];
+        for (int v = 0; v < 3; ++v)
+        {
+            auto& voice = voices[v];
+            voice.active = true;
+            voice.noiseSeed = rendered[v].seed = (std::uint32_t) (91 + 17 * v);
+            voice.auxPhase3 = rendered[v].texturePhase = 1.0 + v;
+            for (size_t i = 0; i < 6; ++i)
+                voice.auxState[2 + i] = 0.0f;
+            for (auto& f : rendered[v].f)
+                f = 0.0f;
+        }
+
+        const double motion = 12.5;
+        const float slowNoise = 0.1f;
+        for (int sample = 0; sample < 60; ++sample)
+        {
+            // The middle voice is freed in its pass at sample 20.
+            if (sample == 20)
+            {
+                voices[1].reset();
+                voices[1].active = false;
+            }
+            VoiceSampleParts parts[3];
+            int lane = 0;
+            float expected[3][3] = {};
+            for (int v = 0; v < 3; ++v)
+            {
+                if (!voices[v].active && sample > 20)
+                    continue;
+                auto& p = parts[lane];
+                p.lane = lane;
+                p.lanes = set.get();
+                p.readsWaiting = true;
+                if (!voices[v].active)
+                    p.removed = true;
+                else
+                {
+                    p.textureWaiting = p.airWaiting = p.airTextureWaiting = true;
+                    p.airTextureGain = 1.0f;
+                    renderNoiseLayers (settings, layerVoices[(size_t) v], rendered[v], motion, slowNoise, expected[v]);
+                    passNoiseLayers (set->noise, lane, settings, layerVoices[(size_t) v], voices[v].noiseSeed, motion,
+                                     slowNoise, &voices[v]);
+                }
+                ++lane;
+            }
+            readWaitingLayers (parts, lane, kernels, *set);
+
+            for (int v = 0, k = 0; v < 3; ++v)
+            {
+                if (!voices[v].active && sample > 20)
+                    continue;
+                if (voices[v].active)
+                {
+                    EXPECT_NEAR (parts[k].air, expected[v][1], 1.0e-7) << getSimdLevelName (level) << ", " << v;
+                    EXPECT_NEAR (parts[k].airTexture, expected[v][2], 1.0e-7) << getSimdLevelName (level) << ", " << v;
+                    EXPECT_NEAR (parts[k].morph, expected[v][0], 1.0e-7) << getSimdLevelName (level) << ", " << v;
+                }
+                ++k;
+            }
+        }
+
+        storeNoiseLayers (set->noise);
+        EXPECT_EQ (voices[1].auxPhase3, 0.0) << "a freed voice keeps its reset state";
+        for (int v : {0, 2})
+        {
+            EXPECT_EQ (voices[v].noiseSeed, rendered[v].seed) << getSimdLevelName (level) << ", voice " << v;
+            EXPECT_NEAR (voices[v].auxPhase3, rendered[v].texturePhase, 1.0e-9) << getSimdLevelName (level);
+            const size_t slots[6] = {AuxStateSlot::textureSlow,     AuxStateSlot::textureBand,
+                                     AuxStateSlot::airFirst,        AuxStateSlot::airSecond,
+                                     AuxStateSlot::airTextureFirst, AuxStateSlot::airTextureSecond};
+            for (size_t i = 0; i < 6; ++i)
+                EXPECT_NEAR (voices[v].auxState[slots[i]], rendered[v].f[i], 1.0e-6f)
+                    << getSimdLevelName (level) << ", voice " << v << ", filter " << i;
+        }
     }
 }
 

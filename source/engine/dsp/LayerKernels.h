@@ -72,15 +72,44 @@ struct GlowLanes
     alignas (64) LayerLane<float> amount, follow, glow;
 };
 
-// A layer whose level sways with one sine: front (bias + depth sin angle) back.
-struct SwayedLanes
+// The texture, air and air-texture layers of many voices stepped and read
+// side by side: each a voice's draw through a pair of one-pole filters,
+// swayed by one sine. The filters' memory and the texture's phase stay in
+// the lanes while the same voices keep the same lanes (owners[k] is lane k's
+// voice), sample after sample; the draws (taken by each voice's own pass, in
+// the order of its other draws) and the few values that move per sample come
+// in per sample. A lane's settings are kept while its voice's settings stay
+// the same (generation); a silent layer's coefficients and amount are 0 there,
+// so its memory stands still and it reads 0.
+struct NoiseLayerLanes
 {
-    SwayedLanes (float swayBias, float swayDepth) noexcept : bias (swayBias), depth (swayDepth) {}
+    int count = 0;                                         // voices filled in (lanes 0..count-1)
+    bool texture = false, air = false, airTexture = false; // the layers some voice steps this sample
 
-    int count = 0;
-    float bias, depth;
-    alignas (64) LayerLane<double> angle{}; // any size: the kernels fold it by whole turns
-    alignas (64) LayerLane<float> front{}, back{};
+    // Memory.
+    alignas (64) LayerLane<float> textureSlow{}, textureBand{}, airFirst{}, airSecond{};
+    alignas (64) LayerLane<float> airTextureFirst{}, airTextureSecond{};
+    alignas (64) LayerLane<double> texturePhase{};
+
+    // Per sample: the draws (times their gain), the drift, the voice's fixed
+    // phase offset, the texture motion angle, the slow texture noise and the
+    // brightness follower.
+    alignas (64) LayerLane<float> textureNoise{}, airNoise{}, airTextureNoise{};
+    alignas (64) LayerLane<double> drift{}, randomPhaseOffset{}, textureMotion{};
+    alignas (64) LayerLane<float> slowNoise{}, brightness{};
+
+    // Settings: each layer's amount, its filters' coefficients and its level.
+    alignas (64) LayerLane<float> textureAmount{}, textureSlowStep{}, textureBandStep{}, textureLevel{};
+    alignas (64) LayerLane<double> textureRate{}, textureRadiansPerHz{}, airMotionRate{};
+    alignas (64) LayerLane<float> airAmount{}, airFirstStep{}, airMix{}, airSecondStep{}, airLevel{}, airFollower{};
+    alignas (64) LayerLane<float> airTextureAmount{}, airTextureFirstStep{}, airTextureSecondStep{};
+    alignas (64) LayerLane<float> airTextureLevel{}, airTextureFollower{};
+    std::array<unsigned, layerLanesMax> generation{}; // the settings' (0: none kept)
+
+    // The voices whose memory the lanes hold, and the voice each lane was
+    // given this sample (opaque here: the voice chain keeps them).
+    std::array<void*, layerLanesMax> owners{}, voiceAt{};
+    int numOwners = 0;
 };
 
 // The lanes of the layers for one sample of all running voices.
@@ -90,11 +119,10 @@ struct LayerLaneSet
     HarmonicLanes harmonic;
     GranularLanes granular;
     GlowLanes glow;
-    SwayedLanes texture{0.76f, 0.24f};
-    SwayedLanes air{0.74f, 0.26f};
-    SwayedLanes airTexture{0.72f, 0.28f};
 
     AuraLanes aura; // the aura's step and read
+
+    NoiseLayerLanes noise; // the texture's, air's and air texture's steps and reads
 };
 
 struct LayerKernels
@@ -107,7 +135,10 @@ struct LayerKernels
     void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
     void (*readGranular) (const GranularLanes& lanes, const float* bank, float* values) noexcept;
     void (*readGlow) (const GlowLanes& lanes, float* values) noexcept;
-    void (*readSwayed) (const SwayedLanes& lanes, float* values) noexcept;
+    // The layers of lanes.texture, lanes.air and lanes.airTexture: their
+    // memory moves on in the lanes and each voice's value goes to the
+    // layer's array (lanes past count are stepped but not written).
+    void (*stepNoiseLayers) (NoiseLayerLanes& lanes, float* texture, float* air, float* airTexture) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

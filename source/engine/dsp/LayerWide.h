@@ -290,18 +290,113 @@ template <typename Lanes> struct LayerWide
         }
     }
 
-    static void readSwayed (const SwayedLanes& in, float* values) noexcept
+    static D atDouble (const LayerLane<double>& lane, int first) noexcept
+    {
+        return D::load_aligned (lane.data() + first);
+    }
+
+    // The sine of a swaying angle as the one-by-one layers take it: of the
+    // angle in single precision (moved into -pi..pi by whole turns first).
+    static F swaySine (D low, D high) noexcept
+    {
+        const auto fold = [] (D angle)
+        {
+            angle = Lanes::roundedToFloat (angle);
+            return angle - D (turn) * xsimd::floor (angle * D (1.0 / turn) + D (0.5));
+        };
+        return Lanes::sin (Lanes::toFloat (fold (low), fold (high)));
+    }
+
+    // A phase moved on by `step` and folded back into 0..2pi where it left it.
+    static D advance (D phase, D step) noexcept
+    {
+        const auto next = phase + step;
+        const auto outside = (next < D (0.0)) | (next >= D (turn));
+        return xsimd::select (outside, next - D (turn) * xsimd::floor (next * D (1.0 / turn)), next);
+    }
+
+    static void stepNoiseLayers (NoiseLayerLanes& in, float* texture, float* air, float* airTexture) noexcept
     {
         for (int first = 0; first < in.count; first += floatLanes)
         {
-            const auto sway = F (in.bias) + F (in.depth) * Lanes::sin (withinHalfTurn (in.angle, first));
-            store (at (in.front, first) * sway * at (in.back, first), first, in.count, values);
+            const int second = first + doubleLanes;
+            const D driftLow = atDouble (in.drift, first), driftHigh = atDouble (in.drift, second);
+            const D offsetLow = atDouble (in.randomPhaseOffset, first);
+            const D offsetHigh = atDouble (in.randomPhaseOffset, second);
+            const D motionLow = atDouble (in.textureMotion, first), motionHigh = atDouble (in.textureMotion, second);
+
+            if (in.texture)
+            {
+                // A very slow low-pass and a faster band of what it leaves behind.
+                const auto noise = at (in.textureNoise, first);
+                auto slow = at (in.textureSlow, first);
+                slow += (noise - slow) * at (in.textureSlowStep, first);
+                auto band = at (in.textureBand, first);
+                band += (noise - slow - band) * at (in.textureBandStep, first);
+                slow.store_aligned (in.textureSlow.data() + first);
+                band.store_aligned (in.textureBand.data() + first);
+
+                // A silent lane's step is 0: its phase stands still.
+                const auto phaseAt = [&] (int from, D drift)
+                {
+                    const auto step =
+                        (atDouble (in.textureRate, from) + D (0.08) * drift) * atDouble (in.textureRadiansPerHz, from);
+                    const auto phase = advance (atDouble (in.texturePhase, from), step);
+                    phase.store_aligned (in.texturePhase.data() + from);
+                    return phase;
+                };
+                const auto phaseLow = phaseAt (first, driftLow), phaseHigh = phaseAt (second, driftHigh);
+                const auto swell =
+                    F (0.76f) + F (0.24f) * swaySine (D (2.4) * offsetLow + phaseLow, D (2.4) * offsetHigh + phaseHigh);
+                const auto value = (F (0.38f) * slow + F (0.62f) * band) * at (in.textureAmount, first) * swell *
+                                   at (in.textureLevel, first);
+                store (value, first, in.count, texture);
+            }
+
+            if (in.air)
+            {
+                const auto noise = at (in.airNoise, first);
+                auto low = at (in.airFirst, first);
+                low += (noise - low) * at (in.airFirstStep, first);
+                auto bed = at (in.airSecond, first);
+                bed += (at (in.airMix, first) * low - bed) * at (in.airSecondStep, first);
+                low.store_aligned (in.airFirst.data() + first);
+                bed.store_aligned (in.airSecond.data() + first);
+
+                const auto angle = [&] (int from, D drift, D motion, D offset)
+                { return D (1.3) * drift + atDouble (in.airMotionRate, from) * motion + D (3.1) * offset; };
+                const auto motion =
+                    F (0.74f) + F (0.26f) * swaySine (angle (first, driftLow, motionLow, offsetLow),
+                                                      angle (second, driftHigh, motionHigh, offsetHigh));
+                const auto follow = at (in.airFollower, first) * at (in.brightness, first) + F (0.18f);
+                store (bed * at (in.airAmount, first) * motion * follow * at (in.airLevel, first), first, in.count,
+                       air);
+            }
+
+            if (in.airTexture)
+            {
+                const auto noise = at (in.airTextureNoise, first);
+                auto low = at (in.airTextureFirst, first);
+                low += (noise - low) * at (in.airTextureFirstStep, first);
+                auto bed = at (in.airTextureSecond, first);
+                bed += (low - bed) * at (in.airTextureSecondStep, first);
+                low.store_aligned (in.airTextureFirst.data() + first);
+                bed.store_aligned (in.airTextureSecond.data() + first);
+
+                const auto motion = swaySine (D (5.0) * driftLow + D (0.47) * motionLow + D (2.1) * offsetLow,
+                                              D (5.0) * driftHigh + D (0.47) * motionHigh + D (2.1) * offsetHigh);
+                const auto follow = at (in.airTextureFollower, first) * at (in.brightness, first) + F (0.14f);
+                const auto textured = F (0.82f) * bed + F (0.18f) * at (in.slowNoise, first);
+                store (at (in.airTextureAmount, first) * follow * at (in.airTextureLevel, first) * textured *
+                           (F (0.72f) + F (0.28f) * motion),
+                       first, in.count, airTexture);
+            }
         }
     }
 
     static constexpr LayerKernels kernels (SimdLevel level) noexcept
     {
-        return {level, readHarmonic, readCore, readGranular, readGlow, readSwayed};
+        return {level, readHarmonic, readCore, readGranular, readGlow, stepNoiseLayers};
     }
 };
 } // namespace

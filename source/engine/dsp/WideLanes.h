@@ -2,7 +2,8 @@
 
 // One register of floats and one of doubles at each instruction set the wide
 // kernels are built for, with what the kernels take from the set: the
-// narrowing of two double registers into one float register, the sum of a
+// narrowing of two double registers into one float register (and of doubles
+// to the nearest floats in place), the sum of a
 // register's lanes, a gather of floats by 32-bit indices, and SLEEF's sine,
 // sine-and-cosine and exp2 of that width (the 3.5-ulp forms, SLEEF's
 // documented bound). A set's lanes exist only in a translation unit built for
@@ -29,6 +30,9 @@ struct Avx512Lanes
         const auto halves = _mm512_insertf64x4 (_mm512_setzero_pd(), _mm256_castps_pd (_mm512_cvtpd_ps (low)), 0);
         return _mm512_castpd_ps (_mm512_insertf64x4 (halves, _mm256_castps_pd (_mm512_cvtpd_ps (high)), 1));
     }
+
+    // Each double rounded to the nearest float and widened back.
+    static D roundedToFloat (D x) noexcept { return _mm512_cvtps_pd (_mm512_cvtpd_ps (x)); }
 
     static float addAcross (F v) noexcept
     {
@@ -67,6 +71,8 @@ struct Avx2Lanes
         return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm256_cvtpd_ps (low)), _mm256_cvtpd_ps (high), 1);
     }
 
+    static D roundedToFloat (D x) noexcept { return _mm256_cvtps_pd (_mm256_cvtpd_ps (x)); }
+
     static float addAcross (F v) noexcept
     {
         auto x = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
@@ -98,6 +104,8 @@ struct Sse2Lanes
     using D = xsimd::batch<double, xsimd::sse2>;
 
     static F toFloat (D low, D high) noexcept { return _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)); }
+
+    static D roundedToFloat (D x) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); }
 
     // SSE2 has no gather: the four loads one by one.
     static F gather (const float* table, xsimd::batch<std::int32_t, xsimd::sse2> index) noexcept

@@ -260,15 +260,6 @@ CORVESSA_FAST_INLINE double stepTexture (const MorphLayerSettings& s, const Morp
     return 2.4 * voice.randomPhaseOffset + phase;
 }
 
-// A swayed lane: front (bias + depth sin angle) back, the sine of the angle in
-// single precision as the one-by-one reads take it; a silent lane reads 0.
-CORVESSA_FAST_INLINE void putSwayedLane (SwayedLanes& lanes, size_t k, float front, double angle, float back) noexcept
-{
-    lanes.front[k] = front;
-    lanes.angle[k] = static_cast<double> (static_cast<float> (angle));
-    lanes.back[k] = back;
-}
-
 // The air's filters move on; returns where its motion's sine is read.
 CORVESSA_FAST_INLINE double stepAir (const MorphLayerSettings& s, const MorphLayerVoice& voice, float& firstLowPass,
                                      float& secondLowPass, double textureMotion, std::uint32_t& noiseSeed) noexcept
@@ -359,9 +350,6 @@ CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const M
 // (LayerKernels.h), for the reads of many voices at once; a silent step reads
 // 0 there. The lanes' per-sample summaries (the most partials, whether some
 // voice thickens or smears) grow with each step until the reader clears them.
-// The texture, air and air-texture layers go into lanes whose bias and depth
-// are theirs (0.76 and 0.24, 0.74 and 0.26, 0.72 and 0.28): their filters and
-// the voice's draws move on as the renderers move them.
 
 CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
                                                       const MorphLayerVoice& voice, double& wavetablePhase,
@@ -389,40 +377,6 @@ CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int 
                                                        grainPositionB, noiseSeed));
 }
 
-CORVESSA_FAST_INLINE void stepMorphTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                     const MorphLayerVoice& voice, float& slowLowPass,
-                                                     float& bandLowPass, double& texturePhase,
-                                                     std::uint32_t& noiseSeed) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    const float amount = s.textureAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = layerSteps::stepTexture (s, voice, slowLowPass, bandLowPass, texturePhase, noiseSeed);
-    layerSteps::putSwayedLane (lanes, k, (0.38f * slowLowPass + 0.62f * bandLowPass) * amount, angle,
-                               s.textureLevel * 0.2f);
-}
-
-CORVESSA_FAST_INLINE void stepMorphAirLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                 const MorphLayerVoice& voice, float& firstLowPass,
-                                                 float& secondLowPass, double textureMotion,
-                                                 std::uint32_t& noiseSeed) noexcept
-{
-    const auto k = static_cast<size_t> (lane);
-    const float amount = s.airAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = layerSteps::stepAir (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
-    layerSteps::putSwayedLane (lanes, k, secondLowPass * amount, angle,
-                               (s.airFollower * voice.brightnessFollower + 0.18f) * s.airLevel * 0.24f);
-}
-
 CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
                                                       const MorphLayerVoice& voice, double& glowPhase,
                                                       double auraMotion) noexcept
@@ -430,23 +384,80 @@ CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane
     layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeGlowStep (s, voice, glowPhase, auraMotion));
 }
 
-CORVESSA_FAST_INLINE void stepAirTextureLayerInto (SwayedLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                   const MorphLayerVoice& voice, float& firstLowPass,
-                                                   float& secondLowPass, float slowTextureNoise, double textureMotion,
-                                                   std::uint32_t& noiseSeed) noexcept
+// The texture, air and air-texture layers of one voice into lane `lane` of
+// the noise lanes (NoiseLayerLanes), where their filters and the texture's
+// phase move on with the other voices'. The voice's draws are taken here, in
+// its own order: the air texture's with the hidden layers, then the
+// granular layer's, then the texture's and the air's.
+
+// The settings of the three layers into lane k, unless it keeps them already;
+// a silent layer takes zero coefficients and amount.
+CORVESSA_FAST_INLINE void putNoiseLayerSettings (NoiseLayerLanes& lanes, size_t k, const MorphLayerSettings& s,
+                                                 const MorphLayerVoice& voice) noexcept
+{
+    if (s.generation != 0 && lanes.generation[k] == s.generation)
+        return;
+    lanes.generation[k] = s.generation;
+
+    const auto textureOn = !s.frame.classic && s.textureAmount > morphLayerThreshold;
+    lanes.textureAmount[k] = textureOn ? s.textureAmount : 0.0f;
+    lanes.textureSlowStep[k] = textureOn ? s.textureSlow : 0.0f;
+    lanes.textureBandStep[k] = textureOn ? s.textureBand : 0.0f;
+    lanes.textureLevel[k] = s.textureLevel * 0.2f;
+    lanes.textureRate[k] = s.textureRate;
+    lanes.textureRadiansPerHz[k] = textureOn ? layerSteps::radiansPerSample (1.0, voice) : 0.0;
+
+    const auto airOn = !s.frame.classic && s.airAmount > morphLayerThreshold;
+    lanes.airAmount[k] = airOn ? s.airAmount : 0.0f;
+    lanes.airFirstStep[k] = airOn ? s.airFirst : 0.0f;
+    lanes.airMix[k] = s.airMix;
+    lanes.airSecondStep[k] = airOn ? s.airSecond : 0.0f;
+    lanes.airLevel[k] = s.airLevel * 0.24f;
+    lanes.airFollower[k] = s.airFollower;
+    lanes.airMotionRate[k] = s.airMotionRate;
+
+    const auto airTextureOn = s.airTextureAmount > morphLayerThreshold;
+    lanes.airTextureAmount[k] = airTextureOn ? s.airTextureAmount : 0.0f;
+    lanes.airTextureFirstStep[k] = airTextureOn ? s.airTextureFirst : 0.0f;
+    lanes.airTextureSecondStep[k] = airTextureOn ? s.airTextureSecond : 0.0f;
+    lanes.airTextureLevel[k] = s.airTextureLevel;
+    lanes.airTextureFollower[k] = s.airTextureFollower;
+}
+
+// What the three layers read of the voice this sample, and whose lane it is.
+CORVESSA_FAST_INLINE void putNoiseLayerVoice (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
+                                              const MorphLayerVoice& voice, void* owner, double textureMotion,
+                                              float slowTextureNoise) noexcept
 {
     const auto k = static_cast<size_t> (lane);
-    const float amount = s.airTextureAmount;
-    if (amount <= morphLayerThreshold)
-    {
-        lanes.front[k] = 0.0f;
-        return;
-    }
-    const double angle = layerSteps::stepAirTexture (s, voice, firstLowPass, secondLowPass, textureMotion, noiseSeed);
-    const float texture = 0.82f * secondLowPass + 0.18f * slowTextureNoise;
-    layerSteps::putSwayedLane (
-        lanes, k, amount * (s.airTextureFollower * voice.brightnessFollower + 0.14f) * s.airTextureLevel * texture,
-        angle, 1.0f);
+    putNoiseLayerSettings (lanes, k, s, voice);
+    lanes.voiceAt[k] = owner;
+    lanes.drift[k] = voice.driftScaled;
+    lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
+    lanes.textureMotion[k] = textureMotion;
+    lanes.slowNoise[k] = slowTextureNoise;
+    lanes.brightness[k] = voice.brightnessFollower;
+}
+
+CORVESSA_FAST_INLINE void drawMorphTextureInto (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                std::uint32_t& noiseSeed) noexcept
+{
+    if (!s.frame.classic && s.textureAmount > morphLayerThreshold)
+        lanes.textureNoise[static_cast<size_t> (lane)] = layerSteps::drawVoiceNoise (noiseSeed) * s.noiseGain;
+}
+
+CORVESSA_FAST_INLINE void drawMorphAirInto (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
+                                            std::uint32_t& noiseSeed) noexcept
+{
+    if (!s.frame.classic && s.airAmount > morphLayerThreshold)
+        lanes.airNoise[static_cast<size_t> (lane)] = layerSteps::drawVoiceNoise (noiseSeed) * s.noiseGain;
+}
+
+CORVESSA_FAST_INLINE void drawAirTextureInto (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
+                                              std::uint32_t& noiseSeed) noexcept
+{
+    if (s.airTextureAmount > morphLayerThreshold)
+        lanes.airTextureNoise[static_cast<size_t> (lane)] = layerSteps::drawVoiceNoise (noiseSeed) * s.noiseGain;
 }
 
 } // namespace corvessa

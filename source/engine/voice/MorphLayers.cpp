@@ -413,6 +413,7 @@ const MorphLayerSettings& refreshMorphLayerSettings (MorphLayerPatch& patch, con
                                                      double sampleRate) noexcept
 {
     fillMorphLayerSettings (patch.settingsCache.settings, frame, patch, sampleRate);
+    patch.settingsCache.settings.generation = ++patch.settingsCache.refreshes;
     patch.settingsCache.valid = true;
     return patch.settingsCache.settings;
 }

@@ -48,6 +48,9 @@ struct MorphLayerSettings
     MorphLayerFrame frame;
     double sampleRate = 44100.0;
     bool reference = false; // EngineMath::reference when made: the harmonic weights follow it
+    // Which of its cache's refreshes made these settings (1, 2, ...); 0 when
+    // they were made outside a cache. Lanes that keep settings compare it.
+    unsigned generation = 0;
 
     float slowDriftAmount = 0.0f; // the patch's
     double slowDriftScale = 0.0;  // 0.012 slowDriftAmount, the pitch layers' share of the slow drift
@@ -95,6 +98,7 @@ struct MorphLayerSettingsCache
 {
     bool valid = false;
     MorphLayerSettings settings;
+    unsigned refreshes = 0; // settings made so far
 };
 
 // The running patch's layer parameters, unmodulated (the voice's modulation acts

@@ -711,10 +711,7 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
         if (parts.airTextureWaiting)
         {
             parts.airTextureGain = gain;
-            stepAirTextureLayerInto (
-                parts.lanes->airTexture, parts.lane, ls, lv, voice.auxState[AuxStateSlot::airTextureFirst],
-                voice.auxState[AuxStateSlot::airTextureSecond], voice.auxState[AuxStateSlot::slowTextureNoise],
-                voice.auxPhases[AuxPhaseSlot::textureMotion], voice.noiseSeed);
+            drawAirTextureInto (parts.lanes->noise, parts.lane, ls, voice.noiseSeed);
         }
         else
         {
@@ -742,6 +739,11 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
     parts.granularWaiting = false;
     parts.textureWaiting = false;
     parts.airWaiting = false;
+    // The texture's, air's and air texture's filters move on in the lanes;
+    // each voice hands them its draws and what they read of it.
+    if (lanes != nullptr && (chain.textureOn || chain.airOn || chain.airTextureOn))
+        putNoiseLayerVoice (lanes->noise, parts.lane, ls, lv, &voice, voice.auxPhases[AuxPhaseSlot::textureMotion],
+                            voice.auxState[AuxStateSlot::slowTextureNoise]);
     if (!frame.classic)
     {
         auto& phases = voice.layerPhases;
@@ -785,8 +787,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
         if (chain.textureOn && lanes != nullptr)
         {
             parts.textureWaiting = true;
-            stepMorphTextureLayerInto (lanes->texture, parts.lane, ls, lv, state[AuxStateSlot::textureSlow],
-                                       state[AuxStateSlot::textureBand], voice.auxPhase3, voice.noiseSeed);
+            drawMorphTextureInto (lanes->noise, parts.lane, ls, voice.noiseSeed);
         }
         else if (chain.textureOn)
         {
@@ -796,9 +797,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
         if (chain.airOn && lanes != nullptr)
         {
             parts.airWaiting = true;
-            stepMorphAirLayerInto (lanes->air, parts.lane, ls, lv, state[AuxStateSlot::airFirst],
-                                   state[AuxStateSlot::airSecond], voice.auxPhases[AuxPhaseSlot::textureMotion],
-                                   voice.noiseSeed);
+            drawMorphAirInto (lanes->noise, parts.lane, ls, voice.noiseSeed);
         }
         else if (chain.airOn)
         {
@@ -1131,6 +1130,63 @@ void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels
 
 namespace
 {
+// The noise layers' memory of lane k into the lanes, and back into its voice.
+void loadNoiseLayerColumn (NoiseLayerLanes& l, size_t k, const PadVoice& voice) noexcept
+{
+    const auto& state = voice.auxState;
+    l.textureSlow[k] = state[AuxStateSlot::textureSlow];
+    l.textureBand[k] = state[AuxStateSlot::textureBand];
+    l.airFirst[k] = state[AuxStateSlot::airFirst];
+    l.airSecond[k] = state[AuxStateSlot::airSecond];
+    l.airTextureFirst[k] = state[AuxStateSlot::airTextureFirst];
+    l.airTextureSecond[k] = state[AuxStateSlot::airTextureSecond];
+    l.texturePhase[k] = voice.auxPhase3;
+}
+
+void storeNoiseLayerColumn (const NoiseLayerLanes& l, size_t k, PadVoice& voice) noexcept
+{
+    auto& state = voice.auxState;
+    state[AuxStateSlot::textureSlow] = l.textureSlow[k];
+    state[AuxStateSlot::textureBand] = l.textureBand[k];
+    state[AuxStateSlot::airFirst] = l.airFirst[k];
+    state[AuxStateSlot::airSecond] = l.airSecond[k];
+    state[AuxStateSlot::airTextureFirst] = l.airTextureFirst[k];
+    state[AuxStateSlot::airTextureSecond] = l.airTextureSecond[k];
+    voice.auxPhase3 = l.texturePhase[k];
+}
+
+// The owners' memory back into those of them that still run (a voice freed
+// meanwhile keeps its reset state); the lanes then hold no one's.
+void releaseNoiseLayers (NoiseLayerLanes& l) noexcept
+{
+    for (int c = 0; c < l.numOwners; ++c)
+        if (auto* voice = static_cast<PadVoice*> (l.owners[(size_t) c]); voice != nullptr && voice->active)
+            storeNoiseLayerColumn (l, (size_t) c, *voice);
+    l.numOwners = 0;
+}
+
+// Makes lane k hold the memory of the voice parts[k] stepped this sample. A
+// voice freed in its pass stepped nothing: its lane is no one's.
+void holdNoiseLayers (NoiseLayerLanes& l, const VoiceSampleParts* parts, int count) noexcept
+{
+    const auto voiceOf = [&] (int k) { return parts[k].removed ? nullptr : l.voiceAt[(size_t) k]; };
+    bool same = count == l.numOwners;
+    for (int k = 0; k < count && same; ++k)
+        same = voiceOf (k) == l.owners[(size_t) k];
+    if (same)
+        return;
+
+    releaseNoiseLayers (l);
+    for (int k = 0; k < count; ++k)
+    {
+        auto* voice = voiceOf (k);
+        l.owners[(size_t) k] = voice;
+        if (voice != nullptr)
+            loadNoiseLayerColumn (l, (size_t) k, *static_cast<const PadVoice*> (voice));
+    }
+    l.numOwners = count;
+}
+
 // The reads waiting in the lanes: every layer's, the glow's with them.
 void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
 {
@@ -1177,16 +1233,16 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
         lanes.glow.count = count;
         kernels.readGlow (lanes.glow, glows);
     }
-    const auto readSwayed = [&kernels, count] (bool any, SwayedLanes& swayed, float* values)
+    if (anyTexture || anyAir || anyAirTexture)
     {
-        if (!any)
-            return;
-        swayed.count = count;
-        kernels.readSwayed (swayed, values);
-    };
-    readSwayed (anyTexture, lanes.texture, textures);
-    readSwayed (anyAir, lanes.air, airs);
-    readSwayed (anyAirTexture, lanes.airTexture, airTextures);
+        auto& noise = lanes.noise;
+        holdNoiseLayers (noise, parts, count);
+        noise.count = count;
+        noise.texture = anyTexture;
+        noise.air = anyAir;
+        noise.airTexture = anyAirTexture;
+        kernels.stepNoiseLayers (noise, textures, airs, airTextures);
+    }
 
     // The morph layers add in their one-by-one order: core, harmonic, granular, texture.
     for (int i = 0; i < count; ++i)
@@ -1250,6 +1306,13 @@ void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, AuraLan
     }
 }
 } // namespace
+
+void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept
+{
+    releaseNoiseLayers (lanes);
+    // The next call's settings count their generations afresh.
+    lanes.generation.fill (0u);
+}
 
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
 {

@@ -274,6 +274,12 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 // core, harmonic and granular layers from `lanes` by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
+// The texture's, air's and air texture's memory the lanes hold back into
+// the voices that still run; the lanes then hold no one's and keep no
+// settings. Before those voices' layers are read or changed elsewhere (and at
+// the end of each render call) this must run.
+void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept;
+
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
 // `lanes`) in one call of `kernels`, and hands each waiting part's filter
 // section its input. Every lane below `count` must hold a voice's step.
