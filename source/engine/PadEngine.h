@@ -125,6 +125,11 @@ public:
     float renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod);
     float renderTambrelOscillator (PadVoice& voice, bool second, float, float, float brightness, float warmthTone,
                                    float morphFlux, float pulseMod);
+    // Both shaped oscillators of a voice, each where `read1` / `read2` asks
+    // for it (0 for one not read): o1 and o2 as renderTambrelOscillator gives
+    // them, their copies side by side in one pass where the shapes allow.
+    void renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness, float warmthTone,
+                            float morphFlux, float pulseMod, float& o1, float& o2);
 
     // Voice rendering: renderPadVoices builds a VoiceRenderCall once per call;
     // every active voice then runs, per sample, its modulation, glide and

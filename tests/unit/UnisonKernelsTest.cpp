@@ -143,3 +143,69 @@ TEST (UnisonKernels, PhasesMoveOnBitForBitAtEveryLevel)
         }
 }
 } // namespace
+
+namespace
+{
+TEST (UnisonKernels, PairReadsAndMovesOnAsTheTwoStepsAtEveryLevel)
+{
+    // Each oscillator heard or not, with shapes that read the triangle at
+    // either scale, the sines alone or the saturated soft square; the steps
+    // carry copies across the turn's end, back, and far past it.
+    struct Case
+    {
+        int index1, index2; // -1: the oscillator is not heard
+    };
+    const Case cases[] = {{0, 2}, {4, 3}, {1, -1}, {-1, 0}, {2, 2}};
+
+    for (const auto level : test::supportedSimdLevels())
+        for (const int n : copyCounts)
+            for (const auto& c : cases)
+            {
+                auto phases1 = spreadPhases (n), phases2 = spreadPhases (n);
+                for (auto& p : phases2)
+                    p = p < twoPi ? wrapPhase (p + 1.1) : p;
+                UnisonPhases steps1{}, steps2{};
+                for (size_t k = 0; k < steps1.size(); ++k)
+                {
+                    steps1[k] = 0.01 + 0.37 * (double) k;
+                    steps2[k] = 0.03 + 0.29 * (double) k;
+                }
+                steps1[5] = -0.2;
+                steps2[11] = 40.0;
+
+                const auto wave1 = makeShapedWave (std::max (c.index1, 0), 0.5f, -0.4f, 0.8f);
+                const auto wave2 = makeShapedWave (std::max (c.index2, 0), 1.0f, 1.0f, 1.0f);
+                const auto& kernels = getUnisonKernels (level);
+                auto expected1 = phases1, expected2 = phases2;
+                std::array<UnisonRead, 2> reads;
+                if (c.index1 >= 0)
+                    reads[0] = {&wave1, &phases1, &steps1};
+                if (c.index2 >= 0)
+                    reads[1] = {&wave2, &phases2, &steps2};
+
+                for (int step = 0; step < 20; ++step)
+                {
+                    std::array<float, 2> sums{-1.0f, -1.0f};
+                    kernels.readShapedPair (reads, n, sums);
+
+                    std::array<float, 2> expectedSums{};
+                    if (c.index1 >= 0)
+                    {
+                        expectedSums[0] = kernels.sumShapedWave (wave1, expected1, n);
+                        kernels.advancePhases (expected1, steps1, n);
+                    }
+                    if (c.index2 >= 0)
+                    {
+                        expectedSums[1] = kernels.sumShapedWave (wave2, expected2, n);
+                        kernels.advancePhases (expected2, steps2, n);
+                    }
+                    const auto where = std::string (getSimdLevelName (level)) + ", " + std::to_string (n) +
+                                       " copies, shapes " + std::to_string (c.index1) + "/" +
+                                       std::to_string (c.index2) + ", step " + std::to_string (step);
+                    ASSERT_EQ (sums, expectedSums) << where;
+                    ASSERT_EQ (phases1, expected1) << where;
+                    ASSERT_EQ (phases2, expected2) << where;
+                }
+            }
+}
+} // namespace

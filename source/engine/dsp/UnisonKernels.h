@@ -19,6 +19,16 @@ struct ShapedWave;
 constexpr int unisonCopiesMax = 16;
 using UnisonPhases = std::array<double, unisonCopiesMax>;
 
+// One oscillator's copies to read and move on in a sample: its shape (null
+// for an oscillator not heard, whose copies then stay where they are), its
+// phases and their steps.
+struct UnisonRead
+{
+    const ShapedWave* wave = nullptr;
+    UnisonPhases* phases = nullptr;
+    const UnisonPhases* increments = nullptr;
+};
+
 struct UnisonKernels
 {
     SimdLevel level;
@@ -40,6 +50,14 @@ struct UnisonKernels
     // phases[i] = wrapPhase (wrapPhase (phases[i]) + increments[i]) for the
     // copies 0..count-1, bit for bit.
     void (*advancePhases) (UnisonPhases& phases, const UnisonPhases& increments, int count) noexcept;
+
+    // A voice's two oscillators in one pass: sums[o] is sumShapedWave over
+    // oscillator o's copies 0..count-1 (0 where it is not heard), and then its
+    // phases move on as advancePhases moves them; bit for bit the same as
+    // those calls, oscillator by oscillator. The two oscillators' copies are
+    // read side by side, each phase loaded once for its read and its step.
+    void (*readShapedPair) (const std::array<UnisonRead, 2>& oscillators, int count,
+                            std::array<float, 2>& sums) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

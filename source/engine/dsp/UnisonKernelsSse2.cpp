@@ -82,8 +82,21 @@ void advanceCopies (UnisonPhases& phases, const UnisonPhases& increments, int co
     advancePhases (phases.data(), increments.data(), count);
 }
 
-constexpr UnisonKernels kernels{SimdLevel::sse2,  sumShapedWave,  sumClassicSine,
-                                sumClassicSquare, sumShapedPulse, advanceCopies};
+void readShapedPair (const std::array<UnisonRead, 2>& oscillators, int count, std::array<float, 2>& sums) noexcept
+{
+    for (size_t o = 0; o < 2; ++o)
+    {
+        const auto& osc = oscillators[o];
+        sums[o] = 0.0f;
+        if (osc.wave == nullptr)
+            continue;
+        sums[o] = sumShapedWave (*osc.wave, *osc.phases, count);
+        advanceCopies (*osc.phases, *osc.increments, count);
+    }
+}
+
+constexpr UnisonKernels kernels{SimdLevel::sse2, sumShapedWave, sumClassicSine, sumClassicSquare,
+                                sumShapedPulse,  advanceCopies, readShapedPair};
 } // namespace
 
 const UnisonKernels& getUnisonKernelsSse2() noexcept { return kernels; }

@@ -29,24 +29,30 @@ template <typename Lanes> struct UnisonWide
 
     static_assert (unisonCopiesMax % floatLanes == 0 && floatLanes == 2 * doubleLanes);
 
+    // The copies first..first+doubleLanes-1 for the read: lanes from `count`
+    // on 0, phases outside the turn wrapped (a restored or resting copy).
+    static D readable (D p, int first, int count) noexcept
+    {
+        alignas (64) static constexpr double laneIndex[] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
+        const auto live = D::load_aligned (laneIndex) + D ((double) first) < D ((double) count);
+        const auto read = xsimd::select (live, p, D (0.0));
+        if (xsimd::all ((read >= D (0.0)) & (read < D (turn))))
+            return read;
+
+        alignas (64) double wrapped[D::size];
+        read.store_aligned (wrapped);
+        for (auto& w : wrapped)
+            w = w >= 0.0 && w < turn ? w : wrapUnisonPhase (w);
+        return D::load_aligned (wrapped);
+    }
+
     // The copies first..first+doubleLanes-1 of `phases` in one register, read
     // in the turn (wrapped where they are not), and 0 from copy `count` on.
     // The phases are loaded as they lie: the advance stored them a register
     // at a time, so the load takes them straight from those stores.
     static D loadPhases (const UnisonPhases& phases, int first, int count) noexcept
     {
-        alignas (64) static constexpr double laneIndex[] = {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0};
-        const auto copy = D::load_aligned (laneIndex) + D ((double) first);
-        const auto p = xsimd::select (copy < D ((double) count), D::load_unaligned (phases.data() + first), D (0.0));
-        if (xsimd::all ((p >= D (0.0)) & (p < D (turn))))
-            return p;
-
-        // Rare: a phase left outside the turn (a restored or resting copy).
-        alignas (64) double wrapped[D::size];
-        p.store_aligned (wrapped);
-        for (auto& w : wrapped)
-            w = w >= 0.0 && w < turn ? w : wrapUnisonPhase (w);
-        return D::load_aligned (wrapped);
+        return readable (D::load_unaligned (phases.data() + first), first, count);
     }
 
     // Lanes 0..count-1 of v, the rest 0.
@@ -73,13 +79,16 @@ template <typename Lanes> struct UnisonWide
     }
 
     // The triangle 1 - 4 |frac (scale phase / 2 pi) - 1/2|, worked out in double
-    // as the scalar shape does (its corners sit exactly on the turn).
+    // as the scalar shape does (its corners sit exactly on the turn). The
+    // phases come in the turn, so at scale 1 z lies in [0, 1] and the floor
+    // may go: it is 0, or 1 at z = 1 where both forms give -1.
     static F triangles (D low, D high, double scale) noexcept
     {
         const auto triangle = [scale] (D phase)
         {
             const auto z = phase * D (scale / turn);
-            return D (1.0) - D (4.0) * xsimd::abs (z - xsimd::floor (z) - D (0.5));
+            const auto offCentre = scale == 1.0 ? z - D (0.5) : z - xsimd::floor (z) - D (0.5);
+            return D (1.0) - D (4.0) * xsimd::abs (offCentre);
         };
         return Lanes::toFloat (triangle (low), triangle (high));
     }
@@ -218,9 +227,63 @@ template <typename Lanes> struct UnisonWide
             step (i);
     }
 
+    // The copies first..first+doubleLanes-1 of `phases` moved on from `p`, as
+    // they were loaded: as advancePhases moves a whole register, or copy by
+    // copy where the register is the last, partly filled one.
+    static void advanceFrom (UnisonPhases& phases, const UnisonPhases& increments, D p, int first, int count) noexcept
+    {
+        if (first + doubleLanes > count)
+        {
+            for (int k = first; k < count; ++k)
+                phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]);
+            return;
+        }
+        const auto next = p + D::load_unaligned (increments.data() + first);
+        const auto inTurn = (p >= D (0.0)) & (p < D (turn)) & (next >= D (0.0)) & (next < D (1.5 * turn));
+        if (xsimd::all (inTurn))
+            xsimd::select (next >= D (turn), next - D (turn), next).store_unaligned (phases.data() + first);
+        else
+            for (int k = first; k < first + doubleLanes; ++k)
+                phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]);
+    }
+
+    // Both oscillators a register of copies at a time: each register's
+    // phases loaded once, read, then moved on. The two shapes are independent
+    // chains side by side, so one's sine and saturation wait while the
+    // other's work goes on.
+    static void readShapedPair (const std::array<UnisonRead, 2>& oscillators, int count,
+                                std::array<float, 2>& sums) noexcept
+    {
+        if (count <= baselineCopies)
+        {
+            getUnisonKernelsSse2().readShapedPair (oscillators, count, sums);
+            return;
+        }
+
+        F totals[2] = {F (0.0f), F (0.0f)};
+        for (int first = 0; first < count; first += floatLanes)
+            for (size_t o = 0; o < 2; ++o)
+            {
+                const auto& osc = oscillators[o];
+                if (osc.wave == nullptr)
+                    continue;
+                const auto low = D::load_unaligned (osc.phases->data() + first);
+                const auto high = D::load_unaligned (osc.phases->data() + first + doubleLanes);
+                auto v =
+                    shapedWave (*osc.wave, readable (low, first, count), readable (high, first + doubleLanes, count));
+                if (count - first < floatLanes)
+                    v = firstLanes (v, count - first);
+                totals[o] += v;
+                advanceFrom (*osc.phases, *osc.increments, low, first, count);
+                advanceFrom (*osc.phases, *osc.increments, high, first + doubleLanes, count);
+            }
+        for (size_t o = 0; o < 2; ++o)
+            sums[o] = oscillators[o].wave != nullptr ? Lanes::addAcross (totals[o]) : 0.0f;
+    }
+
     static constexpr UnisonKernels kernels (SimdLevel level) noexcept
     {
-        return {level, sumShapedWave, sumClassicSine, sumClassicSquare, sumShapedPulse, advancePhases};
+        return {level, sumShapedWave, sumClassicSine, sumClassicSquare, sumShapedPulse, advancePhases, readShapedPair};
     }
 };
 } // namespace

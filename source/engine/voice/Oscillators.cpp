@@ -79,6 +79,23 @@ int oscillatorCopyCount (int effectiveUnisonCount, int patchUnison) noexcept
     const auto n = effectiveUnisonCount > 0 ? effectiveUnisonCount : patchUnison;
     return juce::jlimit (1, corvessa::PadVoice::maxUnison, n);
 }
+
+// Every copy reads the same shape with the same controls: the shape is made
+// again only when they change.
+template <typename Memo>
+const corvessa::ShapedWave& memoisedShape (Memo& memo, int index, float a, float b, float c) noexcept
+{
+    if (memo.index != index || memo.a != a || memo.b != b || memo.c != c)
+        memo = {index, a, b, c, corvessa::makeShapedWave (index, a, b, c)};
+    return memo.wave;
+}
+
+// The copies' highest pitch in cycles a sample (the spread runs from the first
+// copy to the last).
+double topCopyCycles (const std::array<double, corvessa::PadVoice::maxUnison>& increments, int n) noexcept
+{
+    return std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) * (1.0 / corvessa::twoPi);
+}
 } // namespace
 
 float corvessa::PadEngine::renderClassicTambrelOscillator (PadVoice& voice, bool second, float, float, float pulseMod)
@@ -128,18 +145,12 @@ float corvessa::PadEngine::renderTambrelOscillator (PadVoice& voice, bool second
     // The copies' highest pitch in cycles a sample (the spread runs from the
     // first copy to the last): the soft saw's partials that would reach half
     // the sample rate there fade out in every copy.
-    const auto topCycles =
-        std::max (std::abs (increments[0]), std::abs (increments[(size_t) n - 1])) * (1.0 / corvessa::twoPi);
+    const auto topCycles = topCopyCycles (increments, n);
 
     if (!isPulse && !corvessa::EngineMath::reference)
     {
-        // Every copy reads the same shape with the same controls.
-        auto& memo = shapedWaveMemos[second ? 1 : 0];
-        const auto index = shapeIndex < 0 ? 4 : shapeIndex;
-        if (memo.index != index || memo.a != brightness || memo.b != warmthTone || memo.c != morphFlux)
-            memo = {index, brightness, warmthTone, morphFlux,
-                    corvessa::makeShapedWave (index, brightness, warmthTone, morphFlux)};
-        auto wave = memo.wave;
+        auto wave = memoisedShape (shapedWaveMemos[second ? 1 : 0], shapeIndex < 0 ? 4 : shapeIndex, brightness,
+                                   warmthTone, morphFlux);
         if (!corvessa::partialsClearOfFade (4.0 * topCycles))
             corvessa::fadeAdditivePartials (wave, topCycles);
         // The wide kernels read the unfaded shape; a shape with partials fading
@@ -188,4 +199,50 @@ float corvessa::PadEngine::renderTambrelOscillator (PadVoice& voice, bool second
 
     corvessa::advancePhases (phases.data(), increments.data(), n);
     return sum / std::sqrt ((float) n);
+}
+
+void corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness,
+                                             float warmthTone, float morphFlux, float pulseMod, float& o1, float& o2)
+{
+    const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
+    const auto read = [&] (bool second) -> float
+    { return renderTambrelOscillator (voice, second, 0.0f, 0.0f, brightness, warmthTone, morphFlux, pulseMod); };
+    const auto oneByOne = [&]
+    {
+        o1 = read1 ? read (false) : 0.0f;
+        o2 = read2 ? read (true) : 0.0f;
+    };
+
+    // The pulse glides its width copy by copy, and a shape with partials
+    // fading near half the sample rate is read copy by copy: those take the
+    // oscillators one at a time.
+    std::array<UnisonRead, 2> reads;
+    const bool wanted[] = {read1, read2};
+    for (size_t o = 0; o < 2; ++o)
+    {
+        if (!wanted[o])
+            continue;
+        const auto second = o == 1;
+        const auto shapeIndex =
+            corvessa::shapedIndexForWaveType (second ? currentPad.osc2WaveType : currentPad.waveType);
+        if (shapeIndex < 0 || corvessa::EngineMath::reference)
+            return oneByOne();
+        const auto& increments = second ? voice.phaseIncrements2 : voice.phaseIncrements1;
+        const auto& wave = memoisedShape (shapedWaveMemos[o], shapeIndex, brightness, warmthTone, morphFlux);
+        const auto topCycles = topCopyCycles (increments, n);
+        if (!corvessa::partialsClearOfFade (4.0 * topCycles))
+        {
+            auto faded = wave;
+            corvessa::fadeAdditivePartials (faded, topCycles);
+            if (faded.additiveKeep.faded)
+                return oneByOne();
+        }
+        reads[o] = {&wave, second ? &voice.oscPhases2 : &voice.oscPhases1, &increments};
+    }
+
+    std::array<float, 2> sums;
+    unisonKernels.readShapedPair (reads, n, sums);
+    const auto scale = std::sqrt ((float) n);
+    o1 = sums[0] / scale;
+    o2 = sums[1] / scale;
 }

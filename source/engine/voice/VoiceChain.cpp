@@ -915,12 +915,8 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         }
         else
         {
-            if (mix < 0.995f)
-                o1 = renderTambrelOscillator (voice, false, 0.0f, 0.0f, frame.brightness, frame.warmthTone,
-                                              frame.morphFlux, pulse);
-            if (mix > 0.005f)
-                o2 = renderTambrelOscillator (voice, true, 0.0f, 0.0f, frame.brightness, frame.warmthTone,
-                                              frame.morphFlux, pulse);
+            renderTambrelPair (voice, mix<0.995f, mix> 0.005f, frame.brightness, frame.warmthTone, frame.morphFlux,
+                               pulse, o1, o2);
         }
 
         g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
