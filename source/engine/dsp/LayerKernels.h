@@ -54,9 +54,13 @@ struct CoreLanes
 struct GranularLanes
 {
     int count = 0;
-    bool smears = false;                              // some voice smears
-    alignas (64) LayerLane<double> uA, uB, smearStep; // in cycles
-    alignas (64) LayerLane<float> windowAngle;        // grain A's window angle, 0..2pi
+    bool smears = false; // some voice smears
+    // Grain A's place in its window (0..1; grain B's is half a window on),
+    // each grain's start in its table and how far the drift moves both (in
+    // cycles), and the grains' length in cycles of the table: where each
+    // reads its table is worked out from these in the lanes.
+    alignas (64) LayerLane<double> clock, startA, startB, offset, size;
+    alignas (64) LayerLane<double> smearStep; // in cycles
     alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
 };
 

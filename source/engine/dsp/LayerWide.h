@@ -34,6 +34,11 @@ template <typename Lanes> struct LayerWide
 
     static F at (const LayerLane<float>& lane, int first) noexcept { return F::load_aligned (lane.data() + first); }
 
+    static D atDouble (const LayerLane<double>& lane, int first) noexcept
+    {
+        return D::load_aligned (lane.data() + first);
+    }
+
     static F clamp01 (F v) noexcept { return xsimd::min (xsimd::max (v, F (0.0f)), F (1.0f)); }
 
     // Lanes first..first+floatLanes-1 of v into values, as far as count.
@@ -187,16 +192,30 @@ template <typename Lanes> struct LayerWide
 
     static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
     {
-        const auto atDouble = [] (const LayerLane<double>& lane, int first, D& low, D& high)
+        const auto atHalves = [] (const LayerLane<double>& lane, int first, D& low, D& high)
         {
             low = D::load_aligned (lane.data() + first);
             high = D::load_aligned (lane.data() + first + doubleLanes);
+        };
+        // The fraction of x with its sign, as fmod (x, 1) gives it.
+        const auto wrapUnit = [] (D x) { return x - xsimd::trunc (x); };
+        // Where grain A and grain B read their tables, in cycles.
+        const auto place = [&] (int from, D& uA, D& uB)
+        {
+            const auto t = atDouble (in.clock, from), size = atDouble (in.size, from);
+            const auto offset = atDouble (in.offset, from);
+            const auto tB = wrapUnit (t + D (0.5));
+            uA = wrapUnit (t * size + atDouble (in.startA, from) + offset + D (1.0));
+            uB = wrapUnit (tB * size + atDouble (in.startB, from) - offset + D (1.0));
         };
         for (int first = 0; first < in.count; first += floatLanes)
         {
             // Grain B runs half a cycle behind A: its window is A's upside down.
             F windowSine, windowCosine;
-            Lanes::sinCos (at (in.windowAngle, first), windowSine, windowCosine);
+            const auto windowAngle =
+                Lanes::toFloat (D (turn) * D::load_aligned (in.clock.data() + first),
+                                D (turn) * D::load_aligned (in.clock.data() + first + doubleLanes));
+            Lanes::sinCos (windowAngle, windowSine, windowCosine);
             const auto windowA = F (0.5f) - F (0.5f) * windowCosine;
             const auto windowB = F (0.5f) + F (0.5f) * windowCosine;
             const auto sliceA = slice (at (in.positionA, first));
@@ -208,8 +227,8 @@ template <typename Lanes> struct LayerWide
                        F (0.92f);
             };
             D aLow, aHigh, bLow, bHigh;
-            atDouble (in.uA, first, aLow, aHigh);
-            atDouble (in.uB, first, bLow, bHigh);
+            place (first, aLow, bLow);
+            place (first + doubleLanes, aHigh, bHigh);
             auto value = grains (aLow, aHigh, bLow, bHigh);
 
             // Each grain smeared over a few neighbouring read positions.
@@ -218,7 +237,7 @@ template <typename Lanes> struct LayerWide
             if (in.smears && xsimd::any (smearing))
             {
                 D dLow, dHigh;
-                atDouble (in.smearStep, first, dLow, dHigh);
+                atHalves (in.smearStep, first, dLow, dHigh);
                 const auto later = grains (aLow + dLow, aHigh + dHigh, bLow + dLow, bHigh + dHigh);
                 const auto earlier = grains (aLow - dLow + D (1.0), aHigh - dHigh + D (1.0), bLow - dLow + D (1.0),
                                              bHigh - dHigh + D (1.0));
@@ -288,11 +307,6 @@ template <typename Lanes> struct LayerWide
             const auto shape = F (0.18f) + F (0.08f) * at (in.tilt, first) + F (0.06f) * at (in.glow, first);
             store (sum * at (in.amount, first) * at (in.follow, first) * shape, first, in.count, values);
         }
-    }
-
-    static D atDouble (const LayerLane<double>& lane, int first) noexcept
-    {
-        return D::load_aligned (lane.data() + first);
     }
 
     // The sine of a swaying angle as the one-by-one layers take it: of the

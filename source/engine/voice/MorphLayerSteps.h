@@ -215,6 +215,10 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
 
     step.silent = false;
     step.clock = t;
+    step.startA = grainStartA;
+    step.startB = grainStartB;
+    step.offset = offset;
+    step.size = size;
     step.tB = wrapUnit (t + 0.5);
     step.uA = wrapUnit (t * size + grainStartA + offset + 1.0);
     step.uB = wrapUnit (step.tB * size + grainStartB - offset + 1.0);
@@ -234,10 +238,13 @@ CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const Granula
     lanes.amount[k] = step.silent ? 0.0f : step.amount;
     if (step.silent)
         return;
-    lanes.uA[k] = step.uA;
-    lanes.uB[k] = step.uB;
+    // The lanes place the grains themselves (three wraps cost more one by one).
+    lanes.clock[k] = step.clock;
+    lanes.startA[k] = step.startA;
+    lanes.startB[k] = step.startB;
+    lanes.offset[k] = step.offset;
+    lanes.size[k] = step.size;
     lanes.smearStep[k] = step.smearStep;
-    lanes.windowAngle[k] = static_cast<float> (twoPi * step.clock);
     lanes.positionA[k] = step.positionA;
     lanes.positionB[k] = step.positionB;
     lanes.smear[k] = step.smear;
