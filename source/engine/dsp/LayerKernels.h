@@ -26,16 +26,21 @@ struct HarmonicLanes
 {
     static constexpr int maxPartials = 10;
 
-    int count = 0;    // voices filled in (lanes 0..count-1)
-    int partials = 0; // the most partials any of them reads
+    int count = 0; // voices filled in (lanes 0..count-1)
     // The first partial's angle and the step to the next, and the same for
     // the partials' slow motion (any size: the kernels fold them by whole turns).
     alignas (64) LayerLane<double> start, step, motionStart, motionStep;
+    // The layer's pitch in Hz and radians a sample, and 0.48 of the sample
+    // rate: the kernels count each voice's partials (fewer for high notes)
+    // and fade those that reach half the sample rate.
+    alignas (64) LayerLane<double> pitch, increment, partialsLimit;
     // Where the blend's two shifted sines are read (the phase plus and minus its shift).
-    alignas (64) LayerLane<float> up, down;
-    // Each partial's weight (0 past a voice's own count of partials).
+    alignas (64) LayerLane<float> up, down, amount, follow;
+    // Settings, kept while the voice's settings stay the same (generation):
+    // each partial's weight before any fade, and the motion, blend and level.
     alignas (64) std::array<LayerLane<float>, maxPartials> weights;
-    alignas (64) LayerLane<float> total, motionDepth, blend, depth, amount, level, follow;
+    alignas (64) LayerLane<float> motionDepth, blend, level;
+    std::array<unsigned, layerLanesMax> generation{}; // the settings' (0: none kept)
 };
 
 // The core's three reads of the morph bank: at the phase and, when the voice

@@ -14,6 +14,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvessa
@@ -37,6 +38,17 @@ template <typename Lanes> struct LayerWide
     static D atDouble (const LayerLane<double>& lane, int first) noexcept
     {
         return D::load_aligned (lane.data() + first);
+    }
+
+    // The share of a partial at `cycles` a sample that may sound: 1 up to 0.48,
+    // 0 from half the sample rate on, a smoothstep between (in double, as the
+    // voice-by-voice form takes it).
+    static D partialKeep (D cycles) noexcept
+    {
+        const auto c = xsimd::abs (cycles);
+        const auto t = (D (0.5) - c) * D (1.0 / 0.02);
+        const auto between = t * t * (D (3.0) - D (2.0) * t);
+        return xsimd::select (c <= D (0.48), D (1.0), xsimd::select (c < D (0.5), between, D (0.0)));
     }
 
     static F clamp01 (F v) noexcept { return xsimd::min (xsimd::max (v, F (0.0f)), F (1.0f)); }
@@ -85,16 +97,41 @@ template <typename Lanes> struct LayerWide
             Lanes::sinCos (withinHalfTurn (in.motionStart, first), m, mc);
             Lanes::sinCos (withinHalfTurn (in.motionStep, first), motionSine, motionCosine);
 
+            // Fewer partials for high notes, but always at least two, at most ten.
+            const auto countOf = [&] (int from)
+            {
+                const auto n =
+                    xsimd::trunc (atDouble (in.partialsLimit, from) / xsimd::max (atDouble (in.pitch, from), D (30.0)));
+                return xsimd::select (n < D (3.0), D (2.0), xsimd::min (n, D ((double) HarmonicLanes::maxPartials)));
+            };
+            const auto partials = Lanes::toFloat (countOf (first), countOf (first + doubleLanes));
+            const auto cyclesLow = atDouble (in.increment, first) * D (1.0 / turn);
+            const auto cyclesHigh = atDouble (in.increment, first + doubleLanes) * D (1.0 / turn);
+            // The partials that reach half the sample rate fade out; the
+            // weights' total stays, so the layer only loses what would alias.
+            const auto fading = xsimd::any (Lanes::toFloat (cyclesLow, cyclesHigh) * partials > F (0.479f));
+            const auto keepAt = [&] (double multiple)
+            {
+                return fading ? Lanes::toFloat (partialKeep (D (multiple) * cyclesLow),
+                                                partialKeep (D (multiple) * cyclesHigh))
+                              : F (1.0f);
+            };
+
             // Each partial's weight, moved gently by its own slow motion.
             const auto depth = at (in.motionDepth, first);
-            F sum (0.0f);
-            for (int i = 0; i < in.partials; ++i)
+            F sum (0.0f), total (0.0f);
+            alignas (64) float counts[F::size];
+            partials.store_aligned (counts);
+            const auto most = (int) *std::max_element (counts, counts + floatLanes);
+            for (int i = 0; i < most; ++i)
             {
-                sum += at (in.weights[(size_t) i], first) * s * (F (1.0f) + m * depth);
+                const auto within = F ((float) (i + 1)) <= partials;
+                const auto weight = xsimd::select (within, at (in.weights[(size_t) i], first), F (0.0f));
+                total += weight;
+                sum += weight * keepAt (i + 1.0) * s * (F (1.0f) + m * depth);
                 turnOn (s, c, stepSine, stepCosine);
                 turnOn (m, mc, motionSine, motionCosine);
             }
-            const auto total = at (in.total, first);
             auto value = sum / total;
 
             // The blend towards a softly saturated average with two shifted sines.
@@ -102,7 +139,7 @@ template <typename Lanes> struct LayerWide
             const auto blending = blend > F (silentBelow);
             if (xsimd::any (blending))
             {
-                const auto d = at (in.depth, first);
+                const auto d = F (0.14f) * keepAt (1.0);
                 const auto up = saturate ((d * Lanes::sin (at (in.up, first)) + value) * F (1.08f));
                 const auto down = saturate ((d * Lanes::sin (at (in.down, first)) + value) * F (1.08f));
                 value = xsimd::select (blending, value + ((up + value + down) / F (3.0f) - value) * blend, value);

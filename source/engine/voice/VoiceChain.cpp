@@ -1220,7 +1220,6 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
     {
         lanes.harmonic.count = count;
         kernels.readHarmonic (lanes.harmonic, harmonics);
-        lanes.harmonic.partials = 0;
     }
     if (anyGranular)
     {
