@@ -156,7 +156,6 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                     kernels.readCore (lanes->core, bank, coreLanes);
                     kernels.readHarmonic (lanes->harmonic, harmonicLanes);
                     kernels.readGranular (lanes->granular, bank, grainLanes);
-                    lanes->harmonic.partials = 0;
                     lanes->core.thickens = lanes->granular.smears = false;
 
                     // The scalar reads with the library's sines and tanh.

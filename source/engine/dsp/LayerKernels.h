@@ -26,16 +26,21 @@ struct HarmonicLanes
 {
     static constexpr int maxPartials = 10;
 
-    int count = 0;    // voices filled in (lanes 0..count-1)
-    int partials = 0; // the most partials any of them reads
+    int count = 0; // voices filled in (lanes 0..count-1)
     // The first partial's angle and the step to the next, and the same for
     // the partials' slow motion (any size: the kernels fold them by whole turns).
     alignas (64) LayerLane<double> start, step, motionStart, motionStep;
+    // The layer's pitch in Hz and radians a sample, and 0.48 of the sample
+    // rate: the kernels count each voice's partials (fewer for high notes)
+    // and fade those that reach half the sample rate.
+    alignas (64) LayerLane<double> pitch, increment, partialsLimit;
     // Where the blend's two shifted sines are read (the phase plus and minus its shift).
-    alignas (64) LayerLane<float> up, down;
-    // Each partial's weight (0 past a voice's own count of partials).
+    alignas (64) LayerLane<float> up, down, amount, follow;
+    // Settings, kept while the voice's settings stay the same (generation):
+    // each partial's weight before any fade, and the motion, blend and level.
     alignas (64) std::array<LayerLane<float>, maxPartials> weights;
-    alignas (64) LayerLane<float> total, motionDepth, blend, depth, amount, level, follow;
+    alignas (64) LayerLane<float> motionDepth, blend, level;
+    std::array<unsigned, layerLanesMax> generation{}; // the settings' (0: none kept)
 };
 
 // The core's three reads of the morph bank: at the phase and, when the voice
@@ -54,9 +59,13 @@ struct CoreLanes
 struct GranularLanes
 {
     int count = 0;
-    bool smears = false;                              // some voice smears
-    alignas (64) LayerLane<double> uA, uB, smearStep; // in cycles
-    alignas (64) LayerLane<float> windowAngle;        // grain A's window angle, 0..2pi
+    bool smears = false; // some voice smears
+    // Grain A's place in its window (0..1; grain B's is half a window on),
+    // each grain's start in its table and how far the drift moves both (in
+    // cycles), and the grains' length in cycles of the table: where each
+    // reads its table is worked out from these in the lanes.
+    alignas (64) LayerLane<double> clock, startA, startB, offset, size;
+    alignas (64) LayerLane<double> smearStep; // in cycles
     alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
 };
 

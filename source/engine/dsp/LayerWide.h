@@ -14,6 +14,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvessa
@@ -33,6 +34,22 @@ template <typename Lanes> struct LayerWide
     static_assert (layerLanesMax % floatLanes == 0 && floatLanes == 2 * doubleLanes);
 
     static F at (const LayerLane<float>& lane, int first) noexcept { return F::load_aligned (lane.data() + first); }
+
+    static D atDouble (const LayerLane<double>& lane, int first) noexcept
+    {
+        return D::load_aligned (lane.data() + first);
+    }
+
+    // The share of a partial at `cycles` a sample that may sound: 1 up to 0.48,
+    // 0 from half the sample rate on, a smoothstep between (in double, as the
+    // voice-by-voice form takes it).
+    static D partialKeep (D cycles) noexcept
+    {
+        const auto c = xsimd::abs (cycles);
+        const auto t = (D (0.5) - c) * D (1.0 / 0.02);
+        const auto between = t * t * (D (3.0) - D (2.0) * t);
+        return xsimd::select (c <= D (0.48), D (1.0), xsimd::select (c < D (0.5), between, D (0.0)));
+    }
 
     static F clamp01 (F v) noexcept { return xsimd::min (xsimd::max (v, F (0.0f)), F (1.0f)); }
 
@@ -80,16 +97,41 @@ template <typename Lanes> struct LayerWide
             Lanes::sinCos (withinHalfTurn (in.motionStart, first), m, mc);
             Lanes::sinCos (withinHalfTurn (in.motionStep, first), motionSine, motionCosine);
 
+            // Fewer partials for high notes, but always at least two, at most ten.
+            const auto countOf = [&] (int from)
+            {
+                const auto n =
+                    xsimd::trunc (atDouble (in.partialsLimit, from) / xsimd::max (atDouble (in.pitch, from), D (30.0)));
+                return xsimd::select (n < D (3.0), D (2.0), xsimd::min (n, D ((double) HarmonicLanes::maxPartials)));
+            };
+            const auto partials = Lanes::toFloat (countOf (first), countOf (first + doubleLanes));
+            const auto cyclesLow = atDouble (in.increment, first) * D (1.0 / turn);
+            const auto cyclesHigh = atDouble (in.increment, first + doubleLanes) * D (1.0 / turn);
+            // The partials that reach half the sample rate fade out; the
+            // weights' total stays, so the layer only loses what would alias.
+            const auto fading = xsimd::any (Lanes::toFloat (cyclesLow, cyclesHigh) * partials > F (0.479f));
+            const auto keepAt = [&] (double multiple)
+            {
+                return fading ? Lanes::toFloat (partialKeep (D (multiple) * cyclesLow),
+                                                partialKeep (D (multiple) * cyclesHigh))
+                              : F (1.0f);
+            };
+
             // Each partial's weight, moved gently by its own slow motion.
             const auto depth = at (in.motionDepth, first);
-            F sum (0.0f);
-            for (int i = 0; i < in.partials; ++i)
+            F sum (0.0f), total (0.0f);
+            alignas (64) float counts[F::size];
+            partials.store_aligned (counts);
+            const auto most = (int) *std::max_element (counts, counts + floatLanes);
+            for (int i = 0; i < most; ++i)
             {
-                sum += at (in.weights[(size_t) i], first) * s * (F (1.0f) + m * depth);
+                const auto within = F ((float) (i + 1)) <= partials;
+                const auto weight = xsimd::select (within, at (in.weights[(size_t) i], first), F (0.0f));
+                total += weight;
+                sum += weight * keepAt (i + 1.0) * s * (F (1.0f) + m * depth);
                 turnOn (s, c, stepSine, stepCosine);
                 turnOn (m, mc, motionSine, motionCosine);
             }
-            const auto total = at (in.total, first);
             auto value = sum / total;
 
             // The blend towards a softly saturated average with two shifted sines.
@@ -97,7 +139,7 @@ template <typename Lanes> struct LayerWide
             const auto blending = blend > F (silentBelow);
             if (xsimd::any (blending))
             {
-                const auto d = at (in.depth, first);
+                const auto d = F (0.14f) * keepAt (1.0);
                 const auto up = saturate ((d * Lanes::sin (at (in.up, first)) + value) * F (1.08f));
                 const auto down = saturate ((d * Lanes::sin (at (in.down, first)) + value) * F (1.08f));
                 value = xsimd::select (blending, value + ((up + value + down) / F (3.0f) - value) * blend, value);
@@ -187,16 +229,30 @@ template <typename Lanes> struct LayerWide
 
     static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
     {
-        const auto atDouble = [] (const LayerLane<double>& lane, int first, D& low, D& high)
+        const auto atHalves = [] (const LayerLane<double>& lane, int first, D& low, D& high)
         {
             low = D::load_aligned (lane.data() + first);
             high = D::load_aligned (lane.data() + first + doubleLanes);
+        };
+        // The fraction of x with its sign, as fmod (x, 1) gives it.
+        const auto wrapUnit = [] (D x) { return x - xsimd::trunc (x); };
+        // Where grain A and grain B read their tables, in cycles.
+        const auto place = [&] (int from, D& uA, D& uB)
+        {
+            const auto t = atDouble (in.clock, from), size = atDouble (in.size, from);
+            const auto offset = atDouble (in.offset, from);
+            const auto tB = wrapUnit (t + D (0.5));
+            uA = wrapUnit (t * size + atDouble (in.startA, from) + offset + D (1.0));
+            uB = wrapUnit (tB * size + atDouble (in.startB, from) - offset + D (1.0));
         };
         for (int first = 0; first < in.count; first += floatLanes)
         {
             // Grain B runs half a cycle behind A: its window is A's upside down.
             F windowSine, windowCosine;
-            Lanes::sinCos (at (in.windowAngle, first), windowSine, windowCosine);
+            const auto windowAngle =
+                Lanes::toFloat (D (turn) * D::load_aligned (in.clock.data() + first),
+                                D (turn) * D::load_aligned (in.clock.data() + first + doubleLanes));
+            Lanes::sinCos (windowAngle, windowSine, windowCosine);
             const auto windowA = F (0.5f) - F (0.5f) * windowCosine;
             const auto windowB = F (0.5f) + F (0.5f) * windowCosine;
             const auto sliceA = slice (at (in.positionA, first));
@@ -208,8 +264,8 @@ template <typename Lanes> struct LayerWide
                        F (0.92f);
             };
             D aLow, aHigh, bLow, bHigh;
-            atDouble (in.uA, first, aLow, aHigh);
-            atDouble (in.uB, first, bLow, bHigh);
+            place (first, aLow, bLow);
+            place (first + doubleLanes, aHigh, bHigh);
             auto value = grains (aLow, aHigh, bLow, bHigh);
 
             // Each grain smeared over a few neighbouring read positions.
@@ -218,7 +274,7 @@ template <typename Lanes> struct LayerWide
             if (in.smears && xsimd::any (smearing))
             {
                 D dLow, dHigh;
-                atDouble (in.smearStep, first, dLow, dHigh);
+                atHalves (in.smearStep, first, dLow, dHigh);
                 const auto later = grains (aLow + dLow, aHigh + dHigh, bLow + dLow, bHigh + dHigh);
                 const auto earlier = grains (aLow - dLow + D (1.0), aHigh - dHigh + D (1.0), bLow - dLow + D (1.0),
                                              bHigh - dHigh + D (1.0));
@@ -288,11 +344,6 @@ template <typename Lanes> struct LayerWide
             const auto shape = F (0.18f) + F (0.08f) * at (in.tilt, first) + F (0.06f) * at (in.glow, first);
             store (sum * at (in.amount, first) * at (in.follow, first) * shape, first, in.count, values);
         }
-    }
-
-    static D atDouble (const LayerLane<double>& lane, int first) noexcept
-    {
-        return D::load_aligned (lane.data() + first);
     }
 
     // The sine of a swaying angle as the one-by-one layers take it: of the

@@ -43,13 +43,25 @@ inline double radiansPerSample (double hertz, const MorphLayerVoice& voice) noex
 
 // The first angles and the steps of the harmonic read's two sine series: the
 // partials' (start, step) and their motions' (start, step).
+inline void harmonicSeriesAngles (float x, double phase, double auraMotion, float randomPhaseOffset, float variationC,
+                                  double (&angles)[4]) noexcept
+{
+    const double partialStep = 0.04 * x + phase, motionStep = 0.73 + 0.05 * auraMotion;
+    angles[0] = partialStep + (0.18 * x + 0.6 * variationC);
+    angles[1] = partialStep;
+    angles[2] = motionStep + (0.25 * auraMotion + 1.2 * randomPhaseOffset);
+    angles[3] = motionStep;
+}
+
 inline void harmonicSeriesAngles (const HarmonicStep& step, double (&angles)[4]) noexcept
 {
-    const double partialStep = 0.04 * step.x + step.phase, motionStep = 0.73 + 0.05 * step.auraMotion;
-    angles[0] = partialStep + (0.18 * step.x + 0.6 * step.variationC);
-    angles[1] = partialStep;
-    angles[2] = motionStep + (0.25 * step.auraMotion + 1.2 * step.randomPhaseOffset);
-    angles[3] = motionStep;
+    harmonicSeriesAngles (step.x, step.phase, step.auraMotion, step.randomPhaseOffset, step.variationC, angles);
+}
+
+// How far either side of the harmonic phase the blend's two sines are read.
+inline double harmonicBlendShift (float x, const MorphLayerSettings& s, const MorphLayerVoice& voice) noexcept
+{
+    return 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
 }
 
 CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
@@ -141,38 +153,12 @@ CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s,
     step.variationC = voice.variationC;
     step.motionDepth = s.harmonicMotionDepth;
     step.blend = s.harmonicBlend;
-    step.shift = 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
+    step.shift = harmonicBlendShift (x, s, voice);
     step.depth = 0.14f * fundamentalKeep;
     step.amount = amount;
     step.level = s.harmonicLevel;
     step.follow = s.harmonicFollower * voice.auraFollower + 0.2f;
     return step;
-}
-
-// What the harmonic lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (HarmonicLanes& lanes, size_t k, const HarmonicStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    double angles[4];
-    harmonicSeriesAngles (step, angles);
-    lanes.start[k] = angles[0];
-    lanes.step[k] = angles[1];
-    lanes.motionStart[k] = angles[2];
-    lanes.motionStep[k] = angles[3];
-    lanes.up[k] = static_cast<float> (step.phase + step.shift);
-    lanes.down[k] = static_cast<float> (step.phase - step.shift);
-    lanes.partials = std::max (lanes.partials, step.partials);
-    for (int i = 1; i <= HarmonicLanes::maxPartials; ++i)
-        lanes.weights[static_cast<size_t> (i - 1)][k] =
-            i <= step.partials ? step.weights[static_cast<size_t> (i)] : 0.0f;
-    lanes.total[k] = step.total;
-    lanes.motionDepth[k] = step.motionDepth;
-    lanes.blend[k] = step.blend;
-    lanes.depth[k] = step.depth;
-    lanes.level[k] = step.level;
-    lanes.follow[k] = step.follow;
 }
 
 CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
@@ -215,6 +201,10 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
 
     step.silent = false;
     step.clock = t;
+    step.startA = grainStartA;
+    step.startB = grainStartB;
+    step.offset = offset;
+    step.size = size;
     step.tB = wrapUnit (t + 0.5);
     step.uA = wrapUnit (t * size + grainStartA + offset + 1.0);
     step.uB = wrapUnit (step.tB * size + grainStartB - offset + 1.0);
@@ -234,10 +224,13 @@ CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const Granula
     lanes.amount[k] = step.silent ? 0.0f : step.amount;
     if (step.silent)
         return;
-    lanes.uA[k] = step.uA;
-    lanes.uB[k] = step.uB;
+    // The lanes place the grains themselves (three wraps cost more one by one).
+    lanes.clock[k] = step.clock;
+    lanes.startA[k] = step.startA;
+    lanes.startB[k] = step.startB;
+    lanes.offset[k] = step.offset;
+    lanes.size[k] = step.size;
     lanes.smearStep[k] = step.smearStep;
-    lanes.windowAngle[k] = static_cast<float> (twoPi * step.clock);
     lanes.positionA[k] = step.positionA;
     lanes.positionB[k] = step.positionB;
     lanes.smear[k] = step.smear;
@@ -359,12 +352,51 @@ CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane
                          layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
+// The harmonic layer's phase moves on here; the lanes count its partials,
+// fade those at the top and total their weights (each a chain of a division
+// and branches, cheaper for all voices at once).
 CORVESSA_FAST_INLINE void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
                                                       const MorphLayerVoice& voice, double& harmonicPhase,
                                                       double auraMotion) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane),
-                         layerSteps::makeHarmonicStep (s, voice, harmonicPhase, auraMotion));
+    const auto k = static_cast<size_t> (lane);
+    const float amount = s.harmonicAmount;
+    if (s.frame.classic || amount <= morphLayerThreshold)
+    {
+        lanes.amount[k] = 0.0f;
+        return;
+    }
+
+    const float x = voice.driftScaled;
+    const double pitch = s.harmonicPitch * voice.currentFrequency;
+    const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
+    const double increment = layerSteps::radiansPerSample (pitch, voice) * drift;
+    const double phase = advancePhase (harmonicPhase, increment);
+
+    if (s.generation == 0 || lanes.generation[k] != s.generation)
+    {
+        lanes.generation[k] = s.generation;
+        for (size_t i = 0; i < HarmonicLanes::maxPartials; ++i)
+            lanes.weights[i][k] = s.harmonicWeights[i + 1];
+        lanes.motionDepth[k] = s.harmonicMotionDepth;
+        lanes.blend[k] = s.harmonicBlend;
+        lanes.level[k] = s.harmonicLevel;
+    }
+
+    double angles[4];
+    layerSteps::harmonicSeriesAngles (x, phase, auraMotion, voice.randomPhaseOffset, voice.variationC, angles);
+    lanes.start[k] = angles[0];
+    lanes.step[k] = angles[1];
+    lanes.motionStart[k] = angles[2];
+    lanes.motionStep[k] = angles[3];
+    const double shift = layerSteps::harmonicBlendShift (x, s, voice);
+    lanes.up[k] = static_cast<float> (phase + shift);
+    lanes.down[k] = static_cast<float> (phase - shift);
+    lanes.pitch[k] = pitch;
+    lanes.increment[k] = increment;
+    lanes.partialsLimit[k] = 0.48 * voice.sampleRate;
+    lanes.amount[k] = amount;
+    lanes.follow[k] = s.harmonicFollower * voice.auraFollower + 0.2f;
 }
 
 CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,

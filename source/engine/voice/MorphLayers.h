@@ -354,6 +354,8 @@ struct GranularStep
     double clock = 0.0, tB = 0.0;             // grain A's and grain B's place in their windows, 0..1
     double uA = 0.0, uB = 0.0;                // where each grain reads its table, in cycles 0..1
     double smearStep = 0.0;                   // how far the smearing reads are either side, in cycles
+    double startA = 0.0, startB = 0.0;        // the grains' starts in their tables, in cycles
+    double offset = 0.0, size = 0.0;          // the drift's move of both starts, and the grains' length
     float positionA = 0.0f, positionB = 0.0f; // the grains' bank positions
     float smear = 0.0f, amount = 0.0f, level = 0.0f, follow = 0.0f;
 };

@@ -1216,7 +1216,6 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
     {
         lanes.harmonic.count = count;
         kernels.readHarmonic (lanes.harmonic, harmonics);
-        lanes.harmonic.partials = 0;
     }
     if (anyGranular)
     {
