@@ -25,6 +25,7 @@ namespace corvessa
 {
 
 struct EffectVoiceSources;
+struct WaitingOscillatorPair;
 
 // Multiplies every channel from `start` on by a linear ramp that starts at
 // `from` and moves by `step` per sample.
@@ -69,6 +70,7 @@ public:
     const LayerKernels& getLayerKernels() const noexcept { return layerKernels; }
     const TailKernels& getTailKernels() const noexcept { return tailKernels; }
     const EngineKernels& getEngineKernels() const noexcept { return engineKernels; }
+    const UnisonKernels& getUnisonCopyKernels() const noexcept { return unisonKernels; }
 
     //==============================================================================
     // Notes and rendering
@@ -128,8 +130,10 @@ public:
     // Both shaped oscillators of a voice, each where `read1` / `read2` asks
     // for it (0 for one not read): o1 and o2 as renderTambrelOscillator gives
     // them, their copies side by side in one pass where the shapes allow.
-    void renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness, float warmthTone,
-                            float morphFlux, float pulseMod, float& o1, float& o2);
+    // With `waiting`, such a pass is left there instead (o1 and o2 are then
+    // 0) and true is returned.
+    bool renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness, float warmthTone,
+                            float morphFlux, float pulseMod, float& o1, float& o2, WaitingOscillatorPair* waiting);
 
     // Voice rendering: renderPadVoices builds a VoiceRenderCall once per call;
     // every active voice then runs, per sample, its modulation, glide and

@@ -79,16 +79,13 @@ template <typename Lanes> struct UnisonWide
     }
 
     // The triangle 1 - 4 |frac (scale phase / 2 pi) - 1/2|, worked out in double
-    // as the scalar shape does (its corners sit exactly on the turn). The
-    // phases come in the turn, so at scale 1 z lies in [0, 1] and the floor
-    // may go: it is 0, or 1 at z = 1 where both forms give -1.
+    // as the scalar shape does (its corners sit exactly on the turn).
     static F triangles (D low, D high, double scale) noexcept
     {
         const auto triangle = [scale] (D phase)
         {
             const auto z = phase * D (scale / turn);
-            const auto offCentre = scale == 1.0 ? z - D (0.5) : z - xsimd::floor (z) - D (0.5);
-            return D (1.0) - D (4.0) * xsimd::abs (offCentre);
+            return D (1.0) - D (4.0) * xsimd::abs (z - xsimd::floor (z) - D (0.5));
         };
         return Lanes::toFloat (triangle (low), triangle (high));
     }

@@ -1,5 +1,6 @@
 #include "Oscillators.h"
 #include "OscillatorLanes.h"
+#include "VoiceChain.h"
 #include "engine/PadEngine.h"
 #include "engine/dsp/FastMath.h"
 
@@ -201,8 +202,9 @@ float corvessa::PadEngine::renderTambrelOscillator (PadVoice& voice, bool second
     return sum / std::sqrt ((float) n);
 }
 
-void corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness,
-                                             float warmthTone, float morphFlux, float pulseMod, float& o1, float& o2)
+bool corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool read2, float brightness,
+                                             float warmthTone, float morphFlux, float pulseMod, float& o1, float& o2,
+                                             WaitingOscillatorPair* waiting)
 {
     const auto n = oscillatorCopyCount (effectiveUnisonCount, currentPad.unisonVoices);
     const auto read = [&] (bool second) -> float
@@ -211,6 +213,7 @@ void corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool r
     {
         o1 = read1 ? read (false) : 0.0f;
         o2 = read2 ? read (true) : 0.0f;
+        return false;
     };
 
     // The pulse glides its width copy by copy, and a shape with partials
@@ -238,6 +241,19 @@ void corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool r
                 return oneByOne();
         }
         reads[o] = {&wave, second ? &voice.oscPhases2 : &voice.oscPhases1, &increments};
+        if (waiting != nullptr)
+        {
+            waiting->waves[o] = wave;
+            reads[o].wave = &waiting->waves[o];
+        }
+    }
+
+    o1 = o2 = 0.0f;
+    if (waiting != nullptr)
+    {
+        waiting->reads = reads;
+        waiting->copies = n;
+        return true;
     }
 
     std::array<float, 2> sums;
@@ -245,4 +261,5 @@ void corvessa::PadEngine::renderTambrelPair (PadVoice& voice, bool read1, bool r
     const auto scale = std::sqrt ((float) n);
     o1 = sums[0] / scale;
     o2 = sums[1] / scale;
+    return false;
 }

@@ -892,6 +892,7 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
 
     // Source: the oscillator pair (or the saver sine), shaped by the engines.
     EngineGenerators g;
+    parts.oscillatorsWaiting = false;
     if (chain.saver)
     {
         g.s = stepSaverSine (voice, chain, f);
@@ -915,8 +916,14 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
         }
         else
         {
-            renderTambrelPair (voice, mix<0.995f, mix> 0.005f, frame.brightness, frame.warmthTone, frame.morphFlux,
-                               pulse, o1, o2);
+            // With the engines waiting, the pair's copies wait as well, to be
+            // read side by side with the other voices' (readWaitingOscillators).
+            const auto read1 = mix<0.995f, read2 = mix> 0.005f;
+            const auto pairWaits = filterLater && call.enginesLater && parts.engines != nullptr;
+            parts.oscillatorsWaiting =
+                renderTambrelPair (voice, read1, read2, frame.brightness, frame.warmthTone, frame.morphFlux, pulse, o1,
+                                   o2, pairWaits ? &parts.oscillators : nullptr);
+            parts.oscillators.mix = mix;
         }
 
         g.s = (o2 * mix + (1.0f - mix) * o1) * 0.85f;
@@ -1089,6 +1096,23 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
                          VoiceSampleParts& parts) noexcept
 {
     return finishVoice (voice, chain, frame, parts);
+}
+
+void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
+                             EngineLanes& lanes) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        auto& part = parts[k];
+        if (!part.oscillatorsWaiting)
+            continue;
+        auto& pair = part.oscillators;
+        std::array<float, 2> sums;
+        kernels.readShapedPair (pair.reads, pair.copies, sums);
+        const auto scale = std::sqrt ((float) pair.copies);
+        const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
+        lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
+    }
 }
 
 void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,

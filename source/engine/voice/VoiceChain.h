@@ -6,6 +6,7 @@
 #include "engine/EffectMath.h"
 #include "engine/dsp/EngineKernels.h"
 #include "engine/dsp/TailKernels.h"
+#include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
 #include "engine/modulation/ModulationRoutes.h"
 
@@ -223,6 +224,18 @@ struct TailStep
 // level, the onset ramp and the DC blocker). The aura's, the glow's, the
 // core's, the harmonic and the granular layer's reads may wait here, so that the reads of several voices are taken side
 // by side before the voices finish their samples (finishVoiceSample).
+// A voice's shaped oscillator pair as it waits to be read side by side with
+// the other voices': the shapes (copied, so that every voice keeps its own),
+// the reads pointing at them and at the voice's phases, the copies and the
+// pair's mix.
+struct WaitingOscillatorPair
+{
+    std::array<ShapedWave, 2> waves;
+    std::array<UnisonRead, 2> reads;
+    int copies = 1;
+    float mix = 0.0f;
+};
+
 struct VoiceSampleParts
 {
     bool removed = false;                   // freed early this sample: it adds nothing
@@ -232,6 +245,9 @@ struct VoiceSampleParts
     WaitingFilterSection* filter = nullptr; // where it waits (given to voices begun side by side)
     bool enginesWaiting = false;            // the engines' sines and mix wait too (then fill filter->input)
     EngineLanes* engines = nullptr;         // where they wait, in lane `lane` (given to voices begun side by side)
+    bool oscillatorsWaiting = false;        // with the engines, the oscillator pair's read waits too (then fills
+                                            // engines->source)
+    WaitingOscillatorPair oscillators;      // how it waits
     float wobble = 1.0f, breathing = 1.0f;
     float ampEnvelope = 0.0f;
     float tails = 0.0f; // 0.82 shimmer + sub + 0.68 texture noise
@@ -279,6 +295,12 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
 // settings. Before those voices' layers are read or changed elsewhere (and at
 // the end of each render call) this must run.
 void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept;
+
+// Reads the waiting oscillator pairs of `count` voices' parts with
+// `kernels`, moves their copies on, and puts each one's source in its lane of
+// `lanes` (before mixWaitingEngines mixes them).
+void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
+                             EngineLanes& lanes) noexcept;
 
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
 // `lanes`) in one call of `kernels`, and hands each waiting part's filter

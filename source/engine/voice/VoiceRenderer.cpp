@@ -342,6 +342,8 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
         if (call.layersLater)
             readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels(), running.lanes);
         if (call.enginesLater)
+            readWaitingOscillators (running.parts.data(), numBegun, engine.getUnisonCopyKernels(), running.engineLanes);
+        if (call.enginesLater)
             mixWaitingEngines (running.parts.data(), numBegun, engine.getEngineKernels(), running.engineLanes,
                                call.chain.engineShares);
         if (call.filterLater)
