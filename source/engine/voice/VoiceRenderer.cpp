@@ -342,6 +342,9 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
         if (call.layersLater)
             readWaitingLayers (running.parts.data(), numBegun, engine.getLayerKernels(), running.lanes);
         if (call.enginesLater)
+            stepWaitingEngineSines (running.begun.data(), running.parts.data(), numBegun, engine.getEngineKernels(),
+                                    running.engineLanes, call.chain);
+        if (call.enginesLater)
             mixWaitingEngines (running.parts.data(), numBegun, engine.getEngineKernels(), running.engineLanes,
                                call.chain.engineShares);
         if (call.filterLater)
