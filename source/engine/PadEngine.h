@@ -162,8 +162,9 @@ public:
 
     // Noise generators: shared white and pink voice noise from noiseState;
     // a panic reseeds all five generator states, prepare the three RND ones.
-    float getNextWhiteNoiseSample() noexcept;
-    float getNextPinkNoiseSample() noexcept;
+    // Inline: every voice draws them each sample, in the begin pass's loop.
+    float getNextWhiteNoiseSample() noexcept { return nextBipolar (noiseState); }
+    float getNextPinkNoiseSample() noexcept { return nextPinkNoise (noiseState, pinkState); }
     void reseedNoiseGenerators();
     void reseedRandomSources();
 

@@ -1,7 +1,8 @@
 // The voices' engines mixed side by side at every instruction-set level this
 // machine runs, against the one-lane form with the library's sines; the
-// engines' shares against the engines themselves; and the pass that hands the
-// waiting voices their filter inputs.
+// engines' shares against the engines themselves; the sines' pitch factors
+// against the library's exp2; and the passes that move the waiting voices'
+// sines on and hand them their filter inputs.
 #include "engine/dsp/EngineKernels.h"
 #include "ScopedSimdLevel.h"
 #include "engine/voice/MorphBank.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // This file's own names, apart from those of the test files compiled in one batch with it.
@@ -139,6 +141,102 @@ TEST (EngineKernels, WaitingVoicesGetTheirOwnFilterInput)
                 const auto expected = parts[(size_t) v].enginesWaiting ? mixEngineLane (lanes, table, v) : -7.0f;
                 EXPECT_NEAR (filters[(size_t) v].input, expected, 2.0e-6f)
                     << getSimdLevelName (level) << ", voice " << v << " of " << voices;
+            }
+        }
+}
+
+// The pitch factors of the inharmonic and detuned sines at every level: the
+// library's exp2 or the correctly rounded value it is one unit off at times
+// (0x1.c671d6p-16 is such an argument), across the exponents the engines
+// take, and nothing written past the next whole eight.
+TEST (EngineKernels, Exp2KeepsToTheLibraryAtEveryLevel)
+{
+    constexpr float sentinel = -3.0f;
+    for (const auto level : test::supportedSimdLevels())
+        for (const int count : voiceCounts)
+        {
+            alignas (64) float x[2 * engineLanesMax] = {};
+            alignas (64) float out[2 * engineLanesMax];
+            std::fill (std::begin (out), std::end (out), sentinel);
+            for (int i = 0; i < count; ++i)
+                x[i] = i == 0 ? 0x1.c671d6p-16f : (i % 3 == 0 ? 0.0f : 0.83f * std::sin (0.7f * (float) i));
+
+            getEngineKernels (level).exp2Of (x, out, count);
+
+            const auto where = std::string (getSimdLevelName (level)) + ", " + std::to_string (count) + " lanes";
+            for (int i = 0; i < count; ++i)
+            {
+                const auto library = std::exp2 (x[i]);
+                const auto rounded = (float) std::exp2 ((double) x[i]);
+                EXPECT_TRUE (out[i] == library || out[i] == rounded) << where << ", lane " << i << ": " << out[i];
+            }
+            for (int i = (count + 7) / 8 * 8; i < 2 * engineLanesMax; ++i)
+                EXPECT_EQ (out[i], sentinel) << where << ", lane " << i;
+        }
+}
+
+// The pass over a sample's voices moves each waiting voice's inharmonic and
+// detuned sines on by its own lane's powers (a sine that does not step this
+// sample stands, with level 0) and gives the lanes the new phases; a voice
+// freed this sample is left alone, wherever it sits among the others.
+TEST (EngineKernels, WaitingVoicesStepTheirOwnSines)
+{
+    VoiceChainCall chain;
+    chain.radiansPerHz = 2.0 * juce::MathConstants<double>::pi / 48000.0;
+    chain.inharmonicLevel = 0.3f;
+    chain.detunedLevel = 0.2f;
+    constexpr size_t m1 = LayerPhaseSlot::inharmonic1, m3 = LayerPhaseSlot::inharmonic3, u = LayerPhaseSlot::detuned;
+
+    for (const auto level : test::supportedSimdLevels())
+        for (const int count : voiceCounts)
+        {
+            EngineLanes lanes;
+            std::vector<PadVoice> voices ((size_t) count);
+            std::vector<PadVoice*> pointers;
+            std::vector<VoiceSampleParts> parts ((size_t) count);
+            for (int v = 0; v < count; ++v)
+            {
+                auto& voice = voices[(size_t) v];
+                pointers.push_back (&voice);
+                voice.currentFrequency = 110.0 * (1.0 + v);
+                voice.randomWalks[RandomWalkSlot::firstValue] = 0.1f * (float) (v % 5) - 0.2f;
+                voice.randomWalks[RandomWalkSlot::secondValue] = -0.05f * (float) (v % 3);
+                for (auto slot = m1; slot <= u; ++slot)
+                    voice.layerPhases[slot] = 0.5 + 0.1 * (double) v;
+                lanes.stepExponents[v] = 0.05f * (float) (v % 9) - 0.2f;
+                lanes.stepExponents[engineLanesMax + v] = 0.004f * (float) (v % 4);
+                lanes.stepsInharmonic[v] = v % 4 != 1;
+                lanes.stepsDetuned[v] = v % 4 != 2;
+                parts[(size_t) v].lane = v;
+                parts[(size_t) v].enginesWaiting = v % 7 != 6;
+            }
+
+            stepWaitingEngineSines (pointers.data(), parts.data(), count, getEngineKernels (level), lanes, chain);
+
+            for (int v = 0; v < count; ++v)
+            {
+                const auto where = std::string (getSimdLevelName (level)) + ", voice " + std::to_string (v) + " of " +
+                                   std::to_string (count);
+                const auto& phases = voices[(size_t) v].layerPhases;
+                const auto start = 0.5 + 0.1 * (double) v;
+                const auto waiting = parts[(size_t) v].enginesWaiting;
+                const auto frequencyStep = voices[(size_t) v].currentFrequency * chain.radiansPerHz;
+                const auto inharmonic = waiting && lanes.stepsInharmonic[v];
+                const auto detuned = waiting && lanes.stepsDetuned[v];
+                EXPECT_NEAR (phases[m1] - start, inharmonic ? std::exp2 (lanes.stepExponents[v]) * frequencyStep : 0.0,
+                             1.0e-12)
+                    << where;
+                EXPECT_EQ (phases[m3] > start, inharmonic) << where;
+                EXPECT_NEAR (phases[u] - start,
+                             detuned ? std::exp2 (lanes.stepExponents[engineLanesMax + v]) * frequencyStep : 0.0,
+                             1.0e-12)
+                    << where;
+                if (!waiting)
+                    continue;
+                EXPECT_EQ (lanes.phases[EngineSine::inharmonic3][v], phases[m3]) << where;
+                EXPECT_EQ (lanes.phases[EngineSine::detuned][v], phases[u]) << where;
+                EXPECT_EQ (lanes.sineLevels[EngineSine::inharmonic1][v] > 0.0f, inharmonic) << where;
+                EXPECT_EQ (lanes.sineLevels[EngineSine::detuned][v], detuned ? chain.detunedLevel : 0.0f) << where;
             }
         }
 }

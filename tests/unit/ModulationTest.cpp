@@ -636,6 +636,75 @@ TEST (VoiceRoutes, RebuildingOnlyTheReachedTargetsGivesTheWholeRecord)
     }
 }
 
+// Off the reference path the routes that read only the sources every voice
+// shares are summed once per sample. Voice after voice, sample after sample,
+// each record must still be the one the whole list gives: a coarse pitch on
+// an LFO with its fine pitch on the velocity, an aggregate fed from both
+// kinds, an aggregate fed by shared routes alone, a target reached by both.
+TEST (VoiceRoutes, SharedRoutesGiveEveryVoiceItsWholeRecord)
+{
+    using namespace matrixSource;
+    const struct
+    {
+        int source, target;
+        float amount;
+    } routes[] = {
+        {lfo1, matrixTarget::osc1Coarse, 0.4f},
+        {velocity, matrixTarget::osc1Fine, 0.6f},
+        {lfo2, matrixTarget::halvane, 0.5f},
+        {ampEnvelope, matrixTarget::air, -0.7f},
+        {rnd1, matrixTarget::tone, 0.8f},
+        {macroHue, matrixTarget::warmth, 0.3f},
+        {lfo3, matrixTarget::cutoff, 0.6f},
+        {brightnessEnvelope, matrixTarget::cutoff, 0.5f},
+        {organicDrift, matrixTarget::oscMix, -0.9f},
+        {keyTrack, matrixTarget::engine2Mix, 0.7f},
+        {rnd2, matrixTarget::filterDrive, 0.6f},
+        {slowOrganicDrift, matrixTarget::auraRate, 0.4f},
+    };
+    auto patch = PresetData{};
+    for (size_t r = 0; r < std::size (routes); ++r)
+    {
+        patch.matrixSource[r] = routes[r].source;
+        patch.matrixTarget[r] = routes[r].target;
+        patch.matrixAmount[r] = routes[r].amount;
+    }
+    const auto frame = knownFrame();
+
+    std::vector<PadVoice> fastVoices (3);
+    juce::Random random (3);
+    for (size_t v = 0; v < fastVoices.size(); ++v)
+        fastVoices[v].start (48 + 7 * (int) v, 0.3f + 0.3f * (float) v, 48000.0, random, patch);
+    auto referenceVoices = fastVoices;
+
+    auto fast = beginModulationCall (patch, frame, 48000.0, 0, true);
+    EXPECT_FALSE (fast.splitRoutes.shared.empty());
+    EXPECT_FALSE (fast.splitRoutes.own.empty());
+    for (int i = 0; i < 40; ++i)
+    {
+        SharedModulation shared;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            shared.lfo[k] = std::sin (0.3f * (float) (i + 5 * (int) k));
+            shared.random[k] = std::cos (0.2f * (float) (i + 3 * (int) k));
+        }
+        shared.drift = 0.5f * std::sin (0.1f * (float) i);
+        fast.sampleIndex = i;
+        for (size_t v = 0; v < fastVoices.size(); ++v)
+        {
+            const auto fastRecord = stepVoiceModulation (fastVoices[v], fast, shared, patch, frame);
+
+            EngineMath::reference = true;
+            auto reference = beginModulationCall (patch, frame, 48000.0, 0, true);
+            const auto whole = stepVoiceModulation (referenceVoices[v], reference, shared, patch, frame);
+            EngineMath::reference = false;
+
+            EXPECT_EQ (std::memcmp (&fastRecord, &whole, sizeof (VoiceModulation)), 0)
+                << "sample " << i << ", voice " << v;
+        }
+    }
+}
+
 TEST (VoiceRoutes, SourcesReadTheVoice)
 {
     struct Case

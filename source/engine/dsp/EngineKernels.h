@@ -67,6 +67,14 @@ struct EngineLanes
     alignas (64) float source[engineLanesMax] = {};      // S
     alignas (64) float noise[engineLanesMax] = {};       // the noise and breath of the filter input
     alignas (64) float filterInput[engineLanesMax] = {}; // what the mix leaves: 1.1 (the engines' mix + noise)
+
+    // The inharmonic and detuned sines' pitch factors as powers of two wait
+    // here until the side-by-side pass takes them (exp2Of): the inharmonic
+    // exponents in the first engineLanesMax places, the detuned ones after.
+    alignas (64) float stepExponents[2 * engineLanesMax] = {};
+    alignas (64) float stepPowers[2 * engineLanesMax] = {}; // 2^exponent, filled by the pass
+    bool stepsInharmonic[engineLanesMax] = {};              // the lane's inharmonic sines move this sample
+    bool stepsDetuned[engineLanesMax] = {};                 // and its detuned sine
 };
 
 struct EngineKernels
@@ -79,6 +87,14 @@ struct EngineKernels
     // single-precision ones of the phases in single precision; the bank is
     // read as the layers' kernels read it.
     void (*mixEngines) (EngineLanes& lanes, const EngineMixTable& table, const float* bank, int count) noexcept;
+
+    // out[i] = 2^x[i] for i < count, as the C library's single-precision exp2
+    // gives it. The baseline takes the library's own; the wide sets take
+    // SLEEF's double-precision exp2 (1 ulp) of the widened value rounded to
+    // single precision, which is the correctly rounded value (the library's
+    // is one unit in the last place off it about once in 20000 arguments).
+    // x and out are read and written up to the next multiple of 8 past count.
+    void (*exp2Of) (const float* x, float* out, int count) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

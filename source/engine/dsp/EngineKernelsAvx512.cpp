@@ -15,7 +15,15 @@ namespace corvessa
 {
 namespace
 {
-constexpr auto kernels = EngineWide<Avx512Lanes>::kernels (SimdLevel::avx512);
+// Eight exponents widened to double, SLEEF's exp2 there, rounded back.
+void exp2Of (const float* x, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; i += 8)
+        _mm256_storeu_ps (out + i,
+                          _mm512_cvtpd_ps (Sleef_exp2d8_u10avx512f (_mm512_cvtps_pd (_mm256_loadu_ps (x + i)))));
+}
+
+constexpr auto kernels = EngineWide<Avx512Lanes>::kernels (SimdLevel::avx512, exp2Of);
 } // namespace
 
 const EngineKernels* getEngineKernelsAvx512() noexcept { return &kernels; }

@@ -77,7 +77,11 @@ template <typename Lanes> struct EngineWide
         }
     }
 
-    static constexpr EngineKernels kernels (SimdLevel level) noexcept { return {level, mixEngines}; }
+    using Exp2Of = void (*) (const float*, float*, int) noexcept;
+    static constexpr EngineKernels kernels (SimdLevel level, Exp2Of exp2Of) noexcept
+    {
+        return {level, mixEngines, exp2Of};
+    }
 };
 } // namespace
 } // namespace corvessa

@@ -206,13 +206,15 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
 
     call.unmodulated = applyVoiceRouteSums (MatrixTargetSums{}, p, frame);
     call.voiceReach = voiceRouteReach (call.routes.voice);
+    call.splitRoutes = splitVoiceRoutes (call.routes.voice);
     call.lastVoice = call.unmodulated;
     return call;
 }
 
 void setHeardRouteAmounts (ModulationCall& call, const MatrixRouteAmounts& heard) noexcept
 {
-    for (auto* list : {&call.routes.voice, &call.routes.sourceParameter})
+    for (auto* list :
+         {&call.routes.voice, &call.routes.sourceParameter, &call.splitRoutes.shared, &call.splitRoutes.own})
         for (int k = 0; k < list->size; ++k)
         {
             auto& route = list->entries[(size_t) k];
@@ -223,6 +225,7 @@ void setHeardRouteAmounts (ModulationCall& call, const MatrixRouteAmounts& heard
 SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceState& state, const PresetData& patch,
                                         const MacroFrame& frame, int sampleIndex) noexcept
 {
+    call.sampleIndex = sampleIndex;
     if (!call.routes.sourceParameter.empty() && (sampleIndex & call.parameterSumMask) == 0)
     {
         evaluateRouteSums (call.routes.sourceParameter, call.parameterSums,
@@ -343,9 +346,28 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
     if (call.routes.voice.empty())
         return call.unmodulated;
 
-    evaluateRouteSums (call.routes.voice, call.voiceSums,
-                       [&] (int source) { return voiceSourceValue (source, voice, shared, patch, frame); });
-    applyReachedVoiceRouteSums (call.voiceSums, patch, frame, call.voiceReach, call.lastVoice);
+    const auto valueOf = [&] (int source) { return voiceSourceValue (source, voice, shared, patch, frame); };
+    if (EngineMath::reference || call.sampleIndex < 0)
+    {
+        evaluateRouteSums (call.routes.voice, call.voiceSums, valueOf);
+        applyReachedVoiceRouteSums (call.voiceSums, patch, frame, call.voiceReach, call.lastVoice);
+        return call.lastVoice;
+    }
+
+    // The shared routes' sums and settings stay in voiceSums and lastVoice
+    // for the sample's other voices: their own routes touch neither.
+    auto& split = call.splitRoutes;
+    if (call.sharedRoutesSample != call.sampleIndex && !split.shared.empty())
+    {
+        evaluateRouteSums (split.shared, call.voiceSums, valueOf);
+        applyReachedVoiceRouteSums (call.voiceSums, patch, frame, split.sharedReach, call.lastVoice);
+        call.sharedRoutesSample = call.sampleIndex;
+    }
+    if (!split.own.empty())
+    {
+        evaluateRouteSums (split.own, call.voiceSums, valueOf);
+        applyReachedVoiceRouteSums (call.voiceSums, patch, frame, split.ownReach, call.lastVoice);
+    }
     return call.lastVoice;
 }
 

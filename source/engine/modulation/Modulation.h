@@ -65,6 +65,13 @@ struct ModulationCall
     VoiceModulation unmodulated; // what a voice gets when no route reaches it
     VoiceRouteReach voiceReach;  // what the voice routes can change of it
     VoiceModulation lastVoice;   // the unmodulated record with the last stepped voice's reached settings
+
+    // Off the reference path, the voice routes that sum alike for every voice
+    // are summed and applied once per sample, by the first voice stepped in
+    // it (sampleIndex, set by stepModulationSources; -1 before its first call).
+    SplitVoiceRoutes splitRoutes;
+    int sampleIndex = -1;
+    int sharedRoutesSample = -1;
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled

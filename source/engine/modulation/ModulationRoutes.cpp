@@ -318,6 +318,45 @@ VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept
     return reach;
 }
 
+namespace
+{
+bool readsTheVoice (int source) noexcept
+{
+    using namespace matrixSource;
+    return (source >= ampEnvelope && source <= noteNumber) || source == slowOrganicDrift;
+}
+
+// The target whose setting `t` feeds together with it (the coarse pitch for
+// a fine one), or t itself.
+int settingOf (int t) noexcept
+{
+    using namespace matrixTarget;
+    return t == osc1Fine ? osc1Coarse : (t == osc2Fine ? osc2Coarse : t);
+}
+} // namespace
+
+SplitVoiceRoutes splitVoiceRoutes (const MatrixRouteList& voiceRoutes) noexcept
+{
+    const auto settingReadsTheVoice = [&voiceRoutes] (int target)
+    {
+        for (const auto& route : voiceRoutes)
+            if (settingOf (route.target) == settingOf (target) && readsTheVoice (route.source))
+                return true;
+        return false;
+    };
+
+    SplitVoiceRoutes split;
+    for (const auto& route : voiceRoutes)
+    {
+        auto& list = settingReadsTheVoice (route.target) ? split.own : split.shared;
+        list.entries[(size_t) list.size++] = route;
+    }
+    split.sharedReach = voiceRouteReach (split.shared);
+    split.ownReach = voiceRouteReach (split.own);
+    split.sharedReach.aggregates &= ~split.ownReach.aggregates;
+    return split;
+}
+
 void applyReachedVoiceRouteSums (const MatrixTargetSums& m, const PresetData& p, const MacroFrame& frame,
                                  const VoiceRouteReach& reach, VoiceModulation& v) noexcept
 {

@@ -191,6 +191,22 @@ struct VoiceRouteReach
 
 VoiceRouteReach voiceRouteReach (const MatrixRouteList& voiceRoutes) noexcept;
 
+// The voice routes split by what their sums read: `shared` holds every route
+// of the settings whose routes all read sources the same for every voice in
+// a sample (the LFOs, the RND sources, the organic drift, the macros), `own`
+// the rest (the voice's envelopes, followers, velocity, note and slow
+// drift). A setting fed by two targets (a coarse and a fine pitch) and its
+// targets' routes go where either target's routes send them; an aggregate
+// goes with its targets when they are all shared, else with the own ones.
+// Each keeps route order, so each target sums its routes as the whole list does.
+struct SplitVoiceRoutes
+{
+    MatrixRouteList shared, own;
+    VoiceRouteReach sharedReach, ownReach;
+};
+
+SplitVoiceRoutes splitVoiceRoutes (const MatrixRouteList& voiceRoutes) noexcept;
+
 // applyVoiceRouteSums in place for sums that are 0 outside `reach`: `v` must
 // hold what all-zero sums give (it keeps that outside reach, so one record
 // serves every voice and sample of a call); only what the reached targets

@@ -71,6 +71,8 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
     call.osc2Coarse = patch.osc2Coarse;
     call.osc1Fine = patch.osc1Fine;
     call.osc2Fine = patch.osc2Fine;
+    call.osc1Base = (float) call.osc1Coarse + call.osc1Fine / 100.0f;
+    call.osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
     call.fluxBase = frame.fluxBase;
     call.breathe = frame.breathe;
 
@@ -195,8 +197,7 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
                           const SharedModulation& shared, double driftPhase, int copies, bool oscillatorsRun,
                           FilterTargetParts* targetsLater) noexcept
 {
-    const auto osc1Base = (float) call.osc1Coarse + call.osc1Fine / 100.0f;
-    const auto osc2Base = (float) call.osc2Coarse + call.osc2Fine / 100.0f;
+    const auto osc1Base = call.osc1Base, osc2Base = call.osc2Base;
     const auto p1 = vm.osc1PitchOffset, p2 = vm.osc2PitchOffset;
     const auto pitch = osc1Base + p1 + voice.detuneCents / 100.0f + shared.pitchWobble;
     const auto intervalSemitones = (double) ((osc2Base + p2) - (osc1Base + p1));

@@ -40,6 +40,7 @@ struct FilterSectionCall
     float patchResonance = 0.16f;
     int osc1Coarse = 0, osc2Coarse = 0;
     float osc1Fine = 0.0f, osc2Fine = 0.0f;
+    float osc1Base = 0.0f, osc2Base = 0.0f;     // coarse + fine in semitones, worked out once per call
     const PitchKernels* pitchKernels = nullptr; // the copies' increments at the engine's level (null: the baseline)
     float fluxBase = 0.0f;
     bool breathe = false;

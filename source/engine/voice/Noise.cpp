@@ -7,10 +7,6 @@ namespace
 juce::uint32 readMillisecondCounter() { return juce::Time::getMillisecondCounter(); }
 } // namespace
 
-float corvessa::PadEngine::getNextWhiteNoiseSample() noexcept { return corvessa::nextBipolar (noiseState); }
-
-float corvessa::PadEngine::getNextPinkNoiseSample() noexcept { return corvessa::nextPinkNoise (noiseState, pinkState); }
-
 void corvessa::PadEngine::reseedNoiseGenerators()
 {
     const auto seeds = corvessa::makeGeneratorSeeds (readMillisecondCounter);

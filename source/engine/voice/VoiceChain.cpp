@@ -335,25 +335,17 @@ CORVESSA_FAST_INLINE void passOscillatorSample (PadVoice& voice, const PresetDat
     }
 }
 
-// One voice's engines as they wait in lane `lane`: the sines' and the
-// wavetable's phases after this sample's advance, each one's factor in its
-// generator (0 for a generator not heard), the source and the weights (the
-// wavetable's position is left by runEngines when it moves on).
+// One voice's engines as they wait in lane `lane`: the sub sine's and the
+// wavetable's phases after this sample's advance, the sub's and the
+// wavetable's factors in their generators (0 for a generator not heard), the
+// source and the weights (the wavetable's position is left by runEngines when
+// it moves on). The inharmonic and detuned sines follow in
+// recordEngineSineLanes once their steps are taken.
 CORVESSA_FAST_INLINE void recordEngineLane (EngineLanes& lanes, int lane,
                                             const std::array<double, LayerPhaseSlot::count>& phases,
                                             const VoiceChainCall& chain, const std::array<float, 3>& w,
-                                            const GeneratorNeeds& needs, const EngineGenerators& g,
-                                            const float (&mKeep)[3]) noexcept
+                                            const GeneratorNeeds& needs, const EngineGenerators& g) noexcept
 {
-    const auto inharmonic = needs.m ? chain.inharmonicLevel : 0.0f;
-    constexpr float inharmonicShares[3] = {0.64f, 0.24f, 0.16f};
-    for (int k = 0; k < 3; ++k)
-    {
-        lanes.phases[EngineSine::inharmonic1 + k][lane] = phases[LayerPhaseSlot::inharmonic1 + (size_t) k];
-        lanes.sineLevels[EngineSine::inharmonic1 + k][lane] = inharmonicShares[k] * mKeep[k] * inharmonic;
-    }
-    lanes.phases[EngineSine::detuned][lane] = phases[LayerPhaseSlot::detuned];
-    lanes.sineLevels[EngineSine::detuned][lane] = needs.u ? chain.detunedLevel : 0.0f;
     lanes.phases[EngineSine::sub][lane] = phases[LayerPhaseSlot::sub];
     lanes.sineLevels[EngineSine::sub][lane] = chain.subSineRead ? 1.0f : 0.0f;
     lanes.wavetablePhase[lane] = phases[LayerPhaseSlot::wavetable];
@@ -361,6 +353,55 @@ CORVESSA_FAST_INLINE void recordEngineLane (EngineLanes& lanes, int lane,
     for (int e = 0; e < 3; ++e)
         lanes.weights[e][lane] = w[(size_t) e];
     lanes.source[lane] = g.s;
+}
+
+// The inharmonic sines (when `inharmonic`) and the detuned sine (when
+// `detuned`) move on by their steps: the pitch factors (powers of two) times
+// the voice's frequency. mKeep is left with the inharmonic sines' shares
+// below half the sample rate (all whole but at the top of the keyboard).
+CORVESSA_FAST_INLINE void advanceEngineSines (PadVoice& voice, const VoiceChainCall& chain, bool inharmonic,
+                                              bool detuned, float inharmonicPower, float detunedPower, double f,
+                                              float (&mKeep)[3]) noexcept
+{
+    const auto radiansPerHz = chain.radiansPerHz;
+    const auto& walks = voice.randomWalks;
+    auto& phases = voice.layerPhases;
+    if (inharmonic)
+    {
+        const auto step = inharmonicPower * f * radiansPerHz;
+        const double steps[3] = {step, (1.507 + 0.022 * walks[RandomWalkSlot::firstValue]) * step,
+                                 (2.273 + 0.028 * walks[RandomWalkSlot::secondValue]) * step};
+        advancePhase (phases[LayerPhaseSlot::inharmonic1], steps[0]);
+        advancePhase (phases[LayerPhaseSlot::inharmonic2], steps[1]);
+        advancePhase (phases[LayerPhaseSlot::inharmonic3], steps[2]);
+        if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
+            for (int k = 0; k < 3; ++k)
+                mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
+    }
+    if (detuned)
+        advancePhase (phases[LayerPhaseSlot::detuned], detunedPower * f * radiansPerHz);
+}
+
+// A waiting voice's inharmonic and detuned sines move on by the powers in
+// its lane, and their phases and factors join the lane.
+CORVESSA_FAST_INLINE void stepEngineSineLanes (PadVoice& voice, const VoiceChainCall& chain, EngineLanes& lanes,
+                                               int lane) noexcept
+{
+    const auto inharmonic = lanes.stepsInharmonic[lane], detuned = lanes.stepsDetuned[lane];
+    float mKeep[3] = {1.0f, 1.0f, 1.0f};
+    advanceEngineSines (voice, chain, inharmonic, detuned, lanes.stepPowers[lane],
+                        lanes.stepPowers[engineLanesMax + lane], voice.currentFrequency, mKeep);
+
+    const auto& phases = voice.layerPhases;
+    const auto level = inharmonic ? chain.inharmonicLevel : 0.0f;
+    constexpr float inharmonicShares[3] = {0.64f, 0.24f, 0.16f};
+    for (int k = 0; k < 3; ++k)
+    {
+        lanes.phases[EngineSine::inharmonic1 + k][lane] = phases[LayerPhaseSlot::inharmonic1 + (size_t) k];
+        lanes.sineLevels[EngineSine::inharmonic1 + k][lane] = inharmonicShares[k] * mKeep[k] * level;
+    }
+    lanes.phases[EngineSine::detuned][lane] = phases[LayerPhaseSlot::detuned];
+    lanes.sineLevels[EngineSine::detuned][lane] = detuned ? chain.detunedLevel : 0.0f;
 }
 
 // The generators the weighting hears besides the source (W, M, U and Z), then
@@ -398,36 +439,36 @@ CORVESSA_FAST_INLINE float runEngines (PadVoice& voice, const VoiceChainCall& ch
             g.w = sampleMorphWavetableBank (phases[LayerPhaseSlot::wavetable], position) * chain.wavetableLevel;
     }
 
-    // The inharmonic sines' shares below half the sample rate (all whole
-    // but at the top of the keyboard).
-    float mKeep[3] = {1.0f, 1.0f, 1.0f};
+    // The inharmonic sines' and the detuned sine's pitch factors as powers of
+    // two; while the engines wait, the powers are taken with the other
+    // voices' and the sines move on then.
+    float inharmonicExponent = 0.0f, detunedExponent = 0.0f;
     if (needs.m)
     {
         const auto semitones = chain.inharmonicSemitones + 2.4f * walks[RandomWalkSlot::firstValue] +
                                (0.06f + 0.08f * chain.swayShaped) * motion;
-        const auto step = std::exp2 (semitones / 12.0f) * f * radiansPerHz;
-        const double steps[3] = {step, (1.507 + 0.022 * walks[RandomWalkSlot::firstValue]) * step,
-                                 (2.273 + 0.028 * walks[RandomWalkSlot::secondValue]) * step};
-        advancePhase (phases[LayerPhaseSlot::inharmonic1], steps[0]);
-        advancePhase (phases[LayerPhaseSlot::inharmonic2], steps[1]);
-        advancePhase (phases[LayerPhaseSlot::inharmonic3], steps[2]);
-        if (!partialsClearOfFade (std::max (steps[1], steps[2]) * (1.0 / twoPi)))
-            for (int k = 0; k < 3; ++k)
-                mKeep[k] = partialKeep (steps[k] * (1.0 / twoPi));
+        inharmonicExponent = semitones / 12.0f;
     }
-
     if (needs.u)
     {
         const auto cents =
             18.0f * walks[RandomWalkSlot::secondValue] + (9.0f + 6.0f * chain.swayShaped) * motion + chain.detunedCents;
-        advancePhase (phases[LayerPhaseSlot::detuned], std::exp2 (cents / 1200.0f) * f * radiansPerHz);
+        detunedExponent = cents / 1200.0f;
     }
 
     if (waiting != nullptr)
     {
-        recordEngineLane (*waiting, lane, phases, chain, w, needs, g, mKeep);
+        recordEngineLane (*waiting, lane, phases, chain, w, needs, g);
+        waiting->stepExponents[lane] = inharmonicExponent;
+        waiting->stepExponents[engineLanesMax + lane] = detunedExponent;
+        waiting->stepsInharmonic[lane] = needs.m;
+        waiting->stepsDetuned[lane] = needs.u;
         return 0.0f;
     }
+
+    float mKeep[3] = {1.0f, 1.0f, 1.0f};
+    advanceEngineSines (voice, chain, needs.m, needs.u, needs.m ? std::exp2 (inharmonicExponent) : 0.0f,
+                        needs.u ? std::exp2 (detunedExponent) : 0.0f, f, mKeep);
 
     if (needs.m && needs.u && !EngineMath::reference)
     {
@@ -971,7 +1012,14 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
             if (parts.filter->targetsWaiting)
                 finishFilterTargets (voice, call.filter, parts.filter->targets);
             if (enginesWaiting != nullptr)
+            {
+                auto& powers = enginesWaiting->stepPowers;
+                powers[parts.lane] = std::exp2 (enginesWaiting->stepExponents[parts.lane]);
+                powers[engineLanesMax + parts.lane] =
+                    std::exp2 (enginesWaiting->stepExponents[engineLanesMax + parts.lane]);
+                stepEngineSineLanes (voice, chain, *enginesWaiting, parts.lane);
                 filterInput = mixEngineLane (*enginesWaiting, chain.engineShares, parts.lane);
+            }
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
         }
         voice.reset();
@@ -1113,6 +1161,16 @@ void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKer
         const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
         lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
     }
+}
+
+void stepWaitingEngineSines (PadVoice* const* voices, VoiceSampleParts* parts, int count, const EngineKernels& kernels,
+                             EngineLanes& lanes, const VoiceChainCall& chain) noexcept
+{
+    kernels.exp2Of (lanes.stepExponents, lanes.stepPowers, count);
+    kernels.exp2Of (lanes.stepExponents + engineLanesMax, lanes.stepPowers + engineLanesMax, count);
+    for (int k = 0; k < count; ++k)
+        if (parts[k].enginesWaiting)
+            stepEngineSineLanes (*voices[k], chain, lanes, parts[k].lane);
 }
 
 void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,

@@ -302,6 +302,13 @@ void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept;
 void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
                              EngineLanes& lanes) noexcept;
 
+// Moves the waiting engines' inharmonic and detuned sines of `count` voices
+// (voices[i] with part i, its lane in `lanes`) on by this sample's steps,
+// their powers of two taken in two calls of `kernels`, and puts the sines'
+// phases and factors into the lanes: before mixWaitingEngines.
+void stepWaitingEngineSines (PadVoice* const* voices, VoiceSampleParts* parts, int count, const EngineKernels& kernels,
+                             EngineLanes& lanes, const VoiceChainCall& chain) noexcept;
+
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
 // `lanes`) in one call of `kernels`, and hands each waiting part's filter
 // section its input. Every lane below `count` must hold a voice's step.

@@ -344,6 +344,9 @@ CORVESSA_FAST_INLINE float renderRunningVoices (PadEngine& engine, RunningVoices
         if (call.enginesLater)
             readWaitingOscillators (running.parts.data(), numBegun, engine.getUnisonCopyKernels(), running.engineLanes);
         if (call.enginesLater)
+            stepWaitingEngineSines (running.begun.data(), running.parts.data(), numBegun, engine.getEngineKernels(),
+                                    running.engineLanes, call.chain);
+        if (call.enginesLater)
             mixWaitingEngines (running.parts.data(), numBegun, engine.getEngineKernels(), running.engineLanes,
                                call.chain.engineShares);
         if (call.filterLater)
