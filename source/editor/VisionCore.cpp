@@ -27,7 +27,7 @@ juce::Point<float> offCentre (juce::Point<float> centre, float rx, float ry, flo
 
 } // namespace
 
-VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (tree)
+VisionCore::VisionCore (juce::AudioProcessorValueTreeState& tree) : parameters (tree), paletteSettings (tree)
 {
     captionLabel.setText ("MORPH MODE", juce::dontSendNotification);
     captionLabel.setJustificationType (juce::Justification::centred);
@@ -165,7 +165,7 @@ juce::Rectangle<int> VisionCore::getAnimatedArea() const
 
 void VisionCore::paint (juce::Graphics& g)
 {
-    const auto palette = computeVisionPalette (readVisionPaletteInputs (parameters));
+    const auto palette = computeVisionPalette (paletteSettings.read());
     const float p = animationPhase;
     const auto c = getDialCentre();
     const float diameter = (float) juce::jmin (getWidth(), getHeight()) - 24.0f;
@@ -250,30 +250,49 @@ void VisionCore::strokeArc (juce::Graphics& g, juce::Point<float> centre, float 
 
 juce::RectangleList<int> VisionCore::getModeMarkAreas() const
 {
+    // Worked out again only when the size or the selected mode changed: the
+    // names' widths come from their fonts.
+    const int selected = getSelectedMode();
+
+    if (markAreasSize == getLocalBounds() && markAreasMode == selected)
+        return markAreas;
+
     const auto c = getDialCentre();
     const float r = getCoreRadius();
-    juce::RectangleList<int> areas;
+    markAreas.clear();
 
     for (int i = 0; i < numMorphModes; ++i)
     {
+        const bool isSelected = i == selected;
         const float angle = morphModeAngle (i);
-        // The selected mark's glow, 12 around its centre, and the name's box,
-        // each with a pixel to spare for the antialiased edges.
-        areas.add (
-            squareAround (pointOnCircle (c, 0.66f * r, angle), 12.0f).getSmallestIntegerContainer().expanded (1));
+        // The selected mark's glow, 12 around its centre; another mark's
+        // black disc, 5 around it; each with a pixel to spare for the
+        // antialiased edges.
+        markAreas.add (squareAround (pointOnCircle (c, 0.66f * r, angle), isSelected ? 12.0f : 5.0f)
+                           .getSmallestIntegerContainer()
+                           .expanded (1));
+
+        // The name, centred in its box: its letters with two units to spare
+        // on either side for their overhang and soft edges.
         const auto label = pointOnCircle (c, 0.84f * r, angle);
-        areas.add (juce::Rectangle<int> (juce::roundToInt (label.x - 34.0f), juce::roundToInt (label.y - 8.0f), 68, 16)
-                       .expanded (1));
+        const juce::Rectangle<int> box (juce::roundToInt (label.x - 34.0f), juce::roundToInt (label.y - 8.0f), 68, 16);
+        const float nameWidth = textWidth (plainFont (isSelected ? 10.6f : 9.6f), getModeName (i)) + 4.0f;
+        markAreas.add (box.toFloat()
+                           .withSizeKeepingCentre (juce::jmin (nameWidth, (float) box.getWidth()), 16.0f)
+                           .getSmallestIntegerContainer()
+                           .expanded (1));
     }
 
     // The needle with its shadow: from 0.18 r to 0.54 r, 1.5 lower, 4.2 thick.
-    const float needleAngle = morphModeAngle (getSelectedMode());
+    const float needleAngle = morphModeAngle (selected);
     const auto from = pointOnCircle (c, 0.18f * r, needleAngle), to = pointOnCircle (c, 0.54f * r, needleAngle);
-    areas.add (juce::Rectangle<float> (from, to)
-                   .withHeight (juce::Rectangle<float> (from, to).getHeight() + 1.5f)
-                   .expanded (4.0f)
-                   .getSmallestIntegerContainer());
-    return areas;
+    markAreas.add (juce::Rectangle<float> (from, to)
+                       .withHeight (juce::Rectangle<float> (from, to).getHeight() + 1.5f)
+                       .expanded (4.0f)
+                       .getSmallestIntegerContainer());
+    markAreasSize = getLocalBounds();
+    markAreasMode = selected;
+    return markAreas;
 }
 
 void VisionCore::paintModeMarks (juce::Graphics& g) const

@@ -5,6 +5,7 @@
 #include "editor/ControlMaths.h"
 #include "editor/PointerGesture.h"
 #include "editor/RadialGradientFill.h"
+#include "editor/VisionPalette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,6 +84,7 @@ private:
                     float thickness, juce::Colour colour);
 
     juce::AudioProcessorValueTreeState& parameters;
+    VisionPaletteReader paletteSettings;
     float animationPhase = 0.0f;
     ValueCarrierSlider slider;
     juce::Label captionLabel;
@@ -90,6 +92,10 @@ private:
     PointerGesture gesture; // while a pointer presses the dial
     PointedDrag pointing;
     CachedDrawing modeMarks;
+    // The mark areas for the size and mode they were worked out for.
+    mutable juce::RectangleList<int> markAreas;
+    mutable juce::Rectangle<int> markAreasSize;
+    mutable int markAreasMode = -1;
     // The body's and the heart's gradients cover most of the dial and change on
     // every tick: their colours are worked out four pixels at a time.
     RadialGradientFill bodyFill, heartFill;

@@ -1,7 +1,5 @@
 #include "editor/VisionPalette.h"
 
-#include "editor/RawParameter.h"
-
 #include <initializer_list>
 
 namespace corvessa
@@ -37,33 +35,64 @@ juce::Colour weightedAverage (std::initializer_list<WeightedColour> members)
 }
 } // namespace
 
-VisionPaletteInputs readVisionPaletteInputs (const juce::AudioProcessorValueTreeState& tree)
+namespace
+{
+// In the order VisionPaletteReader::read takes them.
+const char* const paletteSettingIds[] = {
+    "halvane",  "drift",           "tone",       "motion",        "depth",        "width",  "space",
+    "air",      "warmth",          "glowAmount", "sparkleAmount", "chorusAmount", "chorus", "ensembleAmount",
+    "ensemble", "dimensionAmount", "dimension",  "reverbAmount",  "reverb"};
+} // namespace
+
+VisionPaletteReader::VisionPaletteReader (const juce::AudioProcessorValueTreeState& tree)
+{
+    static_assert (std::size (paletteSettingIds) == numSettings);
+
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = tree.getRawParameterValue (paletteSettingIds[i]);
+}
+
+VisionPaletteInputs VisionPaletteReader::read() const noexcept
 {
     VisionPaletteInputs in;
-    const auto read = [&tree] (const char* id, float& value) { value = readRawParameter (tree, id, value); };
-    const auto readSwitch = [&tree] (const char* id, bool& on)
-    { on = readRawParameter (tree, id, on ? 1.0f : 0.0f) >= 0.5f; };
+    size_t next = 0;
+    // A missing parameter keeps the setting's fallback.
+    const auto read = [this, &next] (float& value)
+    {
+        if (const auto* raw = values[next++])
+            value = raw->load (std::memory_order_relaxed);
+    };
+    const auto readSwitch = [this, &next] (bool& on)
+    {
+        if (const auto* raw = values[next++])
+            on = raw->load (std::memory_order_relaxed) >= 0.5f;
+    };
 
-    read ("halvane", in.halvane);
-    read ("drift", in.drift);
-    read ("tone", in.tone);
-    read ("motion", in.motion);
-    read ("depth", in.depth);
-    read ("width", in.width);
-    read ("space", in.space);
-    read ("air", in.air);
-    read ("warmth", in.warmth);
-    read ("glowAmount", in.glowAmount);
-    read ("sparkleAmount", in.sparkleAmount);
-    read ("chorusAmount", in.chorusAmount);
-    readSwitch ("chorus", in.chorus);
-    read ("ensembleAmount", in.ensembleAmount);
-    readSwitch ("ensemble", in.ensemble);
-    read ("dimensionAmount", in.dimensionAmount);
-    readSwitch ("dimension", in.dimension);
-    read ("reverbAmount", in.reverbAmount);
-    readSwitch ("reverb", in.reverb);
+    read (in.halvane);
+    read (in.drift);
+    read (in.tone);
+    read (in.motion);
+    read (in.depth);
+    read (in.width);
+    read (in.space);
+    read (in.air);
+    read (in.warmth);
+    read (in.glowAmount);
+    read (in.sparkleAmount);
+    read (in.chorusAmount);
+    readSwitch (in.chorus);
+    read (in.ensembleAmount);
+    readSwitch (in.ensemble);
+    read (in.dimensionAmount);
+    readSwitch (in.dimension);
+    read (in.reverbAmount);
+    readSwitch (in.reverb);
     return in;
+}
+
+VisionPaletteInputs readVisionPaletteInputs (const juce::AudioProcessorValueTreeState& tree)
+{
+    return VisionPaletteReader (tree).read();
 }
 
 VisionPalette computeVisionPalette (const VisionPaletteInputs& in)

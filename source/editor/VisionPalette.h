@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+
 namespace corvessa
 {
 
@@ -23,6 +26,21 @@ struct VisionPaletteInputs
 };
 
 VisionPaletteInputs readVisionPaletteInputs (const juce::AudioProcessorValueTreeState& tree);
+
+// The same settings read through the tree's values, each looked up once: the
+// dial reads them on every frame, and finding 19 parameters by name 30 times
+// a second is a good part of its work outside the drawing.
+class VisionPaletteReader
+{
+public:
+    explicit VisionPaletteReader (const juce::AudioProcessorValueTreeState& tree);
+
+    VisionPaletteInputs read() const noexcept;
+
+private:
+    static constexpr int numSettings = 19;
+    std::array<const std::atomic<float>*, numSettings> values{}; // null where the tree lacks the parameter
+};
 
 // Three colours blended from the sound's macros and effects: A leans on warmth
 // and space, B on motion, depth and width, C on tone and the modulation effects.
