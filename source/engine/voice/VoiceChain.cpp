@@ -972,7 +972,10 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
             if (parts.filter->targetsWaiting)
                 finishFilterTargets (voice, call.filter, parts.filter->targets);
             if (enginesWaiting != nullptr)
+            {
+                readWaitingOscillatorPair (parts, unisonKernels, *enginesWaiting);
                 filterInput = mixEngineLane (*enginesWaiting, chain.engineShares, parts.lane);
+            }
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
         }
         voice.reset();
@@ -1099,21 +1102,24 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
+void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& kernels, EngineLanes& lanes) noexcept
+{
+    if (!part.oscillatorsWaiting)
+        return;
+    part.oscillatorsWaiting = false;
+    const auto& pair = part.oscillators;
+    std::array<float, 2> sums;
+    kernels.readShapedPair (pair.reads, pair.copies, sums);
+    const auto scale = std::sqrt ((float) pair.copies);
+    const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
+    lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
+}
+
 void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
                              EngineLanes& lanes) noexcept
 {
     for (int k = 0; k < count; ++k)
-    {
-        auto& part = parts[k];
-        if (!part.oscillatorsWaiting)
-            continue;
-        auto& pair = part.oscillators;
-        std::array<float, 2> sums;
-        kernels.readShapedPair (pair.reads, pair.copies, sums);
-        const auto scale = std::sqrt ((float) pair.copies);
-        const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
-        lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
-    }
+        readWaitingOscillatorPair (parts[k], kernels, lanes);
 }
 
 void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,

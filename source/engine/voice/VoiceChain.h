@@ -296,6 +296,10 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
 void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
                              EngineLanes& lanes) noexcept;
 
+// The same for one part, at once: a voice freed in its own sample mixes its
+// engines before the others' pass. Its pair then waits no more.
+void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& kernels, EngineLanes& lanes) noexcept;
+
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
 // `lanes`) in one call of `kernels`, and hands each waiting part's filter
 // section its input. Every lane below `count` must hold a voice's step.
