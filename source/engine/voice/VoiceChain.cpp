@@ -1018,6 +1018,7 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
                 powers[engineLanesMax + parts.lane] =
                     std::exp2 (enginesWaiting->stepExponents[engineLanesMax + parts.lane]);
                 stepEngineSineLanes (voice, chain, *enginesWaiting, parts.lane);
+                readWaitingOscillatorPair (parts, unisonKernels, *enginesWaiting);
                 filterInput = mixEngineLane (*enginesWaiting, chain.engineShares, parts.lane);
             }
             processFilterSection (voice, filterInput, call.filter, vm, shared, updateDue);
@@ -1146,21 +1147,24 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
+void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& kernels, EngineLanes& lanes) noexcept
+{
+    if (!part.oscillatorsWaiting)
+        return;
+    part.oscillatorsWaiting = false;
+    const auto& pair = part.oscillators;
+    std::array<float, 2> sums;
+    kernels.readShapedPair (pair.reads, pair.copies, sums);
+    const auto scale = std::sqrt ((float) pair.copies);
+    const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
+    lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
+}
+
 void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
                              EngineLanes& lanes) noexcept
 {
     for (int k = 0; k < count; ++k)
-    {
-        auto& part = parts[k];
-        if (!part.oscillatorsWaiting)
-            continue;
-        auto& pair = part.oscillators;
-        std::array<float, 2> sums;
-        kernels.readShapedPair (pair.reads, pair.copies, sums);
-        const auto scale = std::sqrt ((float) pair.copies);
-        const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
-        lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
-    }
+        readWaitingOscillatorPair (parts[k], kernels, lanes);
 }
 
 void stepWaitingEngineSines (PadVoice* const* voices, VoiceSampleParts* parts, int count, const EngineKernels& kernels,

@@ -309,6 +309,10 @@ void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKer
 void stepWaitingEngineSines (PadVoice* const* voices, VoiceSampleParts* parts, int count, const EngineKernels& kernels,
                              EngineLanes& lanes, const VoiceChainCall& chain) noexcept;
 
+// The same for one part, at once: a voice freed in its own sample mixes its
+// engines before the others' pass. Its pair then waits no more.
+void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& kernels, EngineLanes& lanes) noexcept;
+
 // Mixes the waiting engines of `count` voices' parts (part i's in lane i of
 // `lanes`) in one call of `kernels`, and hands each waiting part's filter
 // section its input. Every lane below `count` must hold a voice's step.
