@@ -418,6 +418,47 @@ TEST (EngineSpeedReference, RestingOscillatorsCatchUpWhenAModeReadsThem)
     }
 }
 
+// The layer lanes keep each voice's settings while they stay the same from
+// one sample to the next. A knob turned between blocks gives the next block
+// new settings: every level's render follows them as the reference does.
+TEST (EngineSpeedReference, LayerSettingsFollowAKnobTurnedBetweenBlocks)
+{
+    struct Turn
+    {
+        const char* id;
+        float value;
+    };
+    const Turn turns[] = {{"harmonicTilt", 0.0f}, {"tone", 0.95f}};
+
+    const auto render = [] (const Turn& turn, bool reference)
+    {
+        ScopedReferenceMath math (reference);
+        test::ProcessorHarness h;
+        auto& p = *h.processor;
+        test::setParameter (p, "performanceMode", 0.0f);
+        h.prepare (48000.0, 256);
+        test::renderThroughCallback (p, 256, 256, {});
+        EngineSpeedTestAccess::fixSeeds (p);
+
+        test::renderThroughCallback (p, 4096, 256,
+                                     {test::noteOnAt (0, 48), test::noteOnAt (0, 55), test::noteOnAt (0, 64)});
+        test::setParameter (p, turn.id, turn.value);
+        return test::renderThroughCallback (p, 8192, 256, {});
+    };
+
+    for (const auto& turn : turns)
+    {
+        const auto reference = render (turn, true);
+        for (const auto level : test::supportedSimdLevels())
+        {
+            const test::ScopedSimdLevel simd (getSimdLevelName (level));
+            const auto d = compare (render (turn, false), reference, 1);
+            EXPECT_GT (d.peak, 0.01f) << turn.id;
+            EXPECT_LT (d.worst, 1.0e-5f) << turn.id << " at " << getSimdLevelName (level);
+        }
+    }
+}
+
 // A voice of the saver modes leaves out the routes to settings it does not
 // read; the reference path sums every route. Each voice target in turn, swept
 // by a fast LFO 1, through a second of CPU Saver with breathing: the outputs

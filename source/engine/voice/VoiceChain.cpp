@@ -1395,6 +1395,12 @@ void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept
     lanes.generation.fill (0u);
 }
 
+void storeLayerLanes (LayerLaneSet& lanes) noexcept
+{
+    storeNoiseLayers (lanes.noise);
+    lanes.harmonic.generation.fill (0u);
+}
+
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
 {
     count = juce::jmin (count, layerLanesMax);

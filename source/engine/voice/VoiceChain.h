@@ -296,6 +296,12 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
 // the end of each render call) this must run.
 void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept;
 
+// The noise layers' memory back into their voices (storeNoiseLayers), and
+// every lane's kept settings forgotten: the settings count their generations
+// afresh in each render call, so a generation kept from an earlier call may
+// name other settings. At the end of each render call.
+void storeLayerLanes (LayerLaneSet& lanes) noexcept;
+
 // Reads the waiting oscillator pairs of `count` voices' parts with
 // `kernels`, moves their copies on, and puts each one's source in its lane of
 // `lanes` (before mixWaitingEngines mixes them).

@@ -453,5 +453,5 @@ void corvessa::PadEngine::renderPadVoices (juce::AudioBuffer<float>& buffer)
     }
 
     storeFilterSections (running.filters);
-    storeNoiseLayers (running.lanes.noise);
+    storeLayerLanes (running.lanes);
 }
