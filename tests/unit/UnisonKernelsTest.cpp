@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -207,5 +208,78 @@ TEST (UnisonKernels, PairReadsAndMovesOnAsTheTwoStepsAtEveryLevel)
                     ASSERT_EQ (phases2, expected2) << where;
                 }
             }
+}
+
+// Many voices' pairs in one call, against one call per pair: voices with
+// their own shapes and copy counts, some oscillators not heard, each voice's
+// phases and steps its own.
+TEST (UnisonKernels, VoicesPairsReadInOneCallAsOneByOneAtEveryLevel)
+{
+    struct Voice
+    {
+        std::array<ShapedWave, 2> waves;
+        std::array<UnisonPhases, 2> phases, steps;
+        UnisonPairRead pair;
+
+        void point()
+        {
+            for (size_t o = 0; o < 2; ++o)
+                if (pair.reads[o].wave != nullptr)
+                    pair.reads[o] = {&waves[o], &phases[o], &steps[o]};
+        }
+    };
+    const auto makeVoices = [] (int count)
+    {
+        std::vector<Voice> voices ((size_t) count);
+        for (int v = 0; v < count; ++v)
+        {
+            auto& voice = voices[(size_t) v];
+            voice.pair.copies = copyCounts[(size_t) v % std::size (copyCounts)];
+            for (size_t o = 0; o < 2; ++o)
+            {
+                const int index = (v + 2 * (int) o) % 5;
+                const auto shift = 0.3f * (float) v;
+                voice.waves[o] = makeShapedWave (index, 0.2f + shift, -0.4f + shift, 0.9f - shift);
+                voice.phases[o] = spreadPhases (voice.pair.copies);
+                for (size_t k = 0; k < unisonCopiesMax; ++k)
+                {
+                    if (voice.phases[o][k] < twoPi)
+                        voice.phases[o][k] = wrapPhase (voice.phases[o][k] + 0.17 * v + 1.1 * (double) o);
+                    voice.steps[o][k] = 0.01 * (v + 1) + 0.31 * (double) k + 0.05 * (double) o;
+                }
+                voice.steps[o][(size_t) v % unisonCopiesMax] = -0.2;
+                // Every third voice's second oscillator and every fifth's first are not heard.
+                const bool heard = o == 0 ? v % 5 != 4 : v % 3 != 1;
+                voice.pair.reads[o].wave = heard ? &voice.waves[o] : nullptr;
+            }
+            voice.point();
+        }
+        return voices;
+    };
+
+    for (const auto level : test::supportedSimdLevels())
+        for (const int count : {1, 3, 5, 8, 13, 16, 32})
+        {
+            const auto& kernels = getUnisonKernels (level);
+            auto together = makeVoices (count), alone = makeVoices (count);
+            std::vector<UnisonPairRead*> pairs;
+            for (auto& voice : together)
+                pairs.push_back (&voice.pair);
+
+            for (int step = 0; step < 12; ++step)
+            {
+                kernels.readShapedPairs (pairs.data(), count);
+                for (auto& voice : alone)
+                    kernels.readShapedPair (voice.pair.reads, voice.pair.copies, voice.pair.sums);
+
+                for (size_t v = 0; v < (size_t) count; ++v)
+                {
+                    const auto where = std::string (getSimdLevelName (level)) + ", " + std::to_string (count) +
+                                       " voices, voice " + std::to_string (v) + ", step " + std::to_string (step);
+                    ASSERT_EQ (together[v].pair.sums, alone[v].pair.sums) << where;
+                    ASSERT_EQ (together[v].phases, alone[v].phases) << where;
+                }
+            }
+        }
 }
 } // namespace

@@ -29,6 +29,16 @@ struct UnisonRead
     const UnisonPhases* increments = nullptr;
 };
 
+// A voice's oscillator pair read in a pass over many voices: its two
+// oscillators, their copies, and the sums the read leaves (as readShapedPair
+// gives them).
+struct UnisonPairRead
+{
+    std::array<UnisonRead, 2> reads;
+    int copies = 1;
+    std::array<float, 2> sums{};
+};
+
 struct UnisonKernels
 {
     SimdLevel level;
@@ -58,6 +68,11 @@ struct UnisonKernels
     // read side by side, each phase loaded once for its read and its step.
     void (*readShapedPair) (const std::array<UnisonRead, 2>& oscillators, int count,
                             std::array<float, 2>& sums) noexcept;
+
+    // readShapedPair for each of `count` voices' pairs in turn, in one call:
+    // the voices' shapes and copy counts may differ; the results are those of
+    // one call per pair, bit for bit.
+    void (*readShapedPairs) (UnisonPairRead* const* pairs, int count) noexcept;
 };
 
 // Each level's table; null where this build has no kernels for it.

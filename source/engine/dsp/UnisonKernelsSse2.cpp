@@ -95,8 +95,14 @@ void readShapedPair (const std::array<UnisonRead, 2>& oscillators, int count, st
     }
 }
 
+void readShapedPairs (UnisonPairRead* const* pairs, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+        readShapedPair (pairs[k]->reads, pairs[k]->copies, pairs[k]->sums);
+}
+
 constexpr UnisonKernels kernels{SimdLevel::sse2, sumShapedWave, sumClassicSine, sumClassicSquare,
-                                sumShapedPulse,  advanceCopies, readShapedPair};
+                                sumShapedPulse,  advanceCopies, readShapedPair, readShapedPairs};
 } // namespace
 
 const UnisonKernels& getUnisonKernelsSse2() noexcept { return kernels; }

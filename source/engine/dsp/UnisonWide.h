@@ -278,9 +278,18 @@ template <typename Lanes> struct UnisonWide
             sums[o] = oscillators[o].wave != nullptr ? Lanes::addAcross (totals[o]) : 0.0f;
     }
 
+    // The voices' pairs in one loop: the shapes' constants and the kernel
+    // stay at hand from one voice to the next, with no call between them.
+    static void readShapedPairs (UnisonPairRead* const* pairs, int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            readShapedPair (pairs[k]->reads, pairs[k]->copies, pairs[k]->sums);
+    }
+
     static constexpr UnisonKernels kernels (SimdLevel level) noexcept
     {
-        return {level, sumShapedWave, sumClassicSine, sumClassicSquare, sumShapedPulse, advancePhases, readShapedPair};
+        return {level,          sumShapedWave, sumClassicSine, sumClassicSquare,
+                sumShapedPulse, advancePhases, readShapedPair, readShapedPairs};
     }
 };
 } // namespace

@@ -1147,24 +1147,45 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
     return finishVoice (voice, chain, frame, parts);
 }
 
+namespace
+{
+// The engines' source of a pair its read has left sums in: the copies' mean
+// level, the two oscillators mixed.
+void putOscillatorSource (const VoiceSampleParts& part, EngineLanes& lanes) noexcept
+{
+    const auto& pair = part.oscillators;
+    const auto scale = std::sqrt ((float) pair.copies);
+    const auto o1 = pair.sums[0] / scale, o2 = pair.sums[1] / scale;
+    lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
+}
+} // namespace
+
 void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& kernels, EngineLanes& lanes) noexcept
 {
     if (!part.oscillatorsWaiting)
         return;
     part.oscillatorsWaiting = false;
-    const auto& pair = part.oscillators;
-    std::array<float, 2> sums;
-    kernels.readShapedPair (pair.reads, pair.copies, sums);
-    const auto scale = std::sqrt ((float) pair.copies);
-    const auto o1 = sums[0] / scale, o2 = sums[1] / scale;
-    lanes.source[part.lane] = (o2 * pair.mix + (1.0f - pair.mix) * o1) * 0.85f;
+    auto& pair = part.oscillators;
+    kernels.readShapedPair (pair.reads, pair.copies, pair.sums);
+    putOscillatorSource (part, lanes);
 }
 
 void readWaitingOscillators (VoiceSampleParts* parts, int count, const UnisonKernels& kernels,
                              EngineLanes& lanes) noexcept
 {
+    // Every waiting pair in one call of the kernel, then each source into its lane.
+    std::array<UnisonPairRead*, engineLanesMax> waiting;
+    int numWaiting = 0;
     for (int k = 0; k < count; ++k)
-        readWaitingOscillatorPair (parts[k], kernels, lanes);
+        if (parts[k].oscillatorsWaiting)
+            waiting[(size_t) numWaiting++] = &parts[k].oscillators;
+    kernels.readShapedPairs (waiting.data(), numWaiting);
+    for (int k = 0; k < count; ++k)
+        if (parts[k].oscillatorsWaiting)
+        {
+            parts[k].oscillatorsWaiting = false;
+            putOscillatorSource (parts[k], lanes);
+        }
 }
 
 void stepWaitingEngineSines (PadVoice* const* voices, VoiceSampleParts* parts, int count, const EngineKernels& kernels,

@@ -225,14 +225,12 @@ struct TailStep
 // core's, the harmonic and the granular layer's reads may wait here, so that the reads of several voices are taken side
 // by side before the voices finish their samples (finishVoiceSample).
 // A voice's shaped oscillator pair as it waits to be read side by side with
-// the other voices': the shapes (copied, so that every voice keeps its own),
-// the reads pointing at them and at the voice's phases, the copies and the
-// pair's mix.
-struct WaitingOscillatorPair
+// the other voices': the reads (pointing at the shapes and at the voice's
+// phases), the copies and the sums the read leaves; the shapes (copied, so
+// that every voice keeps its own) and the pair's mix.
+struct WaitingOscillatorPair : UnisonPairRead
 {
     std::array<ShapedWave, 2> waves;
-    std::array<UnisonRead, 2> reads;
-    int copies = 1;
     float mix = 0.0f;
 };
 
