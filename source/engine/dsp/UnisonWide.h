@@ -203,36 +203,26 @@ template <typename Lanes> struct UnisonWide
     // own result); otherwise, and past the last whole register, copy by copy.
     static void advancePhases (UnisonPhases& phases, const UnisonPhases& increments, int count) noexcept
     {
-        const auto step = [&phases, &increments] (int k)
-        { phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]); };
+        for (int first = 0; first < count; first += doubleLanes)
+            advanceFrom (phases, increments, D::load_unaligned (phases.data() + first), first, count);
+    }
 
-        int i = 0;
-        for (; i + doubleLanes <= count; i += doubleLanes)
-        {
-            const auto p = D::load_unaligned (phases.data() + i);
-            const auto next = p + D::load_unaligned (increments.data() + i);
-            const auto inTurn = (p >= D (0.0)) & (p < D (turn)) & (next >= D (0.0)) & (next < D (1.5 * turn));
-            if (xsimd::all (inTurn))
-            {
-                xsimd::select (next >= D (turn), next - D (turn), next).store_unaligned (phases.data() + i);
-                continue;
-            }
-            for (int k = i; k < i + doubleLanes; ++k)
-                step (k);
-        }
-        for (; i < count; ++i)
-            step (i);
+    // One copy moved on and folded into the turn.
+    static void advanceCopy (UnisonPhases& phases, const UnisonPhases& increments, int k) noexcept
+    {
+        phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]);
     }
 
     // The copies first..first+doubleLanes-1 of `phases` moved on from `p`, as
-    // they were loaded: as advancePhases moves a whole register, or copy by
-    // copy where the register is the last, partly filled one.
+    // they were loaded: the whole register at once while each copy stays in
+    // the turn or crosses its end by less than half a turn, else (and in the
+    // last, partly filled register) copy by copy.
     static void advanceFrom (UnisonPhases& phases, const UnisonPhases& increments, D p, int first, int count) noexcept
     {
         if (first + doubleLanes > count)
         {
             for (int k = first; k < count; ++k)
-                phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]);
+                advanceCopy (phases, increments, k);
             return;
         }
         const auto next = p + D::load_unaligned (increments.data() + first);
@@ -241,7 +231,7 @@ template <typename Lanes> struct UnisonWide
             xsimd::select (next >= D (turn), next - D (turn), next).store_unaligned (phases.data() + first);
         else
             for (int k = first; k < first + doubleLanes; ++k)
-                phases[(size_t) k] = wrapUnisonPhase (wrapUnisonPhase (phases[(size_t) k]) + increments[(size_t) k]);
+                advanceCopy (phases, increments, k);
     }
 
     // Both oscillators a register of copies at a time: each register's
