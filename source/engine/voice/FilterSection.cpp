@@ -126,9 +126,14 @@ FilterSectionCall makeFilterSectionCall (const PresetData& patch, const MacroFra
     return call;
 }
 
-FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterSectionCall& call,
-                                            const VoiceModulation& vm, const SharedModulation& shared,
-                                            double driftPhase) noexcept
+namespace
+{
+// The goals' parts written straight into `parts`, field by field: the side-by-
+// side pass reads them back soon after, and a copy of them from the stack
+// would wait on the stores that had just put them there.
+CORVESSA_FAST_INLINE void fillFilterTargetParts (FilterTargetParts& parts, const PadVoice& voice,
+                                                 const FilterSectionCall& call, const VoiceModulation& vm,
+                                                 const SharedModulation& shared, double driftPhase) noexcept
 {
     const auto filterEnvelope = voice.envelopeLevels[EnvelopeSlot::filter];
     const auto morphEnvelope = juce::jlimit (0.0f, 1.0f, voice.smoothedMorphEnvelope);
@@ -145,7 +150,6 @@ FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterS
 
     const auto velocity = voice.velocityToFilter > 0.0f ? 1.0f + 3.0f * voice.velocityToFilter * voice.velocity : 1.0f;
 
-    FilterTargetParts parts;
     parts.keyExponent = (float) (voice.note - 60) * vm.filterKeyTrack / 12.0f;
     parts.brightness = 1.0f + voice.brightnessFollower * vm.env2Amount * (0.18f + 0.18f * vm.hue + 0.08f * vm.mist);
     parts.beforeKey = (1.0f + voice.variationB) * (1.0f + 4.0f * vm.filterEnvAmount * filterEnvelope) *
@@ -159,6 +163,15 @@ FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterS
     const auto d = vm.drive;
     const auto driveDamping = d < 0.0f ? 1.0f : 1.0f - 0.14f * juce::jmin (1.0f, d);
     parts.resonanceScale = (R - 0.01f) * driveDamping;
+}
+} // namespace
+
+FilterTargetParts computeFilterTargetParts (const PadVoice& voice, const FilterSectionCall& call,
+                                            const VoiceModulation& vm, const SharedModulation& shared,
+                                            double driftPhase) noexcept
+{
+    FilterTargetParts parts;
+    fillFilterTargetParts (parts, voice, call, vm, shared, driftPhase);
     return parts;
 }
 
@@ -223,11 +236,10 @@ void runVoiceUpdateBlock (PadVoice& voice, const FilterSectionCall& call, const 
     else
         setRestingOscillatorSteps (voice, copies, pitch, ratio2, vm.unisonSpread, call.sampleRate, pitchPower);
 
-    const auto parts = computeFilterTargetParts (voice, call, vm, shared, driftPhase);
     if (targetsLater != nullptr)
-        *targetsLater = parts;
+        fillFilterTargetParts (*targetsLater, voice, call, vm, shared, driftPhase);
     else
-        finishFilterTargets (voice, call, parts);
+        finishFilterTargets (voice, call, computeFilterTargetParts (voice, call, vm, shared, driftPhase));
 }
 
 void finishFilterTargets (PadVoice& voice, const FilterSectionCall& call, const FilterTargetParts& parts) noexcept
