@@ -3,6 +3,8 @@
 #include "MacroFrame.h"
 #include "ModulationRoutes.h"
 #include "ModulationSources.h"
+#include "engine/dsp/SourceKernels.h"
+#include "engine/dsp/TailKernels.h"
 #include "engine/voice/PadVoice.h"
 
 #include <array>
@@ -21,6 +23,18 @@ struct ModulationSourceState
     std::array<float, 3>& randomValues;  // RND values V
     std::array<float, 3>& randomTargets; // RND targets T
     std::array<juce::uint32, 3>& randomStates;
+};
+
+// The LFOs' bent shapes (bentLfoShape) and the organic drift of the next
+// `length` samples, worked out together from copies of the accumulators. The
+// held settings they were made with change only every 8 samples or more,
+// where the sums are evaluated, and a new evaluation drops what is held.
+struct SourceLookahead
+{
+    static constexpr int length = 8;
+    int next = length; // the next sample's place; length = nothing held
+    std::array<std::array<float, length>, 3> bentLfo{};
+    std::array<float, length> drift{};
 };
 
 // Everything the modulation needs that is fixed for one render call: the
@@ -72,6 +86,13 @@ struct ModulationCall
     SplitVoiceRoutes splitRoutes;
     int sampleIndex = -1;
     int sharedRoutesSample = -1;
+
+    // Off the reference path, with kernels given (the engine's
+    // beginModulationCall gives its own), the LFOs' bent shapes and the
+    // organic drift of the next few samples are worked out side by side.
+    const TailKernels* sineKernels = nullptr;
+    const SourceKernels* powerKernels = nullptr;
+    SourceLookahead ahead;
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled
