@@ -202,6 +202,15 @@ void lookAhead (ModulationCall& call, const ModulationSourceState& state) noexce
     ahead.next = 0;
 }
 
+// One of a voice's random walks: a new target from the voice's draws once the
+// value has come close, then a step of the glide towards it.
+CORVESSA_FAST_INLINE void stepRandomWalk (float& value, float& target, juce::uint32& seed, float step) noexcept
+{
+    if (std::abs (target - value) < 0.02f)
+        target = nextBipolar (seed);
+    value += (target - value) * step;
+}
+
 // Whether some route with a non-negligible amount matches (source, target),
 // on the stored indices.
 template <typename Matches> bool anyLiveRoute (const PresetData& p, Matches&& matches) noexcept
@@ -244,6 +253,8 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
     const auto auraTime = (3.4 * (1.0 - p.env3Rate) + 0.3);
     call.brightnessCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * brightnessTime));
     call.auraCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * auraTime));
+    call.brightnessFall = 0.22f * call.brightnessCoefficient;
+    call.auraFall = 0.16f * call.auraCoefficient;
 
     call.tideShaped = shapedTide (frame.tide);
     call.swayShaped = shapedSway (frame.sway);
@@ -412,9 +423,9 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
 
     // The followers rise while the key is held and fall several times slower.
     const auto held = voice.gate ? 1.0f : 0.0f;
-    const auto aB = call.brightnessCoefficient, aA = call.auraCoefficient;
-    voice.brightnessFollower += (held - voice.brightnessFollower) * (voice.gate ? aB : 0.22f * aB);
-    voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? aA : 0.16f * aA);
+    voice.brightnessFollower +=
+        (held - voice.brightnessFollower) * (voice.gate ? call.brightnessCoefficient : call.brightnessFall);
+    voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? call.auraCoefficient : call.auraFall);
 
     voice.envelopeLevels[EnvelopeSlot::amp] = voice.ampEnvelope.getNextSample();
     voice.envelopeLevels[EnvelopeSlot::filter] = voice.filterEnvelope.getNextSample();
@@ -424,14 +435,11 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
     voice.smoothedMorphEnvelope += (e - voice.smoothedMorphEnvelope) *
                                    (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
 
-    for (const auto valueSlot : {RandomWalkSlot::firstValue, RandomWalkSlot::secondValue})
-    {
-        auto& value = voice.randomWalks[valueSlot];
-        auto& target = voice.randomWalks[valueSlot + 1]; // each walk's target follows its value
-        if (std::abs (target - value) < 0.02f)
-            target = nextBipolar (voice.noiseSeed);
-        value += (target - value) * call.walkStep;
-    }
+    auto& walks = voice.randomWalks;
+    stepRandomWalk (walks[RandomWalkSlot::firstValue], walks[RandomWalkSlot::firstTarget], voice.noiseSeed,
+                    call.walkStep);
+    stepRandomWalk (walks[RandomWalkSlot::secondValue], walks[RandomWalkSlot::secondTarget], voice.noiseSeed,
+                    call.walkStep);
 
     if (call.routes.voice.empty())
         return call.unmodulated;

@@ -54,6 +54,7 @@ struct ModulationCall
 
     float brightnessCoefficient = 1.0f; // follower step while gated
     float auraCoefficient = 1.0f;
+    float brightnessFall = 0.22f, auraFall = 0.16f; // follower steps once released
     float walkStep = 0.00055f;
     bool slowDriftOn = false;
     float slowDriftStep = 0.00004f;
