@@ -16,9 +16,9 @@ struct SourceKernels
     SimdLevel level;
 
     // out[i] = bases[i] ^ exponents[i] for i < count, with bases in 0..1 and
-    // exponents 1..5 (SLEEF's 1-ulp power, within 2.5e-7 of the library's
-    // for these): 0 ^ e = 0 and 1 ^ e = 1. Nothing from out[count] on is
-    // written.
+    // exponents 1..5, within 2.5e-7 of the library's for these (SLEEF's
+    // 1-ulp power in the wide levels, the engine's own in the baseline):
+    // 0 ^ e = 0 and 1 ^ e = 1. Nothing from out[count] on is written.
     void (*powersOf) (const float* bases, const float* exponents, float* out, int count) noexcept;
 };
 

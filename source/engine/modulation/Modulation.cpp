@@ -131,8 +131,8 @@ void updateSourceSettings (ModulationCall& call, const PresetData& patch) noexce
 // The next SourceLookahead::length samples of the LFOs' bent shapes and of
 // the organic drift, from copies of the accumulators stepped as the samples
 // will step them: the sines of all of them in one kernel call, the bends'
-// powers in another. The plain shapes (triangle, saw, stepped) cost less
-// than gathering them.
+// powers in another. The shapes without a sine (triangle, saw, stepped) are
+// worked out on the spot.
 void lookAhead (ModulationCall& call, const ModulationSourceState& state) noexcept
 {
     using namespace modulationDetail;
