@@ -7,6 +7,7 @@
 #include "engine/dsp/FilterKernels.h"
 #include "engine/dsp/LayerKernels.h"
 #include "engine/dsp/PitchKernels.h"
+#include "engine/dsp/SourceKernels.h"
 #include "engine/dsp/TailKernels.h"
 #include "engine/dsp/UnisonKernels.h"
 #include "engine/modulation/MacroFrame.h"
@@ -306,6 +307,8 @@ private:
     std::unique_ptr<RunningVoices> runningVoices = std::make_unique<RunningVoices>();
     // The voices' tail sines side by side, at the same level.
     const TailKernels& tailKernels = corvessa::getTailKernels (unisonKernels.level);
+    // The global modulation sources' powers of the samples ahead, at the same level.
+    const SourceKernels& sourceKernels = corvessa::getSourceKernels (unisonKernels.level);
     // The voices' engines mixed side by side, at the same level.
     const EngineKernels& engineKernels = corvessa::getEngineKernels (unisonKernels.level);
     // The update block's copy increments, at the same level.

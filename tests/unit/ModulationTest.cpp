@@ -1,4 +1,5 @@
 #include "engine/modulation/Modulation.h"
+#include "ScopedSimdLevel.h"
 #include "engine/EffectMath.h"
 #include "engine/dsp/FastMath.h"
 #include "engine/voice/Noise.h"
@@ -789,6 +790,66 @@ TEST (SourceParameterRoutes, ActOnTheLfoAndRandomSettings)
         const auto shared = stepModulationSources (call, view, patch, frame, 0);
         EXPECT_NEAR (c.read (shared, states), c.expected, 1.0e-5f);
     }
+}
+
+// With kernels the LFOs' shapes and the drift are worked out several samples
+// ahead; the accumulators must still step exactly as one sample at a time
+// does, the values stay with it, and settings that a route changes every 8
+// samples are followed from the sample they change on, at every level.
+TEST (ModulationSources, LookingAheadStaysWithTheSampleBySampleSteps)
+{
+    struct Case
+    {
+        std::array<int, 3> shapes;
+        std::array<float, 3> bends;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0.5f, 0.5f, 0.5f}},     {{0, 1, 2}, {1.0f, 0.0f, 0.8f}}, {{3, 0, 1}, {0.3f, 0.7f, 0.5f}},
+        {{2, 3, 0}, {0.5f, 0.05f, 0.9999f}}, {{1, 2, 3}, {0.0f, 1.0f, 0.2f}},
+    };
+    for (const auto level : test::supportedSimdLevels())
+        for (const auto& c : cases)
+        {
+            // LFO 1 moves LFO 2's rate and LFO 3's bend, re-evaluated every 8 samples.
+            auto patch = patchWithRoute (matrixSource::lfo1, matrixTarget::lfo2Rate, 0.8f);
+            patch.matrixSource[1] = matrixSource::organicDrift;
+            patch.matrixTarget[1] = matrixTarget::lfo3Bend;
+            patch.matrixAmount[1] = 0.6f;
+            patch.lfo1Shape = c.shapes[0];
+            patch.lfo2Shape = c.shapes[1];
+            patch.lfo3Shape = c.shapes[2];
+            patch.lfo1Bend = c.bends[0];
+            patch.lfo2Bend = c.bends[1];
+            patch.lfo3Bend = c.bends[2];
+            patch.lfo1Rate = 7.0f;
+            patch.lfo2Rate = 19.0f;
+            patch.lfo3Rate = 3.3f;
+            patch.lfo2Phase = 0.4f;
+            patch.lfo3Smooth = 0.5f;
+            auto frame = knownFrame();
+            frame.infinite = true;
+
+            SourceStates plainStates, aheadStates;
+            plainStates.driftPhase = aheadStates.driftPhase = 100.0 * twoPi - 0.0004; // wraps within the render
+            auto plainView = plainStates.view();
+            auto aheadView = aheadStates.view();
+            auto plain = beginModulationCall (patch, frame, 4000.0, 0, false);
+            auto ahead = beginModulationCall (patch, frame, 4000.0, 0, false);
+            ahead.sineKernels = &getTailKernels (level);
+            ahead.powerKernels = &getSourceKernels (level);
+
+            for (int i = 0; i < 300; ++i)
+            {
+                const auto p = stepModulationSources (plain, plainView, patch, frame, i);
+                const auto a = stepModulationSources (ahead, aheadView, patch, frame, i);
+                ASSERT_EQ (plainStates.lfoPhases, aheadStates.lfoPhases) << getSimdLevelName (level) << ", " << i;
+                ASSERT_EQ (plainStates.driftPhase, aheadStates.driftPhase) << getSimdLevelName (level) << ", " << i;
+                for (size_t k = 0; k < 3; ++k)
+                    ASSERT_NEAR (a.lfo[k], p.lfo[k], 1.0e-6f)
+                        << getSimdLevelName (level) << ", sample " << i << ", LFO " << k + 1;
+                ASSERT_NEAR (a.drift, p.drift, 1.0e-6f) << getSimdLevelName (level) << ", sample " << i;
+            }
+        }
 }
 
 TEST (SourceParameterRoutes, AreHeldForEightToThirtyTwoSamplesByMode)

@@ -1,8 +1,11 @@
-// The voices' tail sines taken side by side at every instruction-set level
-// this machine runs, against the library's sine, and the pass that gathers
-// the waiting voices' angles and hands the sines back.
+// The voices' tail sines and triangles taken side by side at every
+// instruction-set level this machine runs, against the library's sine and the
+// scalar triangle, and the pass that gathers the waiting voices' angles and
+// hands the results back.
 #include "engine/dsp/TailKernels.h"
 #include "ScopedSimdLevel.h"
+#include "engine/voice/MorphBank.h"
+#include "engine/voice/Oscillators.h"
 #include "engine/voice/VoiceChain.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ double angleAt (int i)
     }
 }
 
-TEST (TailKernels, SinesFollowTheLibraryAtEveryLevel)
+TEST (TailKernels, SinesFollowTheLibraryAndTrianglesTheScalarShapeAtEveryLevel)
 {
     for (const auto level : test::supportedSimdLevels())
     {
@@ -55,7 +58,7 @@ TEST (TailKernels, SinesFollowTheLibraryAtEveryLevel)
             for (int i = 0; i < (int) angles.size(); ++i)
                 angles[(size_t) i] = angleAt (i);
 
-            // Lanes past the count are neither read into the sines nor written.
+            // Lanes past the count are neither read into the results nor written.
             constexpr float untouched = 12345.0f;
             std::vector<float> out ((size_t) count + 16, untouched);
             kernels.sinesOf (angles.data(), out.data(), count);
@@ -65,6 +68,17 @@ TEST (TailKernels, SinesFollowTheLibraryAtEveryLevel)
                 worst = std::max (worst, std::abs ((double) out[(size_t) i] - std::sin (angles[(size_t) i])));
             EXPECT_LT (worst, 5.0e-7) << getSimdLevelName (level) << ", " << voices << " voices";
             for (size_t i = (size_t) count; i < out.size(); ++i)
+                EXPECT_EQ (out[i], untouched) << getSimdLevelName (level) << ", " << voices << " voices, lane " << i;
+
+            // The triangles are the scalar shape's to the bit, at whole and
+            // half turns too, where a floor off by one would flip them.
+            const auto triangleCount = voices * TailStep::triangleCount;
+            std::fill (out.begin(), out.end(), untouched);
+            kernels.trianglesOf (angles.data(), out.data(), triangleCount);
+            for (int i = 0; i < triangleCount; ++i)
+                EXPECT_EQ (out[(size_t) i], triangleShape (angles[(size_t) i] / twoPi))
+                    << getSimdLevelName (level) << ", angle " << angles[(size_t) i];
+            for (size_t i = (size_t) triangleCount; i < out.size(); ++i)
                 EXPECT_EQ (out[i], untouched) << getSimdLevelName (level) << ", " << voices << " voices, lane " << i;
         }
     }
@@ -83,9 +97,9 @@ TEST (TailKernels, LevelsThisBuildLacksFallBackToTheBaseline)
 }
 
 // The pass over a sample's voices: every voice whose tails wait gets its own
-// sines in its own slots, whatever the number of voices and wherever the
+// sines and triangles in its own slots, whatever the number of voices and wherever the
 // voices that do not wait (freed this sample) sit among them.
-TEST (TailKernels, WaitingVoicesGetTheirOwnSines)
+TEST (TailKernels, WaitingVoicesGetTheirOwnSinesAndTriangles)
 {
     for (const auto level : test::supportedSimdLevels())
         for (const int voices : voiceCounts)
@@ -101,6 +115,11 @@ TEST (TailKernels, WaitingVoicesGetTheirOwnSines)
                     p.tail.angles[k] = angleAt (v * perVoice + k);
                     p.tail.sines[k] = -7.0f;
                 }
+                for (int k = 0; k < TailStep::triangleCount; ++k)
+                {
+                    p.tail.triangleAngles[k] = angleAt (v * TailStep::triangleCount + k + 3);
+                    p.tail.triangles[k] = -7.0f;
+                }
             }
 
             takeWaitingTailSines (parts.data(), voices, getTailKernels (level));
@@ -113,6 +132,9 @@ TEST (TailKernels, WaitingVoicesGetTheirOwnSines)
                 for (int k = 0; k < perVoice; ++k)
                     EXPECT_NEAR (p.tail.sines[k], std::sin (p.tail.angles[k]), 5.0e-7)
                         << getSimdLevelName (level) << ", voice " << v << " of " << voices << ", sine " << k;
+                for (int k = 0; k < TailStep::triangleCount; ++k)
+                    EXPECT_EQ (p.tail.triangles[k], triangleShape (p.tail.triangleAngles[k] / twoPi))
+                        << getSimdLevelName (level) << ", voice " << v << " of " << voices << ", triangle " << k;
             }
         }
 }

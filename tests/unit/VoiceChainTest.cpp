@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -76,6 +77,30 @@ TEST (VoiceEngines, EveryEngineModeUsesExactlyTheGeneratorsItAsksFor)
             << c.modes[0] << " " << c.modes[1] << " at " << c.weights[0] << ", " << c.weights[1];
 }
 
+// The render call looks the needs up by how the weights compare with zero and
+// the threshold: for every mode of every engine the table answers as the
+// comparisons themselves do, at the comparisons' edges too.
+TEST (VoiceEngines, NeedsLookedUpForACallMatchTheComparisons)
+{
+    const float weights[] = {0.0f, 1.0e-7f, 0.0007999f, 0.0008f, 0.00080001f, 0.3f, 1.0f};
+    for (int modeCode = 0; modeCode < 125; ++modeCode)
+    {
+        const std::array<int, 3> modes{modeCode % 5, modeCode / 5 % 5, modeCode / 25};
+        const auto table = makeGeneratorNeedsTable (modes);
+        for (const auto w1 : weights)
+            for (const auto w2 : weights)
+                for (const auto w3 : weights)
+                {
+                    const std::array<float, 3> w{w1, w2, w3};
+                    const auto expected = generatorsNeeded (modes, w);
+                    const auto looked = lookUpGeneratorNeeds (table, w);
+                    ASSERT_TRUE (looked.s == expected.s && looked.w == expected.w && looked.m == expected.m &&
+                                 looked.u == expected.u)
+                        << "modes " << modes[0] << modes[1] << modes[2] << " at " << w1 << ", " << w2 << ", " << w3;
+                }
+    }
+}
+
 TEST (VoiceEngines, WeightsAreNormalisedAndAllZeroStaysSilent)
 {
     const auto zero = normaliseEngineWeights ({0.0f, -0.4f, 0.0f});
@@ -85,6 +110,17 @@ TEST (VoiceEngines, WeightsAreNormalisedAndAllZeroStaysSilent)
     EXPECT_FLOAT_EQ (w[0], 0.25f);
     EXPECT_FLOAT_EQ (w[1], 0.5f);
     EXPECT_FLOAT_EQ (w[2], 0.25f);
+
+    // Each weight is its own quotient to the bit, in its own place.
+    const std::array<float, 3> uneven[] = {
+        {0.1f, 0.2f, 0.3f}, {0.7f, 0.00003f, 0.9f}, {0.00002f, 0.00003f, 0.00001f}, {1.0f, 0.0f, 0.333f}};
+    for (const auto& in : uneven)
+    {
+        const auto out = normaliseEngineWeights (in);
+        const auto sum = std::max (in[0] + in[1] + in[2], 0.0001f);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ (out[k], in[k] / sum) << in[0] << ", " << in[1] << ", " << in[2] << ": weight " << k;
+    }
 }
 
 //==============================================================================

@@ -47,7 +47,36 @@ void sinesOf (const double* angles, float* out, int count) noexcept
     }
 }
 
-constexpr TailKernels kernels{SimdLevel::avx2, sinesOf};
+// Four triangles of angles / 2 pi turns; multiplying by 4 is exact, so
+// whether the last step fuses makes no difference.
+__m128 trianglesOf4 (__m256d angles) noexcept
+{
+    const auto turns = _mm256_div_pd (angles, _mm256_set1_pd (turn));
+    const auto fraction = _mm256_sub_pd (turns, _mm256_floor_pd (turns));
+    const auto centred = _mm256_sub_pd (fraction, _mm256_set1_pd (0.5));
+    const auto distance = _mm256_andnot_pd (_mm256_set1_pd (-0.0), centred);
+    return _mm256_cvtpd_ps (_mm256_sub_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (_mm256_set1_pd (4.0), distance)));
+}
+
+void trianglesOf (const double* angles, float* out, int count) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps (out + i, trianglesOf4 (_mm256_loadu_pd (angles + i)));
+
+    if (i < count)
+    {
+        double rest[4] = {};
+        float triangles[4];
+        for (int k = 0; k < count - i; ++k)
+            rest[k] = angles[i + k];
+        _mm_storeu_ps (triangles, trianglesOf4 (_mm256_loadu_pd (rest)));
+        for (int k = 0; k < count - i; ++k)
+            out[i + k] = triangles[k];
+    }
+}
+
+constexpr TailKernels kernels{SimdLevel::avx2, sinesOf, trianglesOf};
 } // namespace
 
 const TailKernels* getTailKernelsAvx2() noexcept { return &kernels; }

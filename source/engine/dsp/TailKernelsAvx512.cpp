@@ -52,7 +52,32 @@ void sinesOf (const double* angles, float* out, int count) noexcept
     }
 }
 
-constexpr TailKernels kernels{SimdLevel::avx512, sinesOf};
+// Eight triangles of angles / 2 pi turns; multiplying by 4 is exact, so
+// whether the last step fuses makes no difference.
+__m256 trianglesOf8 (__m512d angles) noexcept
+{
+    const auto turns = _mm512_div_pd (angles, _mm512_set1_pd (turn));
+    const auto fraction =
+        _mm512_sub_pd (turns, _mm512_roundscale_pd (turns, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const auto distance = _mm512_abs_pd (_mm512_sub_pd (fraction, _mm512_set1_pd (0.5)));
+    return _mm512_cvtpd_ps (_mm512_sub_pd (_mm512_set1_pd (1.0), _mm512_mul_pd (_mm512_set1_pd (4.0), distance)));
+}
+
+void trianglesOf (const double* angles, float* out, int count) noexcept
+{
+    for (int i = 0; i < count; i += 16)
+    {
+        const auto rest = count - i;
+        const auto lowMask = (__mmask8) (rest >= 8 ? 0xffu : (1u << rest) - 1u);
+        const auto highMask = (__mmask8) (rest >= 16 ? 0xffu : (rest > 8 ? (1u << (rest - 8)) - 1u : 0u));
+        const auto low = _mm256_castps_pd (trianglesOf8 (_mm512_maskz_loadu_pd (lowMask, angles + i)));
+        const auto high = _mm256_castps_pd (trianglesOf8 (_mm512_maskz_loadu_pd (highMask, angles + i + 8)));
+        const auto both = _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castpd256_pd512 (low), high, 1));
+        _mm512_mask_storeu_ps (out + i, (__mmask16) (rest >= 16 ? 0xffffu : (1u << rest) - 1u), both);
+    }
+}
+
+constexpr TailKernels kernels{SimdLevel::avx512, sinesOf, trianglesOf};
 } // namespace
 
 const TailKernels* getTailKernelsAvx512() noexcept { return &kernels; }

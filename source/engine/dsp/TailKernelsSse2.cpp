@@ -33,7 +33,20 @@ void sinesOf (const double* angles, float* out, int count) noexcept
 #endif
 }
 
-constexpr TailKernels kernels{SimdLevel::sse2, sinesOf};
+// One at a time, the floor from the whole-number cast (SSE2 has no rounding
+// instruction) as the scalar triangle takes it.
+void trianglesOf (const double* angles, float* out, int count) noexcept
+{
+    constexpr double turn = 6.283185307179586476925286766559;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto turns = angles[i] / turn;
+        const auto floor = std::abs (turns) < 4.0e18 ? fast::floorSmall (turns) : std::floor (turns);
+        out[i] = (float) (1.0 - 4.0 * std::abs (turns - floor - 0.5));
+    }
+}
+
+constexpr TailKernels kernels{SimdLevel::sse2, sinesOf, trianglesOf};
 } // namespace
 
 const TailKernels& getTailKernelsSse2() noexcept { return kernels; }

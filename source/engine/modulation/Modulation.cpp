@@ -128,6 +128,89 @@ void updateSourceSettings (ModulationCall& call, const PresetData& patch) noexce
     call.lfo3MotionScale = 0.12f * patch.internalMotion3 + (d3 < 0.0f ? 0.55f : 0.55f + 0.45f * juce::jmin (1.0f, d3));
 }
 
+// The next SourceLookahead::length samples of the LFOs' bent shapes and of
+// the organic drift, from copies of the accumulators stepped as the samples
+// will step them: the sines of all of them in one kernel call, the bends'
+// powers in another. The shapes without a sine (triangle, saw, stepped) are
+// worked out on the spot.
+void lookAhead (ModulationCall& call, const ModulationSourceState& state) noexcept
+{
+    using namespace modulationDetail;
+    constexpr int length = SourceLookahead::length;
+    auto& ahead = call.ahead;
+
+    alignas (64) double angles[5 * length];
+    alignas (64) float sines[5 * length];
+    int numAngles = 0;
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto& step = call.lfoSteps[k];
+        auto accumulator = state.lfoPhases[k];
+        for (int j = 0; j < length; ++j)
+        {
+            const auto angle = wrapAngle (step.phaseOffset + accumulator);
+            if (step.shape == 0)
+                angles[numAngles++] = angle;
+            else
+                ahead.bentLfo[k][(size_t) j] = lfoStepShape (step.shape, angle);
+            advanceAngle (accumulator, step.increment);
+        }
+    }
+    const auto driftAngles = numAngles;
+    auto driftAngle = state.driftPhase;
+    for (int j = 0; j < length; ++j)
+    {
+        advanceOrganicDrift (driftAngle, call.driftIncrement);
+        angles[numAngles++] = driftAngle;
+        angles[numAngles++] = slowOrganicDriftAngle (driftAngle);
+    }
+    call.sineKernels->sinesOf (angles, sines, numAngles);
+
+    alignas (64) float bases[3 * length], exponents[3 * length], powers[3 * length];
+    int numPowers = 0, sine = 0;
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto& step = call.lfoSteps[k];
+        for (size_t j = 0; j < (size_t) length; ++j)
+        {
+            auto& u = ahead.bentLfo[k][j];
+            u = juce::jlimit (0.0f, 1.0f, 0.5f * (step.shape == 0 ? sines[sine++] : u) + 0.5f);
+            if (step.bendDirection != 0)
+            {
+                bases[numPowers] = step.bendDirection > 0 ? u : 1.0f - u;
+                exponents[numPowers++] = step.bendExponent;
+            }
+        }
+    }
+    if (numPowers > 0)
+        call.powerKernels->powersOf (bases, exponents, powers, numPowers);
+
+    int power = 0;
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const auto direction = call.lfoSteps[k].bendDirection;
+        if (direction != 0)
+            for (auto& u : ahead.bentLfo[k])
+            {
+                u = direction > 0 ? powers[power] : 1.0f - powers[power];
+                ++power;
+            }
+    }
+
+    for (size_t j = 0; j < (size_t) length; ++j)
+        ahead.drift[j] = organicDriftOf (sines[driftAngles + 2 * (int) j], sines[driftAngles + 2 * (int) j + 1]);
+    ahead.next = 0;
+}
+
+// One of a voice's random walks: a new target from the voice's draws once the
+// value has come close, then a step of the glide towards it.
+CORVESSA_FAST_INLINE void stepRandomWalk (float& value, float& target, juce::uint32& seed, float step) noexcept
+{
+    if (std::abs (target - value) < 0.02f)
+        target = nextBipolar (seed);
+    value += (target - value) * step;
+}
+
 // Whether some route with a non-negligible amount matches (source, target),
 // on the stored indices.
 template <typename Matches> bool anyLiveRoute (const PresetData& p, Matches&& matches) noexcept
@@ -170,6 +253,8 @@ ModulationCall beginModulationCall (const PresetData& p, const MacroFrame& frame
     const auto auraTime = (3.4 * (1.0 - p.env3Rate) + 0.3);
     call.brightnessCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * brightnessTime));
     call.auraCoefficient = (float) juce::jlimit (0.000001, 1.0, 1.0 / (sampleRate * auraTime));
+    call.brightnessFall = 0.22f * call.brightnessCoefficient;
+    call.auraFall = 0.16f * call.auraCoefficient;
 
     call.tideShaped = shapedTide (frame.tide);
     call.swayShaped = shapedSway (frame.sway);
@@ -231,16 +316,32 @@ SharedModulation stepModulationSources (ModulationCall& call, ModulationSourceSt
         evaluateRouteSums (call.routes.sourceParameter, call.parameterSums,
                            [&] (int source) { return parameterSourceValue (source, call, state, patch, frame); });
         updateSourceSettings (call, patch);
+        call.ahead.next = SourceLookahead::length;
     }
 
     SharedModulation out;
     out.lfoDepth = call.lfoDepth;
     out.randomDepth = call.effectiveRandomDepth;
 
-    out.lfo[0] = runLfoStep (state.lfoPhases[0], state.lfoOutputs[0], call.lfoSteps[0]);
-    out.lfo[1] = runLfoStep (state.lfoPhases[1], state.lfoOutputs[1], call.lfoSteps[1]);
-    out.drift = stepOrganicDriftBy (state.driftPhase, call.driftIncrement);
-    out.lfo[2] = runLfoStep (state.lfoPhases[2], state.lfoOutputs[2], call.lfoSteps[2]);
+    if (call.sineKernels != nullptr && call.powerKernels != nullptr && !EngineMath::reference)
+    {
+        auto& ahead = call.ahead;
+        if (ahead.next >= SourceLookahead::length)
+            lookAhead (call, state);
+        const auto j = (size_t) ahead.next++;
+        out.lfo[0] = runLfoStepFrom (state.lfoPhases[0], state.lfoOutputs[0], call.lfoSteps[0], ahead.bentLfo[0][j]);
+        out.lfo[1] = runLfoStepFrom (state.lfoPhases[1], state.lfoOutputs[1], call.lfoSteps[1], ahead.bentLfo[1][j]);
+        advanceOrganicDrift (state.driftPhase, call.driftIncrement);
+        out.drift = ahead.drift[j];
+        out.lfo[2] = runLfoStepFrom (state.lfoPhases[2], state.lfoOutputs[2], call.lfoSteps[2], ahead.bentLfo[2][j]);
+    }
+    else
+    {
+        out.lfo[0] = runLfoStep (state.lfoPhases[0], state.lfoOutputs[0], call.lfoSteps[0]);
+        out.lfo[1] = runLfoStep (state.lfoPhases[1], state.lfoOutputs[1], call.lfoSteps[1]);
+        out.drift = stepOrganicDriftBy (state.driftPhase, call.driftIncrement);
+        out.lfo[2] = runLfoStep (state.lfoPhases[2], state.lfoOutputs[2], call.lfoSteps[2]);
+    }
 
     for (size_t k = 0; k < 3; ++k)
         out.random[k] = stepRandomSourceBy (state.randomValues[k], state.randomTargets[k], state.randomStates[k],
@@ -322,9 +423,9 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
 
     // The followers rise while the key is held and fall several times slower.
     const auto held = voice.gate ? 1.0f : 0.0f;
-    const auto aB = call.brightnessCoefficient, aA = call.auraCoefficient;
-    voice.brightnessFollower += (held - voice.brightnessFollower) * (voice.gate ? aB : 0.22f * aB);
-    voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? aA : 0.16f * aA);
+    voice.brightnessFollower +=
+        (held - voice.brightnessFollower) * (voice.gate ? call.brightnessCoefficient : call.brightnessFall);
+    voice.auraFollower += (held - voice.auraFollower) * (voice.gate ? call.auraCoefficient : call.auraFall);
 
     voice.envelopeLevels[EnvelopeSlot::amp] = voice.ampEnvelope.getNextSample();
     voice.envelopeLevels[EnvelopeSlot::filter] = voice.filterEnvelope.getNextSample();
@@ -334,14 +435,11 @@ const VoiceModulation& stepVoiceModulation (PadVoice& voice, ModulationCall& cal
     voice.smoothedMorphEnvelope += (e - voice.smoothedMorphEnvelope) *
                                    (e >= voice.smoothedMorphEnvelope ? call.morphEnvelopeRise : call.morphEnvelopeFall);
 
-    for (const auto valueSlot : {RandomWalkSlot::firstValue, RandomWalkSlot::secondValue})
-    {
-        auto& value = voice.randomWalks[valueSlot];
-        auto& target = voice.randomWalks[valueSlot + 1]; // each walk's target follows its value
-        if (std::abs (target - value) < 0.02f)
-            target = nextBipolar (voice.noiseSeed);
-        value += (target - value) * call.walkStep;
-    }
+    auto& walks = voice.randomWalks;
+    stepRandomWalk (walks[RandomWalkSlot::firstValue], walks[RandomWalkSlot::firstTarget], voice.noiseSeed,
+                    call.walkStep);
+    stepRandomWalk (walks[RandomWalkSlot::secondValue], walks[RandomWalkSlot::secondTarget], voice.noiseSeed,
+                    call.walkStep);
 
     if (call.routes.voice.empty())
         return call.unmodulated;
@@ -378,8 +476,11 @@ corvessa::ModulationCall corvessa::PadEngine::beginModulationCall (const corvess
                                                                    int performanceMode, bool anyLayerEnabled,
                                                                    const corvessa::MatrixRouteAmounts* heard) const
 {
-    return corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled,
-                                          heard);
+    auto call =
+        corvessa::beginModulationCall (currentPad, frame, currentSampleRate, performanceMode, anyLayerEnabled, heard);
+    call.sineKernels = &tailKernels;
+    call.powerKernels = &sourceKernels;
+    return call;
 }
 
 corvessa::SharedModulation corvessa::PadEngine::stepModulationSources (corvessa::ModulationCall& call,

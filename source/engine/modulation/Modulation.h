@@ -3,6 +3,8 @@
 #include "MacroFrame.h"
 #include "ModulationRoutes.h"
 #include "ModulationSources.h"
+#include "engine/dsp/SourceKernels.h"
+#include "engine/dsp/TailKernels.h"
 #include "engine/voice/PadVoice.h"
 
 #include <array>
@@ -23,6 +25,18 @@ struct ModulationSourceState
     std::array<juce::uint32, 3>& randomStates;
 };
 
+// The LFOs' bent shapes (bentLfoShape) and the organic drift of the next
+// `length` samples, worked out together from copies of the accumulators. The
+// held settings they were made with change only every 8 samples or more,
+// where the sums are evaluated, and a new evaluation drops what is held.
+struct SourceLookahead
+{
+    static constexpr int length = 8;
+    int next = length; // the next sample's place; length = nothing held
+    std::array<std::array<float, length>, 3> bentLfo{};
+    std::array<float, length> drift{};
+};
+
 // Everything the modulation needs that is fixed for one render call: the
 // classified routes, the held source-parameter sums, the clamped RND settings
 // and the per-call coefficients. A renderer local, built by
@@ -40,6 +54,7 @@ struct ModulationCall
 
     float brightnessCoefficient = 1.0f; // follower step while gated
     float auraCoefficient = 1.0f;
+    float brightnessFall = 0.22f, auraFall = 0.16f; // follower steps once released
     float walkStep = 0.00055f;
     bool slowDriftOn = false;
     float slowDriftStep = 0.00004f;
@@ -72,6 +87,13 @@ struct ModulationCall
     SplitVoiceRoutes splitRoutes;
     int sampleIndex = -1;
     int sharedRoutesSample = -1;
+
+    // Off the reference path, with kernels given (the engine's
+    // beginModulationCall gives its own), the LFOs' bent shapes and the
+    // organic drift of the next few samples are worked out side by side.
+    const TailKernels* sineKernels = nullptr;
+    const SourceKernels* powerKernels = nullptr;
+    SourceLookahead ahead;
 };
 
 // mode is the performance mode (0 Full .. 3 Ultra Saver); anyLayerEnabled

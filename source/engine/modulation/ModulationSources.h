@@ -168,7 +168,9 @@ inline float lfoBendPower (float base, float exponent) noexcept
 }
 } // namespace modulationDetail
 
-inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep& k) noexcept
+// The LFO's shape at the accumulator's angle, held to 0..1 and bent: what
+// runLfoStep biases and smooths.
+inline float bentLfoShape (double phaseAccumulator, const LfoStep& k) noexcept
 {
     using namespace modulationDetail;
     const auto angle = wrapAngle (k.phaseOffset + phaseAccumulator);
@@ -178,15 +180,27 @@ inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep&
         u = lfoBendPower (u, k.bendExponent);
     else if (k.bendDirection < 0)
         u = 1.0f - lfoBendPower (1.0f - u, k.bendExponent);
+    return u;
+}
 
-    advanceAngle (phaseAccumulator, k.increment);
+// The rest of an LFO step once its bent shape u is known: the accumulator
+// moves on and the biased value is smoothed into `output`, which is returned.
+inline float runLfoStepFrom (double& phaseAccumulator, float& output, const LfoStep& k, float u) noexcept
+{
+    modulationDetail::advanceAngle (phaseAccumulator, k.increment);
 
     const auto y = juce::jlimit (-1.0f, 1.0f, k.offset + 2.0f * u - 1.0f);
     output += (y - output) * k.coefficient;
     return output;
 }
 
-inline float stepOrganicDriftBy (double& angle, double increment) noexcept
+inline float runLfoStep (double& phaseAccumulator, float& output, const LfoStep& k) noexcept
+{
+    return runLfoStepFrom (phaseAccumulator, output, k, bentLfoShape (phaseAccumulator, k));
+}
+
+// Moves the drift angle on by one sample.
+inline void advanceOrganicDrift (double& angle, double increment) noexcept
 {
     // The drift and the breathing sway read sines of 0.37, 0.42 and 0.52 of
     // the angle as well as of the angle itself. Over 100 turns every one of
@@ -196,11 +210,25 @@ inline float stepOrganicDriftBy (double& angle, double increment) noexcept
     angle += increment;
     if (angle >= wrapSpan)
         angle -= wrapSpan;
+}
 
-    const auto slow = 0.37 * angle + 1.4;
+// The drift's second, slower sine reads this angle.
+inline double slowOrganicDriftAngle (double angle) noexcept { return 0.37 * angle + 1.4; }
+
+// The drift from the single-precision sines of its two angles.
+inline float organicDriftOf (float sine, float slowSine) noexcept
+{
+    return (float) (0.68 * (double) sine + 0.32 * (double) slowSine);
+}
+
+inline float stepOrganicDriftBy (double& angle, double increment) noexcept
+{
+    advanceOrganicDrift (angle, increment);
+
+    const auto slow = slowOrganicDriftAngle (angle);
     if (EngineMath::reference)
         return (float) (0.68 * std::sin (angle) + 0.32 * std::sin (slow));
-    return (float) (0.68 * (double) fast::sin (angle) + 0.32 * (double) fast::sin (slow));
+    return organicDriftOf (fast::sin (angle), fast::sin (slow));
 }
 
 inline float stepRandomSourceBy (float& value, float& target, juce::uint32& state, float glideStep, float bias) noexcept

@@ -105,6 +105,7 @@ VoiceChainCall makeVoiceChainCall (const PresetData& patch, const MacroFrame& fr
     c.sourceRead = !c.runEngines || c.engineModes[0] == 0 || c.engineModes[0] == 4 || c.engineModes[1] == 0;
     c.subSineRead = c.engineModes[1] == 4;
     c.engineShares = makeEngineMixTable (c.engineModes);
+    c.generatorNeeds = makeGeneratorNeedsTable (c.engineModes);
     c.wavetableRate = 0.5f + 0.36f * frame.hue + 0.24f * frame.mist;
     c.wavetableLevel =
         0.42f * juce::jmin (1.0f, 0.22f + 0.48f * frame.fluxBase + 0.16f * frame.dive + 0.08f * frame.mist);
@@ -155,6 +156,24 @@ EngineMixTable makeEngineMixTable (const std::array<int, 3>& modes) noexcept
     for (const auto& shares : table.shares)
         for (int k = 0; k < EngineGenerator::count; ++k)
             table.reads[k] = table.reads[k] || shares[k] != 0.0f;
+    return table;
+}
+
+GeneratorNeedsTable makeGeneratorNeedsTable (const std::array<int, 3>& modes) noexcept
+{
+    // One set of weights for each way the comparisons can fall: a weight
+    // above the threshold, one above zero but not the threshold, or zero.
+    constexpr float above = 1.0f, belowThreshold = 0.5f * engineGeneratorThreshold;
+    GeneratorNeedsTable table{};
+    for (unsigned way = 0; way < table.size(); ++way)
+    {
+        const auto weightOf = [way] (unsigned positiveBit, unsigned thresholdBit)
+        { return (way & thresholdBit) != 0 ? above : ((way & positiveBit) != 0 ? belowThreshold : 0.0f); };
+        // The third weight is only ever compared with the threshold.
+        const auto needs = generatorsNeeded (modes, {weightOf (1u, 4u), weightOf (2u, 8u), weightOf (16u, 16u)});
+        table[way] =
+            (std::uint8_t) ((needs.s ? 1u : 0u) | (needs.w ? 2u : 0u) | (needs.m ? 4u : 0u) | (needs.u ? 8u : 0u));
+    }
     return table;
 }
 
@@ -624,8 +643,8 @@ CORVESSA_FAST_INLINE float renderTails (const PadVoice& voice, const VoiceChainC
     return 0.82f * shimmer + sub + 0.68f * textureNoise;
 }
 
-// The tails as far as they go without their sines, which wait in `tail`
-// (finishTails ends them). The same steps as renderTails.
+// The tails as far as they go without their sines and triangles, which wait
+// in `tail` (finishTails ends them). The same steps as renderTails.
 CORVESSA_FAST_INLINE void recordTailStep (const PadVoice& voice, const VoiceChainCall& chain, double driftPhase,
                                           float wobbleDepth, double shimmerStep, TailStep& tail) noexcept
 {
@@ -639,7 +658,8 @@ CORVESSA_FAST_INLINE void recordTailStep (const PadVoice& voice, const VoiceChai
     tail.angles[TailStep::overtoneCosine] = overtone + 0.5 * juce::MathConstants<double>::pi;
 
     tail.wobbleDepth = wobbleDepth;
-    tail.sub = chain.subOn ? triangleShape (voice.layerPhases[LayerPhaseSlot::sub] / twoPi) * chain.subLevel : 0.0f;
+    tail.triangleAngles[TailStep::subTriangle] = voice.layerPhases[LayerPhaseSlot::sub];
+    tail.triangleAngles[TailStep::shimmerTriangle] = 2.01 * p + 1.7;
     if (chain.shimmerOn)
     {
         const auto cycles = shimmerStep * (1.0 / twoPi);
@@ -650,14 +670,13 @@ CORVESSA_FAST_INLINE void recordTailStep (const PadVoice& voice, const VoiceChai
             tail.shimmerSineKeep = partialKeep (cycles);
             tail.overtoneKeep = additiveKeepAt (0.503 * cycles);
         }
-        tail.shimmerTriangle = 0.1f * triangleShape ((2.01 * p + 1.7) / twoPi);
     }
     tail.textureNoise =
         chain.textureNoiseOn ? voice.auxState[AuxStateSlot::slowTextureNoise] * chain.textureNoiseLevel : 0.0f;
 }
 
-// The wobble, the breathing and the tails from a tail step whose sines have
-// been taken.
+// The wobble, the breathing and the tails from a tail step whose sines and
+// triangles have been taken.
 CORVESSA_FAST_INLINE void finishTails (const VoiceChainCall& chain, const MacroFrame& frame,
                                        VoiceSampleParts& parts) noexcept
 {
@@ -669,12 +688,14 @@ CORVESSA_FAST_INLINE void finishTails (const VoiceChainCall& chain, const MacroF
 
     float shimmer = 0.0f;
     if (chain.shimmerOn)
-        shimmer = (tail.shimmerTriangle + 0.62f * tail.shimmerSineKeep * sines[TailStep::shimmer] +
+        shimmer = (0.1f * tail.triangles[TailStep::shimmerTriangle] +
+                   0.62f * tail.shimmerSineKeep * sines[TailStep::shimmer] +
                    0.22f * additiveFromSinCos (sines[TailStep::overtone], sines[TailStep::overtoneCosine],
                                                tail.overtoneKeep)) *
                   chain.shimmerLevel;
     const auto textureNoise = chain.textureNoiseOn ? tail.textureNoise * (0.7f + 0.3f * sines[TailStep::swell]) : 0.0f;
-    parts.tails = 0.82f * shimmer + tail.sub + 0.68f * textureNoise;
+    const auto sub = chain.subOn ? tail.triangles[TailStep::subTriangle] * chain.subLevel : 0.0f;
+    parts.tails = 0.82f * shimmer + sub + 0.68f * textureNoise;
     parts.tailsWaiting = false;
 }
 
@@ -928,7 +949,7 @@ CORVESSA_FAST_INLINE void corvessa::PadEngine::runVoiceChain (PadVoice& voice, c
     if (chain.runEngines)
     {
         w = weighEngines (voice, chain, shared, vm);
-        needs = generatorsNeeded (chain.engineModes, w);
+        needs = lookUpGeneratorNeeds (chain.generatorNeeds, w);
     }
 
     // Source: the oscillator pair (or the saver sine), shaped by the engines.
@@ -1209,10 +1230,12 @@ void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels&
 
 void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept
 {
-    constexpr int perVoice = TailStep::count;
+    constexpr int perVoice = TailStep::count, trianglesPerVoice = TailStep::triangleCount;
     constexpr int maxVoices = 32;
     alignas (64) double angles[maxVoices * perVoice];
     alignas (64) float sines[maxVoices * perVoice];
+    alignas (64) double triangleAngles[maxVoices * trianglesPerVoice];
+    alignas (64) float triangles[maxVoices * trianglesPerVoice];
 
     // Every voice's angles one after another, at most 32 voices a call. On
     // the side-by-side path all but the voices freed this sample wait: taking
@@ -1222,12 +1245,21 @@ void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels
     {
         const auto n = juce::jmin (count - first, maxVoices);
         for (int i = 0; i < n; ++i)
-            std::copy_n (parts[first + i].tail.angles, perVoice, angles + i * perVoice);
+        {
+            const auto& tail = parts[first + i].tail;
+            std::copy_n (tail.angles, perVoice, angles + i * perVoice);
+            std::copy_n (tail.triangleAngles, trianglesPerVoice, triangleAngles + i * trianglesPerVoice);
+        }
 
         kernels.sinesOf (angles, sines, n * perVoice);
+        kernels.trianglesOf (triangleAngles, triangles, n * trianglesPerVoice);
 
         for (int i = 0; i < n; ++i)
-            std::copy_n (sines + i * perVoice, perVoice, parts[first + i].tail.sines);
+        {
+            auto& tail = parts[first + i].tail;
+            std::copy_n (sines + i * perVoice, perVoice, tail.sines);
+            std::copy_n (triangles + i * trianglesPerVoice, trianglesPerVoice, tail.triangles);
+        }
     }
 }
 

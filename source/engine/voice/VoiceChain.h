@@ -11,6 +11,11 @@
 #include "engine/modulation/ModulationRoutes.h"
 
 #include <array>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace corvessa
 {
@@ -58,6 +63,9 @@ struct VoiceChainCall
     // Each engine's share of each generator in its mode, for the engines
     // mixed side by side (mixEngineLane and the engine kernels).
     EngineMixTable engineShares;
+    // What generatorsNeeded answers for these modes, by how the weights fall
+    // (makeGeneratorNeedsTable, lookUpGeneratorNeeds).
+    std::array<std::uint8_t, 32> generatorNeeds{};
 
     float noiseCoefficient = 1.0f; // one-pole coefficient of the voice noise when no route moves its cutoff
     double saverPitchRatio = 1.0;  // the saver sine sits at oscillator 1's coarse pitch
@@ -169,10 +177,18 @@ inline std::array<float, 3> normaliseEngineWeights (std::array<float, 3> weights
         w = clamp01 (w);
 
     const auto sum = juce::jmax (weights[0] + weights[1] + weights[2], 0.0001f);
+#if defined(__SSE2__) || defined(_M_X64)
+    // The three quotients in one packed division: each lane is rounded as its
+    // own division would be, so the weights are the same to the bit.
+    alignas (16) float quotients[4];
+    _mm_store_ps (quotients, _mm_div_ps (_mm_setr_ps (weights[0], weights[1], weights[2], 0.0f), _mm_set1_ps (sum)));
+    return {quotients[0], quotients[1], quotients[2]};
+#else
     for (auto& w : weights)
         w /= sum;
 
     return weights;
+#endif
 }
 
 inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const std::array<float, 3>& weights) noexcept
@@ -191,11 +207,31 @@ inline GeneratorNeeds generatorsNeeded (const std::array<int, 3>& modes, const s
     return needs;
 }
 
+// generatorsNeeded depends on the weights only through five comparisons:
+// engines 1 and 2 above zero, and each engine above the threshold. With the
+// modes fixed for a render call, its answers for all 32 ways those can fall
+// are worked out once (one bit each for S, W, M and U), and each sample only
+// looks its way up.
+using GeneratorNeedsTable = std::array<std::uint8_t, 32>;
+
+GeneratorNeedsTable makeGeneratorNeedsTable (const std::array<int, 3>& modes) noexcept;
+
+inline GeneratorNeeds lookUpGeneratorNeeds (const GeneratorNeedsTable& table,
+                                            const std::array<float, 3>& weights) noexcept
+{
+    const auto way = (weights[0] > 0.0f ? 1u : 0u) | (weights[1] > 0.0f ? 2u : 0u) |
+                     (weights[0] > engineGeneratorThreshold ? 4u : 0u) |
+                     (weights[1] > engineGeneratorThreshold ? 8u : 0u) |
+                     (weights[2] > engineGeneratorThreshold ? 16u : 0u);
+    const auto bits = table[way];
+    return {(bits & 1u) != 0, (bits & 2u) != 0, (bits & 4u) != 0, (bits & 8u) != 0};
+}
+
 //==============================================================================
-// The tails of one voice's sample as far as they go without their sines: the
-// sines' angles (sway, shimmer, swell, breathing, and the shimmer overtone's
-// angle and that angle a quarter turn on, for its cosine) and what the sines
-// are weighed with.
+// The tails of one voice's sample as far as they go without their sines and
+// triangles: the sines' angles (sway, shimmer, swell, breathing, and the
+// shimmer overtone's angle and that angle a quarter turn on, for its cosine),
+// the triangles' angles and what the sines are weighed with.
 struct TailStep
 {
     enum Sine
@@ -209,11 +245,20 @@ struct TailStep
         count
     };
 
+    // The triangles waiting with the sines: the sub's (of its phase) and the
+    // shimmer's own (of 2.01 times its phase + 1.7).
+    enum Triangle
+    {
+        subTriangle,
+        shimmerTriangle,
+        triangleCount
+    };
+
     double angles[count] = {};
     float sines[count] = {};
+    double triangleAngles[triangleCount] = {};
+    float triangles[triangleCount] = {};
     float wobbleDepth = 0.0f;
-    float sub = 0.0f;             // the sub triangle, its level applied
-    float shimmerTriangle = 0.0f; // the shimmer's 0.1 triangle term
     float shimmerSineKeep = 1.0f; // what is left of the shimmer's sine at the top of the keyboard
     AdditiveKeep overtoneKeep;    // and of its soft saw's partials
     float textureNoise = 0.0f;    // the slow texture noise times its level
@@ -323,9 +368,9 @@ void readWaitingOscillatorPair (VoiceSampleParts& part, const UnisonKernels& ker
 void mixWaitingEngines (VoiceSampleParts* parts, int count, const EngineKernels& kernels, EngineLanes& lanes,
                         const EngineMixTable& table) noexcept;
 
-// Takes the waiting tail sines of `count` voices' parts in one call of the
-// engine's kernels (the parts that do not wait get sines of whatever angles
-// they hold).
+// Takes the waiting tail sines and triangles of `count` voices' parts in one
+// call each of the engine's kernels (the parts that do not wait get those of
+// whatever angles they hold).
 void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels& kernels) noexcept;
 
 //==============================================================================
