@@ -271,6 +271,14 @@ void VisionCore::strokeArc (juce::Graphics& g, juce::Point<float> centre, float 
     arcPath.clear();
     arcPath.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
                            juce::degreesToRadians (toDegrees), true);
+
+    // The framework lays out a filled shape's coverage over every row of the
+    // clip, here the whole halo square, and an arc spans a part of its rows.
+    // Clipped to the arc's bounds (its curve's control points, half the
+    // stroke and a pixel for the soft edge) the layout is that much smaller
+    // and the pixels are the same.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (arcPath.getBounds().expanded (thickness * 0.5f + 1.0f).getSmallestIntegerContainer());
     strokeRounded (g, arcPath, thickness, colour, arcStroke);
 }
 
