@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace corvessa
 {
 
@@ -35,10 +37,35 @@ public:
     void fillEllipseOver (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
                           juce::Colour beneathColour, juce::Rectangle<float> beneathArea);
 
+    // The outline of a circle, as Graphics::drawEllipse draws it.
+    struct Ring
+    {
+        juce::Rectangle<float> circle;
+        float thickness;
+        juce::Colour colour;
+    };
+
+    // As fillEllipseOver, then `rings` drawn over both in order, all in one
+    // step: where the ellipses cover whole pixels the colour beneath, the
+    // gradient and the rings are composed in the image, and the screen takes
+    // the image once under the ellipse beneath. The rings' coverage is the
+    // framework's own, worked out once for a size. The colours differ from
+    // blending each layer onto the screen in turn only by the rounding of
+    // those blends. Returns false, drawing nothing, where it cannot do so.
+    bool fillEllipseOverWithRings (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                                   juce::Colour beneathColour, juce::Rectangle<float> beneathArea,
+                                   const std::vector<Ring>& rings);
+
 private:
     static bool isOwnFill (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient);
     void fill (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
                juce::PixelARGB beneath);
+    void prepareImage (juce::Rectangle<int> box, int pixelsPerUnit);
+    // Makes the gradient's colour table for `scale` pixels to a unit, with the
+    // colours over `beneath` after it when `withBeneath`; returns its length.
+    int makeTable (const juce::ColourGradient& gradient, float scale, juce::PixelARGB beneath, bool withBeneath);
+    // Draws the image of `box` within `ellipse`.
+    void drawWithin (juce::Graphics& g, juce::Rectangle<float> ellipse, juce::Rectangle<int> box, float ppu);
 
     juce::RectangleList<int> folded; // where the colour beneath is in the table, in units
     juce::Path beneathShape;         // the ellipse beneath less those bands
@@ -46,6 +73,34 @@ private:
     juce::Image colours;
     juce::HeapBlock<juce::PixelARGB> table;
     int tableSize = 0;
+
+    // The pixels' coverage by the ellipses and rings of the last
+    // fillEllipseOverWithRings, for the geometry it was worked out for.
+    struct Cover
+    {
+        struct Span
+        {
+            int first, end;
+        };
+
+        juce::Rectangle<int> box;
+        int pixelsPerUnit = 0;
+        juce::Rectangle<float> area, beneathArea;
+        std::vector<juce::Rectangle<float>> ringShapes; // each ring's corner, diameter and thickness
+        int width = 0;
+        std::vector<juce::uint8> area8;              // the gradient's ellipse, a byte a pixel
+        std::vector<std::vector<juce::uint8>> rings; // each ring's, a byte a pixel
+        std::vector<Span> beneathRows, areaRows;     // each row's covered pixels
+        // For the gradient's edge and then each ring, each row's runs of
+        // pixels that it covers in part (the edge) or at all (a ring).
+        std::vector<std::vector<std::vector<Span>>> layerRows;
+    };
+
+    void updateCover (juce::Rectangle<int> box, int pixelsPerUnit, juce::Rectangle<float> area,
+                      juce::Rectangle<float> beneathArea, const std::vector<Ring>& rings);
+
+    Cover cover;
+    std::vector<juce::PixelARGB> ringColours; // the rings' colours for this fill
 };
 
 } // namespace corvessa

@@ -172,6 +172,12 @@ void VisionCore::paint (juce::Graphics& g)
     const float r = diameter / 2.0f;
     const auto mix = [&palette] (float u, float b, float s) { return visionMix (palette, u, b, s); };
 
+    const auto outlineColour = juce::Colours::black.withAlpha (0.36f);
+    const auto innerCircle = squareAround (c, r - 16.0f), rim = squareAround (c, r - 2.0f);
+    const auto innerCircleColour = juce::Colours::white.withAlpha (0.07f);
+    const auto rimColour = mix (4.4f + 0.94f * p, 0.24f, 0.8f + 0.67f * p).withAlpha (0.44f);
+    bool ringsDrawn = false;
+
     // Halo and body: a radial gradient whose bright centre wanders slowly
     // inside the core, over a faint disc 16 wider.
     const auto bodyArea = squareAround (c, r);
@@ -182,12 +188,29 @@ void VisionCore::paint (juce::Graphics& g)
                                    offCentre (c, 0.52f * r, 0.48f * r, g2), true);
         body.addColour (0.27, mix (2.2f + 0.71f * p, 0.28f, 0.9f + 0.57f * p).withAlpha (0.34f));
         body.addColour (0.58, mix (4.1f + 0.49f * p, 0.38f, 1.7f + 0.66f * p).darker (0.82f).withAlpha (0.86f));
-        // The halo lies under the body: the two are blended in one step
-        // where both cover whole pixels.
-        bodyFill.fillEllipseOver (g, bodyArea, body, mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f),
-                                  squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f));
-        g.setColour (juce::Colours::black.withAlpha (0.36f));
-        g.drawEllipse (bodyArea, 3.2f);
+        const auto haloColour = mix (0.63f * p, 0.22f, 0.47f * p).withAlpha (0.18f);
+        const auto haloArea = squareAround (c, juce::jmax (diameter + 32.0f, 0.0f) / 2.0f);
+
+        // The outline and the two inner circles have still shapes: with the
+        // halo beneath and the body they are composed in one image, blended
+        // onto the screen once. The inner circles come last in the drawing,
+        // but nothing drawn between lies within 16 of the rim (the swirl ends
+        // at 0.825 r and 2.6 units thick), so they may join it early; on a
+        // dial too small for that gap they keep their place.
+        ringsDrawn =
+            r * (1.0f - 0.825f) > 16.0f + 0.5f + 1.3f + 2.0f &&
+            bodyFill.fillEllipseOverWithRings (
+                g, bodyArea, body, haloColour, haloArea,
+                {{bodyArea, 3.2f, outlineColour}, {innerCircle, 1.0f, innerCircleColour}, {rim, 2.0f, rimColour}});
+
+        if (!ringsDrawn)
+        {
+            // The halo lies under the body: the two are blended in one step
+            // where both cover whole pixels.
+            bodyFill.fillEllipseOver (g, bodyArea, body, haloColour, haloArea);
+            g.setColour (outlineColour);
+            g.drawEllipse (bodyArea, 3.2f);
+        }
     }
 
     // Swirl: 26 arcs from the inside out, each drifting on its own phase.
@@ -226,10 +249,13 @@ void VisionCore::paint (juce::Graphics& g)
     g.setColour (mix (0.9f + 1.02f * p, 0.26f, 2.6f + 0.88f * p).withAlpha (0.2f));
     g.fillEllipse (squareAround (c, 0.32f * 0.64f * r));
 
-    g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.drawEllipse (squareAround (c, r - 16.0f), 1.0f);
-    g.setColour (mix (4.4f + 0.94f * p, 0.24f, 0.8f + 0.67f * p).withAlpha (0.44f));
-    g.drawEllipse (squareAround (c, r - 2.0f), 2.0f);
+    if (!ringsDrawn)
+    {
+        g.setColour (innerCircleColour);
+        g.drawEllipse (innerCircle, 1.0f);
+        g.setColour (rimColour);
+        g.drawEllipse (rim, 2.0f);
+    }
 
     // The marks, names and needle hold still while the core swirls under them.
     // Their picture is mostly empty: it is copied only where they lie.
@@ -245,6 +271,14 @@ void VisionCore::strokeArc (juce::Graphics& g, juce::Point<float> centre, float 
     arcPath.clear();
     arcPath.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, juce::degreesToRadians (fromDegrees),
                            juce::degreesToRadians (toDegrees), true);
+
+    // The framework lays out a filled shape's coverage over every row of the
+    // clip, here the whole halo square, and an arc spans a part of its rows.
+    // Clipped to the arc's bounds (its curve's control points, half the
+    // stroke and a pixel for the soft edge) the layout is that much smaller
+    // and the pixels are the same.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (arcPath.getBounds().expanded (thickness * 0.5f + 1.0f).getSmallestIntegerContainer());
     strokeRounded (g, arcPath, thickness, colour, arcStroke);
 }
 

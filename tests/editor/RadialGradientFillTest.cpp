@@ -100,6 +100,22 @@ const GradientCase cases[] = {
      {180.0f, 150.0f},
      {{0.0, juce::Colours::red}, {0.35, sky.withAlpha (0.26f)}, {0.52, teal.withAlpha (0.84f)}, {1.0, deep}}},
 };
+// The layers drawn by the framework one after the other: the colour beneath,
+// the case's gradient, then each ring.
+void drawLayers (juce::Graphics& g, const GradientCase& c, juce::Colour beneathColour, juce::Rectangle<float> beneath,
+                 const std::vector<RadialGradientFill::Ring>& rings)
+{
+    g.setColour (beneathColour);
+    g.fillEllipse (beneath);
+    g.setGradientFill (makeGradient (c));
+    g.fillEllipse (c.disc);
+
+    for (const auto& ring : rings)
+    {
+        g.setColour (ring.colour);
+        g.drawEllipse (ring.circle, ring.thickness);
+    }
+}
 } // namespace
 
 TEST (RadialGradientFillTest, MatchesTheFrameworksPixels)
@@ -142,14 +158,8 @@ TEST (RadialGradientFillTest, AColourBeneathBlendedOnceChangesPixelsByTheRoundin
 
         for (const auto clip : {juce::Rectangle<int> (0, 0, 200, 160), juce::Rectangle<int> (70, 50, 33, 21)})
         {
-            const auto framework = paintDisc (c, clip,
-                                              [&] (juce::Graphics& g)
-                                              {
-                                                  g.setColour (halo);
-                                                  g.fillEllipse (beneath);
-                                                  g.setGradientFill (gradient);
-                                                  g.fillEllipse (c.disc);
-                                              });
+            const auto framework =
+                paintDisc (c, clip, [&] (juce::Graphics& g) { drawLayers (g, c, halo, beneath, {}); });
             const auto own = paintDisc (
                 c, clip, [&] (juce::Graphics& g) { filler.fillEllipseOver (g, c.disc, gradient, halo, beneath); });
 
@@ -196,6 +206,78 @@ TEST (RadialGradientFillTest, DrawsNothingForAnEmptyOrNonFiniteDisc)
         const auto untouched = paintDisc (c, {0, 0, 200, 160}, [] (juce::Graphics&) {});
         const auto own =
             paintDisc (c, {0, 0, 200, 160}, [&] (juce::Graphics& g) { filler.fillEllipse (g, disc, gradient); });
+        EXPECT_TRUE (samePixels (untouched, own));
+    }
+}
+
+// The dial's outline, inner circle and rim around a disc's centre.
+std::vector<RadialGradientFill::Ring> ringsAround (juce::Rectangle<float> disc)
+{
+    const float r = juce::jmin (disc.getWidth(), disc.getHeight()) / 2.0f;
+    const auto circle = [&disc] (float radius)
+    { return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (disc.getCentre()); };
+    return {{circle (r), 3.2f, juce::Colours::black.withAlpha (0.36f)},
+            {circle (r - 16.0f), 1.0f, juce::Colours::white.withAlpha (0.07f)},
+            {circle (r - 2.0f), 2.0f, teal.withAlpha (0.44f)}};
+}
+
+TEST (RadialGradientFillTest, RingsComposedWithTheDiscMatchTheLayersDrawnInTurn)
+{
+    // One filler for every case and clip: the coverage it keeps must follow
+    // each new geometry and scale.
+    RadialGradientFill filler;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto gradient = makeGradient (c);
+        const auto beneath = c.disc.expanded (16.0f);
+        const auto halo = sky.withAlpha (0.18f);
+        const auto rings = ringsAround (c.disc);
+
+        for (const auto clip : {juce::Rectangle<int> (0, 0, 200, 160), juce::Rectangle<int> (20, 10, 53, 41)})
+        {
+            const auto layered =
+                paintDisc (c, clip, [&] (juce::Graphics& g) { drawLayers (g, c, halo, beneath, rings); });
+            bool composed = false;
+            const auto own =
+                paintDisc (c, clip,
+                           [&] (juce::Graphics& g)
+                           { composed = filler.fillEllipseOverWithRings (g, c.disc, gradient, halo, beneath, rings); });
+
+            // Each layer is blended onto the one below in the image and the
+            // whole onto the screen once: only the rounding of those blends
+            // differs, and the rings keep the framework's coverage.
+            ASSERT_TRUE (composed);
+            const auto difference = compare (layered, own);
+            EXPECT_LE (difference.largest, 2) << difference.pixels << " pixels differ";
+        }
+    }
+}
+
+TEST (RadialGradientFillTest, LeavesRingsToTheCallerWhereItCannotComposeThem)
+{
+    // Between pixels, or with a ring reaching past the ellipse beneath, it
+    // draws nothing and says so: the caller draws the layers in turn.
+    const auto& c = cases[0];
+    const auto gradient = makeGradient (c);
+    const auto beneath = c.disc.expanded (16.0f);
+    auto outside = ringsAround (c.disc);
+    outside[0].circle = c.disc.expanded (16.0f);
+    auto between = c;
+    between.scale = 0.75f;
+    RadialGradientFill filler;
+
+    for (const auto& [scaled, rings] :
+         {std::pair<GradientCase, std::vector<RadialGradientFill::Ring>>{between, ringsAround (c.disc)}, {c, outside}})
+    {
+        bool composed = true;
+        const auto untouched = paintDisc (scaled, {0, 0, 200, 160}, [] (juce::Graphics&) {});
+        const auto own =
+            paintDisc (scaled, {0, 0, 200, 160},
+                       [&] (juce::Graphics& g)
+                       { composed = filler.fillEllipseOverWithRings (g, c.disc, gradient, sky, beneath, rings); });
+        EXPECT_FALSE (composed);
         EXPECT_TRUE (samePixels (untouched, own));
     }
 }
