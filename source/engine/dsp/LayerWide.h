@@ -445,9 +445,122 @@ template <typename Lanes> struct LayerWide
         }
     }
 
+    // The harmonic layer's phase moves on by the voice's pitch and drift, and
+    // the read's two sine series, blend shifts and follower are worked out
+    // from it as the voice-by-voice step does (in double where it is).
+    static void stepHarmonic (HarmonicLanes& in, const LayerVoiceLanes& voices, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += doubleLanes)
+        {
+            const auto x = atDouble (voices.drift, first);
+            const auto pitch = atDouble (in.pitchFactor, first) * atDouble (voices.frequency, first);
+            const auto drift =
+                D (1.0) + D (0.018) * x + atDouble (in.slowDriftScale, first) * atDouble (voices.slowDrift, first);
+            // A silent lane's radians per Hz are 0: its phase stands still.
+            const auto increment = pitch * atDouble (in.radiansPerHz, first) * drift;
+            const auto phase = advance (atDouble (in.phase, first), increment);
+            phase.store_aligned (in.phase.data() + first);
+            pitch.store_aligned (in.pitch.data() + first);
+            increment.store_aligned (in.increment.data() + first);
+
+            const auto motion = atDouble (voices.auraMotion, first);
+            const auto partialStep = D (0.04) * x + phase, motionStep = D (0.73) + D (0.05) * motion;
+            (partialStep + (D (0.18) * x + D (0.6) * atDouble (voices.variationC, first)))
+                .store_aligned (in.start.data() + first);
+            partialStep.store_aligned (in.step.data() + first);
+            (motionStep + (D (0.25) * motion + D (1.2) * atDouble (voices.randomPhaseOffset, first)))
+                .store_aligned (in.motionStart.data() + first);
+            motionStep.store_aligned (in.motionStep.data() + first);
+
+            // How far either side of the phase the blend's two sines are read.
+            const auto shift =
+                D (0.18) * x + D (0.12) * atDouble (voices.slowDrift, first) * atDouble (in.slowDriftAmount, first);
+            alignas (64) double up[D::size], down[D::size];
+            (phase + shift).store_aligned (up);
+            (phase - shift).store_aligned (down);
+            for (int k = 0; k < doubleLanes; ++k)
+            {
+                in.up[(size_t) (first + k)] = (float) up[k];
+                in.down[(size_t) (first + k)] = (float) down[k];
+            }
+        }
+        for (int first = 0; first < in.count; first += floatLanes)
+            (at (in.follower, first) * at (voices.auraFollower, first) + F (0.2f))
+                .store_aligned (in.follow.data() + first);
+        readHarmonic (in, values);
+    }
+
+    // The glow's fundamental moves on by the voice's pitch, and the partials'
+    // weights, wander and drift are worked out from the settings and the
+    // voice's drifts as the voice-by-voice step does; then the glow is read.
+    static void stepGlow (GlowLanes& in, const LayerVoiceLanes& voices, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const int second = first + doubleLanes;
+            // A silent lane's radians per Hz are 0: its phase stands still.
+            const auto phaseAt = [&] (int from, D& increment)
+            {
+                increment = atDouble (voices.frequency, from) * atDouble (in.radiansPerHz, from);
+                const auto phase = advance (atDouble (in.phase, from), increment);
+                phase.store_aligned (in.phase.data() + from);
+                // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
+                Lanes::roundedToFloat (atDouble (in.wanderRate, from) * atDouble (voices.auraMotion, from) +
+                                       D (1.7) * atDouble (voices.randomPhaseOffset, from))
+                    .store_aligned (in.wanderAngle.data() + from);
+                return phase;
+            };
+            D incrementLow, incrementHigh;
+            const auto phaseLow = phaseAt (first, incrementLow), phaseHigh = phaseAt (second, incrementHigh);
+            Lanes::toFloat (phaseLow, phaseHigh).store_aligned (in.p.data() + first);
+
+            const auto drift = xsimd::min (
+                xsimd::max (
+                    at (in.driftScale, first) *
+                            Lanes::toFloat (atDouble (voices.slowDrift, first), atDouble (voices.slowDrift, second)) +
+                        F (0.85f) * Lanes::toFloat (atDouble (voices.drift, first), atDouble (voices.drift, second)),
+                    F (-1.0f)),
+                F (1.0f));
+            const auto tilt = clamp01 (at (in.tiltBase, first) + F (0.08f) * drift);
+
+            // Mostly the second and third partials: a glow an octave and a twelfth above the note.
+            auto w1 = at (in.fundamental, first);
+            auto w2 = F (0.24f) - F (0.06f) * tilt + F (0.04f) * at (in.flux, first);
+            auto w5 = at (in.fifth, first) + F (0.06f) * tilt;
+            auto w7 = at (in.seventh, first);
+            auto thirdKeep = F (1.0f);
+
+            // High notes lose the partials that reach half the sample rate.
+            const auto cyclesLow = incrementLow * D (1.0 / turn), cyclesHigh = incrementHigh * D (1.0 / turn);
+            const auto seventhLow = xsimd::abs (D (7.0) * cyclesLow), seventhHigh = xsimd::abs (D (7.0) * cyclesHigh);
+            if (xsimd::any (seventhLow > D (0.48)) || xsimd::any (seventhHigh > D (0.48)))
+            {
+                const auto keepAt = [&] (double multiple) {
+                    return Lanes::toFloat (partialKeep (D (multiple) * cyclesLow),
+                                           partialKeep (D (multiple) * cyclesHigh));
+                };
+                w1 *= keepAt (1.0);
+                w2 *= keepAt (2.0);
+                thirdKeep = keepAt (3.0);
+                w5 *= keepAt (5.0);
+                w7 *= keepAt (7.0);
+            }
+            drift.store_aligned (in.drift.data() + first);
+            tilt.store_aligned (in.tilt.data() + first);
+            w1.store_aligned (in.w1.data() + first);
+            w2.store_aligned (in.w2.data() + first);
+            w5.store_aligned (in.w5.data() + first);
+            w7.store_aligned (in.w7.data() + first);
+            thirdKeep.store_aligned (in.thirdKeep.data() + first);
+            (at (in.follower, first) * at (voices.auraFollower, first) + F (0.1f))
+                .store_aligned (in.follow.data() + first);
+        }
+        readGlow (in, values);
+    }
+
     static constexpr LayerKernels kernels (SimdLevel level) noexcept
     {
-        return {level, readHarmonic, readCore, readGranular, readGlow, stepNoiseLayers};
+        return {level, stepHarmonic, readCore, readGranular, stepGlow, stepNoiseLayers};
     }
 };
 } // namespace

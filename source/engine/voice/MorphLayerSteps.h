@@ -64,6 +64,17 @@ inline double harmonicBlendShift (float x, const MorphLayerSettings& s, const Mo
     return 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
 }
 
+// Whether lane k keeps the settings `s` already (by their generation); if
+// not, the lane takes their generation and the caller writes them.
+inline bool keepsSettings (std::array<unsigned, layerLanesMax>& generation, size_t k,
+                           const MorphLayerSettings& s) noexcept
+{
+    if (s.generation != 0 && generation[k] == s.generation)
+        return true;
+    generation[k] = s.generation;
+    return false;
+}
+
 CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                             double& wavetablePhase, double auraMotion) noexcept
 {
@@ -304,28 +315,6 @@ CORVESSA_FAST_INLINE GlowStep makeGlowStep (const MorphLayerSettings& s, const M
     return step;
 }
 
-// What the glow's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GlowLanes& lanes, size_t k, const GlowStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.p[k] = step.p;
-    // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.wanderAngle[k] = static_cast<double> (static_cast<float> (step.wanderAngle));
-    lanes.wanderDepth[k] = step.wanderDepth;
-    lanes.drift[k] = step.drift;
-    lanes.tilt[k] = step.tilt;
-    lanes.w1[k] = step.w1;
-    lanes.w2[k] = step.w2;
-    lanes.third[k] = step.third;
-    lanes.w5[k] = step.w5;
-    lanes.w7[k] = step.w7;
-    lanes.thirdKeep[k] = step.thirdKeep;
-    lanes.follow[k] = step.follow;
-    lanes.glow[k] = step.glow;
-}
-
 // The air texture's filters move on; returns where its motion's sine is read.
 CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                             float& firstLowPass, float& secondLowPass, double textureMotion,
@@ -352,51 +341,47 @@ CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane
                          layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
 }
 
-// The harmonic layer's phase moves on here; the lanes count its partials,
-// fade those at the top and total their weights (each a chain of a division
-// and branches, cheaper for all voices at once).
-CORVESSA_FAST_INLINE void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& harmonicPhase,
-                                                      double auraMotion) noexcept
+// The harmonic layer's settings into lane `lane`, unless it keeps them
+// already; a silent layer takes zero amount and radians per Hz (its phase
+// stands still). Its phase moves on in the lanes (stepHarmonic), which count
+// its partials, fade those at the top and total their weights (each a chain
+// of a division and branches, cheaper for all voices at once), from what
+// putLayerVoice gives of the voice.
+CORVESSA_FAST_INLINE void putHarmonicSettings (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                               const MorphLayerVoice& voice) noexcept
 {
     const auto k = static_cast<size_t> (lane);
-    const float amount = s.harmonicAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.amount[k] = 0.0f;
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
         return;
-    }
 
-    const float x = voice.driftScaled;
-    const double pitch = s.harmonicPitch * voice.currentFrequency;
-    const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double increment = layerSteps::radiansPerSample (pitch, voice) * drift;
-    const double phase = advancePhase (harmonicPhase, increment);
-
-    if (s.generation == 0 || lanes.generation[k] != s.generation)
-    {
-        lanes.generation[k] = s.generation;
-        for (size_t i = 0; i < HarmonicLanes::maxPartials; ++i)
-            lanes.weights[i][k] = s.harmonicWeights[i + 1];
-        lanes.motionDepth[k] = s.harmonicMotionDepth;
-        lanes.blend[k] = s.harmonicBlend;
-        lanes.level[k] = s.harmonicLevel;
-    }
-
-    double angles[4];
-    layerSteps::harmonicSeriesAngles (x, phase, auraMotion, voice.randomPhaseOffset, voice.variationC, angles);
-    lanes.start[k] = angles[0];
-    lanes.step[k] = angles[1];
-    lanes.motionStart[k] = angles[2];
-    lanes.motionStep[k] = angles[3];
-    const double shift = layerSteps::harmonicBlendShift (x, s, voice);
-    lanes.up[k] = static_cast<float> (phase + shift);
-    lanes.down[k] = static_cast<float> (phase - shift);
-    lanes.pitch[k] = pitch;
-    lanes.increment[k] = increment;
+    const auto on = !s.frame.classic && s.harmonicAmount > morphLayerThreshold;
+    for (size_t i = 0; i < HarmonicLanes::maxPartials; ++i)
+        lanes.weights[i][k] = s.harmonicWeights[i + 1];
+    lanes.motionDepth[k] = s.harmonicMotionDepth;
+    lanes.blend[k] = s.harmonicBlend;
+    lanes.level[k] = s.harmonicLevel;
+    lanes.amount[k] = on ? s.harmonicAmount : 0.0f;
+    lanes.follower[k] = s.harmonicFollower;
+    lanes.pitchFactor[k] = s.harmonicPitch;
+    lanes.slowDriftScale[k] = s.slowDriftScale;
+    lanes.slowDriftAmount[k] = s.slowDriftAmount;
+    lanes.radiansPerHz[k] = on ? layerSteps::radiansPerSample (1.0, voice) : 0.0;
     lanes.partialsLimit[k] = 0.48 * voice.sampleRate;
-    lanes.amount[k] = amount;
-    lanes.follow[k] = s.harmonicFollower * voice.auraFollower + 0.2f;
+}
+
+// What the harmonic layer and the glow read of one voice this sample, into
+// lane `lane` (after the aura's step has moved the motion angle on).
+CORVESSA_FAST_INLINE void putLayerVoice (LayerVoiceLanes& lanes, int lane, const MorphLayerVoice& voice,
+                                         double auraMotion) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    lanes.frequency[k] = voice.currentFrequency;
+    lanes.auraMotion[k] = auraMotion;
+    lanes.drift[k] = voice.driftScaled;
+    lanes.slowDrift[k] = voice.slowDrift;
+    lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
+    lanes.variationC[k] = voice.variationC;
+    lanes.auraFollower[k] = voice.auraFollower;
 }
 
 CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
@@ -409,11 +394,31 @@ CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int 
                                                        grainPositionB, noiseSeed));
 }
 
-CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& glowPhase,
-                                                      double auraMotion) noexcept
+// The glow's settings into lane `lane`, unless it keeps them already; a
+// silent glow takes zero amount and radians per Hz (its phase stands still).
+// Its phase moves on in the lanes (stepGlow), from what putLayerVoice gives
+// of the voice.
+CORVESSA_FAST_INLINE void putGlowSettings (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
+                                           const MorphLayerVoice& voice) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeGlowStep (s, voice, glowPhase, auraMotion));
+    const auto k = static_cast<size_t> (lane);
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+
+    const auto on = s.glowAmount > morphLayerThreshold;
+    lanes.radiansPerHz[k] = on ? layerSteps::radiansPerSample (1.0, voice) : 0.0;
+    lanes.wanderRate[k] = s.glowWanderRate;
+    lanes.wanderDepth[k] = s.glowWanderDepth;
+    lanes.driftScale[k] = s.glowDriftScale;
+    lanes.tiltBase[k] = s.glowTilt;
+    lanes.flux[k] = s.frame.flux;
+    lanes.glow[k] = s.frame.glow;
+    lanes.fundamental[k] = s.glowFundamental;
+    lanes.third[k] = s.glowThird;
+    lanes.fifth[k] = s.glowFifth;
+    lanes.seventh[k] = s.glowSeventh;
+    lanes.follower[k] = s.glowFollower;
+    lanes.amount[k] = on ? s.glowAmount : 0.0f;
 }
 
 // The texture, air and air-texture layers of one voice into lane `lane` of
@@ -427,9 +432,8 @@ CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane
 CORVESSA_FAST_INLINE void putNoiseLayerSettings (NoiseLayerLanes& lanes, size_t k, const MorphLayerSettings& s,
                                                  const MorphLayerVoice& voice) noexcept
 {
-    if (s.generation != 0 && lanes.generation[k] == s.generation)
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
         return;
-    lanes.generation[k] = s.generation;
 
     const auto textureOn = !s.frame.classic && s.textureAmount > morphLayerThreshold;
     lanes.textureAmount[k] = textureOn ? s.textureAmount : 0.0f;
@@ -456,14 +460,13 @@ CORVESSA_FAST_INLINE void putNoiseLayerSettings (NoiseLayerLanes& lanes, size_t 
     lanes.airTextureFollower[k] = s.airTextureFollower;
 }
 
-// What the three layers read of the voice this sample, and whose lane it is.
+// What the three layers read of the voice this sample.
 CORVESSA_FAST_INLINE void putNoiseLayerVoice (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
-                                              const MorphLayerVoice& voice, void* owner, double textureMotion,
+                                              const MorphLayerVoice& voice, double textureMotion,
                                               float slowTextureNoise) noexcept
 {
     const auto k = static_cast<size_t> (lane);
     putNoiseLayerSettings (lanes, k, s, voice);
-    lanes.voiceAt[k] = owner;
     lanes.drift[k] = voice.driftScaled;
     lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
     lanes.textureMotion[k] = textureMotion;
