@@ -122,12 +122,12 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                         const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
                         const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
                         double p1 = phase, p2 = phase;
+                        putLayerVoice (lanes->voice, k, voice, motion);
                         cores[(size_t) k] = stepMorphWavetableCore (settings, voice, p1, motion);
-                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2, motion);
+                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2);
                         // The harmonic layer's and the glow's phases move on in the lanes.
                         p1 = lanes->harmonic.phase[(size_t) k] = phase;
                         harmonics[(size_t) k] = stepMorphHarmonicLayer (settings, voice, p1, motion);
-                        putLayerVoice (lanes->voice, k, voice, motion);
                         putHarmonicSettings (lanes->harmonic, k, settings, voice);
                         harmonicPhases[(size_t) k] = p1;
                         p1 = lanes->glow.phase[(size_t) k] = phase;
@@ -135,8 +135,13 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                         putGlowSettings (lanes->glow, k, settings, voice);
                         glowPhases[(size_t) k] = p1;
 
-                        // Grains anywhere in their windows, reading anywhere in the bank.
-                        const double clock = std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        // Grains anywhere in their windows, reading anywhere in the
+                        // bank; every tenth sample some clocks reach their half
+                        // (new grains drawn) or wrap (grain A takes over grain B).
+                        const double beforeEdge = k % 2 == 0 ? 0.5 - 1.0e-9 : 1.0 - 1.0e-9;
+                        const double clock =
+                            sample % 10 == 0 ? beforeEdge : std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        std::uint32_t seeds[2] = {};
                         const float start = std::fmod (0.29f * (float) k, 1.0f);
                         const float position = std::fmod (0.41f * (float) k, 1.0f);
                         for (const bool intoLanes : {false, true})
@@ -151,7 +156,19 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                             else
                                 grains[(size_t) k] = stepMorphGranularLayer (settings, voice, grainClock, startA,
                                                                              startB, positionA, positionB, seed);
+                            seeds[intoLanes ? 1 : 0] = seed;
                         }
+                        // Both forms take the same draws and leave the clock where the scalar step does.
+                        ASSERT_EQ (seeds[0], seeds[1]) << c.name << ", voice " << k;
+                        if (sample % 10 == 0 && k % 2 == 0)
+                        {
+                            ASSERT_NE (seeds[0], (std::uint32_t) (12345 + k)) << "a new grain draws";
+                        }
+                        if (sample % 10 == 0 && k % 2 == 1)
+                        {
+                            ASSERT_LT (grains[(size_t) k].clock, 0.5) << "the clock wraps";
+                        }
+                        EXPECT_EQ (lanes->granular.clock[(size_t) k], grains[(size_t) k].clock);
                     }
                     ASSERT_FALSE (cores[0].silent || harmonics[0].silent || grains[0].silent || glows[0].silent)
                         << c.name;
@@ -161,10 +178,9 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                     const auto* bank = morphBankForReading()[0].data();
                     lanes->core.count = lanes->harmonic.count = lanes->granular.count = lanes->glow.count = n;
                     kernels.stepGlow (lanes->glow, lanes->voice, glowLanes);
-                    kernels.readCore (lanes->core, bank, coreLanes);
+                    kernels.readCore (lanes->core, lanes->voice, bank, coreLanes);
                     kernels.stepHarmonic (lanes->harmonic, lanes->voice, harmonicLanes);
-                    kernels.readGranular (lanes->granular, bank, grainLanes);
-                    lanes->core.thickens = lanes->granular.smears = false;
+                    kernels.readGranular (lanes->granular, lanes->voice, bank, grainLanes);
 
                     // The scalar reads with the library's sines and tanh.
                     EngineMath::reference = true;

@@ -20,13 +20,14 @@ constexpr int layerLanesMax = 32;
 
 template <typename T> using LayerLane = std::array<T, layerLanesMax>;
 
-// What moves per voice and sample that the harmonic layer and the glow read,
-// given once per voice for both: its pitch in Hz, its slow aura motion angle,
-// its drift, slow drift, fixed phase offset and variation, and its aura follower.
+// What moves per voice and sample that the core, harmonic, granular and glow
+// layers read, given once per voice for all four: its pitch in Hz, its slow
+// aura motion angle, its drift, slow drift, fixed phase offset and variation,
+// and its aura and brightness followers.
 struct LayerVoiceLanes
 {
     alignas (64) LayerLane<double> frequency{}, auraMotion{}, drift{}, slowDrift{}, randomPhaseOffset{}, variationC{};
-    alignas (64) LayerLane<float> auraFollower{};
+    alignas (64) LayerLane<float> auraFollower{}, brightness{};
 };
 
 // The harmonic layer's partials (up to ten) read as two sine series: the
@@ -67,29 +68,42 @@ struct HarmonicLanes
 };
 
 // The core's three reads of the morph bank: at the phase and, when the voice
-// thickens, a shifted position half a step ahead and behind.
+// thickens, a shifted position half a step ahead and behind. The phase is the
+// voice's wavetable phase, which its engines move on as well: it moves on in
+// the voice and comes in per sample; the sweep, the drift and the thickening
+// reads' offset are worked out in the lanes from LayerVoiceLanes.
 struct CoreLanes
 {
     int count = 0;
-    bool thickens = false; // some voice thickens
-    alignas (64) LayerLane<double> phase, offset;
-    alignas (64) LayerLane<double> sweepAngle; // any size: the kernels fold it by whole turns
-    alignas (64) LayerLane<float> position, x, thicken, amount, level;
+    alignas (64) LayerLane<double> phase; // per sample: where the bank is read
+    // Settings, kept while the voice's settings stay the same (generation):
+    // the sweep's rate, the thickening's spread (a share of the pitch) and
+    // radians a sample per Hz; the position before the sweep and the drift,
+    // the thickening, the amount (both 0 for a silent core) and the level.
+    alignas (64) LayerLane<double> sweepRate{}, spread{}, radiansPerHz{};
+    alignas (64) LayerLane<float> position{}, thicken{}, amount{}, level{};
+    std::array<unsigned, layerLanesMax> generation{}; // the settings' (0: none kept)
 };
 
 // The granular layer's two grains, each a Hann window over a read of the
 // bank, smeared (when the voice smears) by reads a little ahead and behind.
+// The clock and the grains' starts and positions move on in the voice (the
+// new ones take its draws) and come in per sample.
 struct GranularLanes
 {
     int count = 0;
-    bool smears = false; // some voice smears
-    // Grain A's place in its window (0..1; grain B's is half a window on),
-    // each grain's start in its table and how far the drift moves both (in
-    // cycles), and the grains' length in cycles of the table: where each
-    // reads its table is worked out from these in the lanes.
-    alignas (64) LayerLane<double> clock, startA, startB, offset, size;
-    alignas (64) LayerLane<double> smearStep; // in cycles
-    alignas (64) LayerLane<float> positionA, positionB, smear, amount, level, follow;
+    // Grain A's place in its window (0..1; grain B's is half a window on) and
+    // each grain's start in its table, in cycles; where each reads its table
+    // is worked out from these in the lanes, with the drift's move of both.
+    alignas (64) LayerLane<double> clock, startA, startB;
+    alignas (64) LayerLane<float> positionA, positionB; // the grains' bank positions
+    // Settings, kept while the voice's settings stay the same (generation):
+    // the grains' length in cycles of the table, the smear's reach in cycles,
+    // the slow drift's share of the grains' move, the smear and the amount
+    // (both 0 for a silent layer), the level and the follower's share.
+    alignas (64) LayerLane<double> size{}, smearStep{}, slowDriftAmount{};
+    alignas (64) LayerLane<float> smear{}, amount{}, level{}, follower{};
+    std::array<unsigned, layerLanesMax> generation{}; // the settings' (0: none kept)
 };
 
 // The harmonic glow: partials 1, 2, 3, 5 and 7 of the voice pitch from one
@@ -169,7 +183,7 @@ struct LayerLaneSet
 
     NoiseLayerLanes noise; // the texture's, air's and air texture's steps and reads
 
-    LayerVoiceLanes voice; // what the harmonic layer and the glow read of each voice this sample
+    LayerVoiceLanes voice; // what the layers read of each voice this sample
 
     // The voices whose memory the harmonic, glow and noise lanes hold
     // (owners[k] is lane k's), and the voice each lane was given this sample
@@ -186,8 +200,9 @@ struct LayerKernels
     // (and stepped) but their values not written. The harmonic layer's and
     // the glow's phases move on in the lanes before they are read.
     void (*stepHarmonic) (HarmonicLanes& lanes, const LayerVoiceLanes& voices, float* values) noexcept;
-    void (*readCore) (const CoreLanes& lanes, const float* bank, float* values) noexcept;
-    void (*readGranular) (const GranularLanes& lanes, const float* bank, float* values) noexcept;
+    void (*readCore) (const CoreLanes& lanes, const LayerVoiceLanes& voices, const float* bank, float* values) noexcept;
+    void (*readGranular) (const GranularLanes& lanes, const LayerVoiceLanes& voices, const float* bank,
+                          float* values) noexcept;
     void (*stepGlow) (GlowLanes& lanes, const LayerVoiceLanes& voices, float* values) noexcept;
     // The layers of lanes.texture, lanes.air and lanes.airTexture: their
     // memory moves on in the lanes and each voice's value goes to the

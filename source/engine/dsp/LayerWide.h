@@ -197,26 +197,34 @@ template <typename Lanes> struct LayerWide
         return readCycles (bank, tables, low * D (1.0 / turn), high * D (1.0 / turn));
     }
 
-    static void readCore (const CoreLanes& in, const float* bank, float* values) noexcept
+    static void readCore (const CoreLanes& in, const LayerVoiceLanes& voices, const float* bank, float* values) noexcept
     {
         for (int first = 0; first < in.count; first += floatLanes)
         {
+            const int second = first + doubleLanes;
             // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-            const auto sweep = F (0.5f) + F (0.5f) * Lanes::sin (withinHalfTurn (in.sweepAngle, first));
-            const auto x = at (in.x, first);
+            const auto sweepAngle = [&] (int from)
+            {
+                return atDouble (in.sweepRate, from) * atDouble (voices.auraMotion, from) +
+                       D (1.5) * atDouble (voices.randomPhaseOffset, from);
+            };
+            const auto sweep = F (0.5f) + F (0.5f) * swaySine (sweepAngle (first), sweepAngle (second));
+            const auto x = Lanes::toFloat (atDouble (voices.drift, first), atDouble (voices.drift, second));
             const auto position = clamp01 (at (in.position, first) + F (0.2f) * sweep + F (0.1f) * x);
-            const auto low = D::load_aligned (in.phase.data() + first);
-            const auto high = D::load_aligned (in.phase.data() + first + doubleLanes);
+            const auto low = atDouble (in.phase, first), high = atDouble (in.phase, second);
             auto value = read (bank, slice (position), low, high);
 
             // Thickened by two reads half a step ahead and behind.
             const auto thicken = at (in.thicken, first);
             const auto thickening = thicken > F (silentBelow);
-            if (in.thickens && xsimd::any (thickening))
+            if (xsimd::any (thickening))
             {
                 const auto shifted = slice (clamp01 (position + F (0.08f) * x));
-                const auto offsetLow = D::load_aligned (in.offset.data() + first);
-                const auto offsetHigh = D::load_aligned (in.offset.data() + first + doubleLanes);
+                const auto offsetAt = [&] (int from) {
+                    return atDouble (in.spread, from) * atDouble (voices.frequency, from) *
+                           atDouble (in.radiansPerHz, from);
+                };
+                const auto offsetLow = offsetAt (first), offsetHigh = offsetAt (second);
                 const auto ahead = read (bank, shifted, low + offsetLow, high + offsetHigh);
                 const auto behind = read (bank, shifted, low - offsetLow, high - offsetHigh);
                 value =
@@ -227,7 +235,8 @@ template <typename Lanes> struct LayerWide
         }
     }
 
-    static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
+    static void readGranular (const GranularLanes& in, const LayerVoiceLanes& voices, const float* bank,
+                              float* values) noexcept
     {
         const auto atHalves = [] (const LayerLane<double>& lane, int first, D& low, D& high)
         {
@@ -240,7 +249,9 @@ template <typename Lanes> struct LayerWide
         const auto place = [&] (int from, D& uA, D& uB)
         {
             const auto t = atDouble (in.clock, from), size = atDouble (in.size, from);
-            const auto offset = atDouble (in.offset, from);
+            // How far the drift moves both grains' starts, in cycles.
+            const auto offset = D (0.08) * atDouble (voices.drift, from) +
+                                D (0.1) * atDouble (voices.slowDrift, from) * atDouble (in.slowDriftAmount, from);
             const auto tB = wrapUnit (t + D (0.5));
             uA = wrapUnit (t * size + atDouble (in.startA, from) + offset + D (1.0));
             uB = wrapUnit (tB * size + atDouble (in.startB, from) - offset + D (1.0));
@@ -271,7 +282,7 @@ template <typename Lanes> struct LayerWide
             // Each grain smeared over a few neighbouring read positions.
             const auto smear = at (in.smear, first);
             const auto smearing = smear > F (silentBelow);
-            if (in.smears && xsimd::any (smearing))
+            if (xsimd::any (smearing))
             {
                 D dLow, dHigh;
                 atHalves (in.smearStep, first, dLow, dHigh);
@@ -281,8 +292,8 @@ template <typename Lanes> struct LayerWide
                 value = xsimd::select (smearing, value + ((later + value + earlier) / F (3.0f) - value) * smear, value);
             }
 
-            store (at (in.amount, first) * value * at (in.level, first) * at (in.follow, first) * F (0.3f), first,
-                   in.count, values);
+            const auto follow = at (in.follower, first) * at (voices.brightness, first) + F (0.16f);
+            store (at (in.amount, first) * value * at (in.level, first) * follow * F (0.3f), first, in.count, values);
         }
     }
 

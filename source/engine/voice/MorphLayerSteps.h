@@ -100,23 +100,6 @@ CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const M
     return step;
 }
 
-// What the core's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (CoreLanes& lanes, size_t k, const CoreStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.phase[k] = step.phase;
-    lanes.offset[k] = step.offset;
-    // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.sweepAngle[k] = static_cast<double> (static_cast<float> (step.sweepAngle));
-    lanes.position[k] = step.position;
-    lanes.x[k] = step.x;
-    lanes.thicken[k] = step.thicken;
-    lanes.thickens = lanes.thickens || step.thicken > morphLayerThreshold;
-    lanes.level[k] = step.level;
-}
-
 CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                                     double& harmonicPhase, double auraMotion) noexcept
 {
@@ -172,19 +155,13 @@ CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s,
     return step;
 }
 
-CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                                    double& grainClock, float& grainStartA, float& grainStartB,
-                                                    float& grainPositionA, float& grainPositionB,
-                                                    std::uint32_t& noiseSeed) noexcept
+// The grain clock moves on; at its half grain B takes a new start and bank
+// position from the voice's noise, and at its wrap grain A takes over grain B's.
+CORVESSA_FAST_INLINE void moveGrains (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                      float& grainStartA, float& grainStartB, float& grainPositionA,
+                                      float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
-    GranularStep step;
     const auto& frame = s.frame;
-    if (frame.classic)
-        return step;
-    const float amount = s.granularAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
     const double before = grainClock;
     grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
@@ -205,6 +182,22 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
         grainStartA = grainStartB;
         grainPositionA = grainPositionB;
     }
+}
+
+CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& grainClock, float& grainStartA, float& grainStartB,
+                                                    float& grainPositionA, float& grainPositionB,
+                                                    std::uint32_t& noiseSeed) noexcept
+{
+    GranularStep step;
+    const auto& frame = s.frame;
+    if (frame.classic)
+        return step;
+    const float amount = s.granularAmount;
+    if (amount <= morphLayerThreshold)
+        return step;
+
+    moveGrains (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
 
     const double t = grainClock;
     const double size = s.granularSize;
@@ -227,27 +220,6 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
     step.level = s.granularLevel;
     step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
     return step;
-}
-
-// What the granular lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const GranularStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    // The lanes place the grains themselves (three wraps cost more one by one).
-    lanes.clock[k] = step.clock;
-    lanes.startA[k] = step.startA;
-    lanes.startB[k] = step.startB;
-    lanes.offset[k] = step.offset;
-    lanes.size[k] = step.size;
-    lanes.smearStep[k] = step.smearStep;
-    lanes.positionA[k] = step.positionA;
-    lanes.positionB[k] = step.positionB;
-    lanes.smear[k] = step.smear;
-    lanes.smears = lanes.smears || step.smear > morphLayerThreshold;
-    lanes.level[k] = step.level;
-    lanes.follow[k] = step.follow;
 }
 
 // The texture's filters and phase move on; returns where its swell's sine is read.
@@ -333,12 +305,36 @@ CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const M
 // 0 there. The lanes' per-sample summaries (the most partials, whether some
 // voice thickens or smears) grow with each step until the reader clears them.
 
-CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& wavetablePhase,
-                                                      double auraMotion) noexcept
+// The core's settings into lane k, unless it keeps them already; a silent
+// core takes zero amount and thickening.
+CORVESSA_FAST_INLINE void putCoreSettings (CoreLanes& lanes, size_t k, const MorphLayerSettings& s,
+                                           const MorphLayerVoice& voice) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane),
-                         layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+    const auto on = !s.frame.classic && s.coreAmount > morphLayerThreshold;
+    lanes.sweepRate[k] = s.coreSweepRate;
+    lanes.spread[k] = s.coreSpread;
+    lanes.radiansPerHz[k] = layerSteps::radiansPerSample (1.0, voice);
+    lanes.position[k] = s.corePosition;
+    lanes.thicken[k] = on ? s.coreThicken : 0.0f;
+    lanes.amount[k] = on ? s.coreAmount : 0.0f;
+    lanes.level[k] = s.coreLevel;
+}
+
+// The core of one voice into lane `lane`: its phase (the voice's wavetable
+// phase, which the engines move on too) moves on here, the rest of its step
+// is worked out in the lanes from what putLayerVoice gives of the voice.
+CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                      const MorphLayerVoice& voice, double& wavetablePhase) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    putCoreSettings (lanes, k, s, voice);
+    if (s.frame.classic || s.coreAmount <= morphLayerThreshold)
+        return;
+    const double drift = 1.0 + 0.02 * voice.driftScaled + s.slowDriftScale * voice.slowDrift;
+    lanes.phase[k] = advancePhase (wavetablePhase,
+                                   layerSteps::radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
 }
 
 // The harmonic layer's settings into lane `lane`, unless it keeps them
@@ -369,7 +365,7 @@ CORVESSA_FAST_INLINE void putHarmonicSettings (HarmonicLanes& lanes, int lane, c
     lanes.partialsLimit[k] = 0.48 * voice.sampleRate;
 }
 
-// What the harmonic layer and the glow read of one voice this sample, into
+// What the core, harmonic, granular and glow layers read of one voice this sample, into
 // lane `lane` (after the aura's step has moved the motion angle on).
 CORVESSA_FAST_INLINE void putLayerVoice (LayerVoiceLanes& lanes, int lane, const MorphLayerVoice& voice,
                                          double auraMotion) noexcept
@@ -382,16 +378,44 @@ CORVESSA_FAST_INLINE void putLayerVoice (LayerVoiceLanes& lanes, int lane, const
     lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
     lanes.variationC[k] = voice.variationC;
     lanes.auraFollower[k] = voice.auraFollower;
+    lanes.brightness[k] = voice.brightnessFollower;
 }
 
+// The granular layer's settings into lane k, unless it keeps them already;
+// a silent layer takes zero amount and smear.
+CORVESSA_FAST_INLINE void putGranularSettings (GranularLanes& lanes, size_t k, const MorphLayerSettings& s) noexcept
+{
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+    const auto on = !s.frame.classic && s.granularAmount > morphLayerThreshold;
+    lanes.size[k] = s.granularSize;
+    lanes.smearStep[k] = s.granularSmearStep;
+    lanes.slowDriftAmount[k] = s.slowDriftAmount;
+    lanes.smear[k] = on ? s.granularSmear : 0.0f;
+    lanes.amount[k] = on ? s.granularAmount : 0.0f;
+    lanes.level[k] = s.granularLevel;
+    lanes.follower[k] = s.granularFollower;
+}
+
+// The granular layer of one voice into lane `lane`: its clock moves on here
+// (the grains' new starts take the voice's draws, in its own order), and
+// where the grains read is worked out in the lanes (three wraps cost more one
+// by one) with what putLayerVoice gives of the voice.
 CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
                                                       const MorphLayerVoice& voice, double& grainClock,
                                                       float& grainStartA, float& grainStartB, float& grainPositionA,
                                                       float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane),
-                         layerSteps::makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA,
-                                                       grainPositionB, noiseSeed));
+    const auto k = static_cast<size_t> (lane);
+    putGranularSettings (lanes, k, s);
+    if (s.frame.classic || s.granularAmount <= morphLayerThreshold)
+        return;
+    layerSteps::moveGrains (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
+    lanes.clock[k] = grainClock;
+    lanes.startA[k] = grainStartA;
+    lanes.startB[k] = grainStartB;
+    lanes.positionA[k] = grainPositionA;
+    lanes.positionB[k] = grainPositionB;
 }
 
 // The glow's settings into lane `lane`, unless it keeps them already; a

@@ -798,8 +798,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
         if (lanes != nullptr)
         {
             parts.coreWaiting = true;
-            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable],
-                                        phases[LayerPhaseSlot::auraMotion]);
+            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable]);
             parts.harmonicWaiting = chain.harmonicOn;
             if (chain.harmonicOn)
                 putHarmonicSettings (lanes->harmonic, parts.lane, ls, lv);
@@ -1332,8 +1331,7 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
     if (anyCore)
     {
         lanes.core.count = count;
-        kernels.readCore (lanes.core, bank, cores);
-        lanes.core.thickens = false;
+        kernels.readCore (lanes.core, lanes.voice, bank, cores);
     }
     if (anyHarmonic)
     {
@@ -1343,8 +1341,7 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
     if (anyGranular)
     {
         lanes.granular.count = count;
-        kernels.readGranular (lanes.granular, bank, grains);
-        lanes.granular.smears = false;
+        kernels.readGranular (lanes.granular, lanes.voice, bank, grains);
     }
     if (anyGlow)
     {
@@ -1429,6 +1426,8 @@ void storeLayerLanes (LayerLaneSet& lanes) noexcept
     releaseLayerLanes (lanes);
     // The next call's settings count their generations afresh.
     lanes.noise.generation.fill (0u);
+    lanes.core.generation.fill (0u);
+    lanes.granular.generation.fill (0u);
     lanes.harmonic.generation.fill (0u);
     lanes.glow.generation.fill (0u);
 }
