@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -565,15 +566,19 @@ TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
                 for (const int n : voiceCounts)
                 {
                     const auto voices = spreadVoices (n, c.sampleRate);
-                    std::vector<MorphLayerSettings> settings;
+                    // One cache makes every voice's settings, each with its own
+                    // generation, as in a render call; halfway through each voice
+                    // takes the next one's (its lane's kept settings must follow).
+                    std::vector<MorphLayerSettings> made;
+                    MorphLayerPatch layers;
                     for (int k = 0; k < n; ++k)
                     {
-                        MorphLayerPatch layers;
                         layers.auraCharacter = patch.character >= 0 ? patch.character : k % 4;
                         layers.auraAmount = patch.amount;
                         layers.auraMorph = patch.morph;
-                        settings.push_back (makeMorphLayerSettings (frameOf (c), layers, c.sampleRate));
+                        made.push_back (refreshMorphLayerSettings (layers, frameOf (c), c.sampleRate));
                     }
+                    auto settings = made;
 
                     // Each voice's phases and motion as the scalar step leaves them, and as the lanes do.
                     struct Phases
@@ -593,6 +598,8 @@ TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
                     int silent = 0;
                     for (int sample = 0; sample < 50; ++sample)
                     {
+                        if (sample == 25)
+                            std::rotate (settings.begin(), settings.begin() + 1, settings.end());
                         std::vector<AuraStep> steps ((size_t) n);
                         for (int k = 0; k < n; ++k)
                         {

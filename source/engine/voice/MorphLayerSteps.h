@@ -66,8 +66,8 @@ inline double harmonicBlendShift (float x, const MorphLayerSettings& s, const Mo
 
 // Whether lane k keeps the settings `s` already (by their generation); if
 // not, the lane takes their generation and the caller writes them.
-inline bool keepsSettings (std::array<unsigned, layerLanesMax>& generation, size_t k,
-                           const MorphLayerSettings& s) noexcept
+template <size_t lanes>
+inline bool keepsSettings (std::array<unsigned, lanes>& generation, size_t k, const MorphLayerSettings& s) noexcept
 {
     if (s.generation != 0 && generation[k] == s.generation)
         return true;

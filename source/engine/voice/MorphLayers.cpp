@@ -759,18 +759,20 @@ void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSe
     lanes.amount[k] = amount;
     lanes.motionAngle[k] = 0.9 * voice.slowDrift + motionPhase;
     lanes.frequency[k] = voice.currentFrequency;
-    lanes.radiansPerHz[k] = radiansPerSample (1.0, voice);
     lanes.phaseA[k] = auraPhaseA;
     lanes.phaseB[k] = auraPhaseB;
     lanes.phaseAAt[k] = &auraPhaseA;
     lanes.phaseBAt[k] = &auraPhaseB;
     lanes.offsetB[k] = voice.variationC * pi;
-    lanes.tide[k] = s.frame.tide;
     lanes.drift[k] = voice.driftScaled;
+    lanes.follow[k] = s.auraFollower * voice.auraFollower + 0.16f;
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+    lanes.radiansPerHz[k] = radiansPerSample (1.0, voice);
+    lanes.tide[k] = s.frame.tide;
     lanes.morphDepth[k] = s.auraMorph;
     lanes.colour[k] = s.auraColour;
     lanes.level[k] = s.auraLevel;
-    lanes.follow[k] = s.auraFollower * voice.auraFollower + 0.16f;
     const auto& character = auraCharacters[static_cast<size_t> (s.auraCharacter)];
     putAuraWave (lanes.waveA, k, s.auraWaveA, character.ratioA, character.ratioAMorph);
     putAuraWave (lanes.waveB, k, s.auraWaveB, character.ratioB, character.ratioBMorph);

@@ -1430,6 +1430,7 @@ void storeLayerLanes (LayerLaneSet& lanes) noexcept
     lanes.granular.generation.fill (0u);
     lanes.harmonic.generation.fill (0u);
     lanes.glow.generation.fill (0u);
+    lanes.aura.generation.fill (0u);
 }
 
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
