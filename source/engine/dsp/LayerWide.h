@@ -461,43 +461,45 @@ template <typename Lanes> struct LayerWide
     // from it as the voice-by-voice step does (in double where it is).
     static void stepHarmonic (HarmonicLanes& in, const LayerVoiceLanes& voices, float* values) noexcept
     {
-        for (int first = 0; first < in.count; first += doubleLanes)
-        {
-            const auto x = atDouble (voices.drift, first);
-            const auto pitch = atDouble (in.pitchFactor, first) * atDouble (voices.frequency, first);
-            const auto drift =
-                D (1.0) + D (0.018) * x + atDouble (in.slowDriftScale, first) * atDouble (voices.slowDrift, first);
-            // A silent lane's radians per Hz are 0: its phase stands still.
-            const auto increment = pitch * atDouble (in.radiansPerHz, first) * drift;
-            const auto phase = advance (atDouble (in.phase, first), increment);
-            phase.store_aligned (in.phase.data() + first);
-            pitch.store_aligned (in.pitch.data() + first);
-            increment.store_aligned (in.increment.data() + first);
-
-            const auto motion = atDouble (voices.auraMotion, first);
-            const auto partialStep = D (0.04) * x + phase, motionStep = D (0.73) + D (0.05) * motion;
-            (partialStep + (D (0.18) * x + D (0.6) * atDouble (voices.variationC, first)))
-                .store_aligned (in.start.data() + first);
-            partialStep.store_aligned (in.step.data() + first);
-            (motionStep + (D (0.25) * motion + D (1.2) * atDouble (voices.randomPhaseOffset, first)))
-                .store_aligned (in.motionStart.data() + first);
-            motionStep.store_aligned (in.motionStep.data() + first);
-
-            // How far either side of the phase the blend's two sines are read.
-            const auto shift =
-                D (0.18) * x + D (0.12) * atDouble (voices.slowDrift, first) * atDouble (in.slowDriftAmount, first);
-            alignas (64) double up[D::size], down[D::size];
-            (phase + shift).store_aligned (up);
-            (phase - shift).store_aligned (down);
-            for (int k = 0; k < doubleLanes; ++k)
-            {
-                in.up[(size_t) (first + k)] = (float) up[k];
-                in.down[(size_t) (first + k)] = (float) down[k];
-            }
-        }
         for (int first = 0; first < in.count; first += floatLanes)
+        {
+            // The phase, the two series and the blend's shifted phases of the
+            // lanes from..from+doubleLanes-1; the shifted phases are returned.
+            const auto stepAt = [&] (int from, D& up)
+            {
+                const auto x = atDouble (voices.drift, from);
+                const auto pitch = atDouble (in.pitchFactor, from) * atDouble (voices.frequency, from);
+                const auto drift =
+                    D (1.0) + D (0.018) * x + atDouble (in.slowDriftScale, from) * atDouble (voices.slowDrift, from);
+                // A silent lane's radians per Hz are 0: its phase stands still.
+                const auto increment = pitch * atDouble (in.radiansPerHz, from) * drift;
+                const auto phase = advance (atDouble (in.phase, from), increment);
+                phase.store_aligned (in.phase.data() + from);
+                pitch.store_aligned (in.pitch.data() + from);
+                increment.store_aligned (in.increment.data() + from);
+
+                const auto motion = atDouble (voices.auraMotion, from);
+                const auto partialStep = D (0.04) * x + phase, motionStep = D (0.73) + D (0.05) * motion;
+                (partialStep + (D (0.18) * x + D (0.6) * atDouble (voices.variationC, from)))
+                    .store_aligned (in.start.data() + from);
+                partialStep.store_aligned (in.step.data() + from);
+                (motionStep + (D (0.25) * motion + D (1.2) * atDouble (voices.randomPhaseOffset, from)))
+                    .store_aligned (in.motionStart.data() + from);
+                motionStep.store_aligned (in.motionStep.data() + from);
+
+                // How far either side of the phase the blend's two sines are read.
+                const auto shift =
+                    D (0.18) * x + D (0.12) * atDouble (voices.slowDrift, from) * atDouble (in.slowDriftAmount, from);
+                up = phase + shift;
+                return phase - shift;
+            };
+            D upLow, upHigh;
+            const auto downLow = stepAt (first, upLow), downHigh = stepAt (first + doubleLanes, upHigh);
+            Lanes::toFloat (upLow, upHigh).store_aligned (in.up.data() + first);
+            Lanes::toFloat (downLow, downHigh).store_aligned (in.down.data() + first);
             (at (in.follower, first) * at (voices.auraFollower, first) + F (0.2f))
                 .store_aligned (in.follow.data() + first);
+        }
         readHarmonic (in, values);
     }
 
