@@ -445,6 +445,41 @@ CORVESSA_FAST_INLINE void putGlowSettings (GlowLanes& lanes, int lane, const Mor
     lanes.amount[k] = on ? s.glowAmount : 0.0f;
 }
 
+// The aura's step into lane `lane` of the aura kernels' lanes (AuraKernels.h):
+// the slow motion angle moves on now, the wave voices' phases when the lanes
+// are read (the reader writes them back); a silent step takes a silent lane
+// and moves nothing. The settings go in only when the lane's differ.
+CORVESSA_FAST_INLINE void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                       const MorphLayerVoice& voice, double& auraPhaseA,
+                                                       double& auraPhaseB, double& auraMotion) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = layerSteps::clamp01 (s.auraAmountBase + 0.08f * voice.variationC);
+    if (amount <= morphLayerThreshold)
+    {
+        lanes.amount[k] = 0.0f;
+        return;
+    }
+
+    // The slow motion moves on here: the core, harmonic and glow layers read it next.
+    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
+    const double motionPhase = advanceSlowMotionAngle (auraMotion, layerSteps::radiansPerSample (rate, voice));
+
+    constexpr double pi = 3.141592653589793238462643383279502884;
+    lanes.amount[k] = amount;
+    lanes.motionAngle[k] = 0.9 * voice.slowDrift + motionPhase;
+    lanes.frequency[k] = voice.currentFrequency;
+    lanes.phaseA[k] = auraPhaseA;
+    lanes.phaseB[k] = auraPhaseB;
+    lanes.phaseAAt[k] = &auraPhaseA;
+    lanes.phaseBAt[k] = &auraPhaseB;
+    lanes.offsetB[k] = voice.variationC * pi;
+    lanes.drift[k] = voice.driftScaled;
+    lanes.follow[k] = s.auraFollower * voice.auraFollower + 0.16f;
+    if (!layerSteps::keepsSettings (lanes.generation, k, s))
+        putAuraSettings (lanes, lane, s, voice);
+}
+
 // The texture, air and air-texture layers of one voice into lane `lane` of
 // the noise lanes (NoiseLayerLanes), where their filters and the texture's
 // phase move on with the other voices'. The voice's draws are taken here, in
