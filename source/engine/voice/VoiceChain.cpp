@@ -1438,8 +1438,10 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     count = juce::jmin (count, layerLanesMax);
 
     // The layers of all the voices at once, where they wait in lanes (the
-    // parts of a sample either all have lanes or none has).
-    if (count > 0 && parts[0].lanes != nullptr)
+    // parts of a sample either all have lanes or none has); the glow's read
+    // with them.
+    const auto inLanes = count > 0 && parts[0].lanes != nullptr;
+    if (inLanes)
         readLayerLanes (parts, count, kernels, lanes);
     if (count > 0 && parts[0].auraLanes != nullptr)
         readAuraLanes (parts, count, kernels.level, *parts[0].auraLanes);
@@ -1480,10 +1482,11 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     };
 
     // The glow's steps wait here only where no lanes were given.
-    readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
-             [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
-             [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
-             [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
+    if (!inLanes)
+        readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
+                 [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
+                 [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
+                 [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
 
     for (int i = 0; i < count; ++i)
         parts[i].readsWaiting = false;
