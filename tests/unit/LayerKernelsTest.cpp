@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,10 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                 const auto voices = spreadVoices (n, c.sampleRate);
 
                 double worstCore = 0.0, worstHarmonic = 0.0, worstGranular = 0.0, worstGlow = 0.0;
+                // The harmonic layer's and the glow's phases as the lanes leave
+                // them, against the scalar steps'.
+                double worstHarmonicPhase = 0.0, worstGlowPhase = 0.0;
+                std::vector<double> harmonicPhases ((size_t) n), glowPhases ((size_t) n);
                 double loudestCore = 0.0, loudestHarmonic = 0.0, loudestGranular = 0.0, loudestGlow = 0.0;
                 // The lanes as the renderer keeps them: made once, then written sample by sample.
                 auto lanes = std::make_unique<LayerLaneSet>();
@@ -118,17 +123,26 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                         const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
                         const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
                         double p1 = phase, p2 = phase;
+                        putLayerVoice (lanes->voice, k, voice, motion);
                         cores[(size_t) k] = stepMorphWavetableCore (settings, voice, p1, motion);
-                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2, motion);
-                        p1 = p2 = phase;
+                        stepMorphWavetableCoreInto (lanes->core, k, settings, voice, p2);
+                        // The harmonic layer's and the glow's phases move on in the lanes.
+                        p1 = lanes->harmonic.phase[(size_t) k] = phase;
                         harmonics[(size_t) k] = stepMorphHarmonicLayer (settings, voice, p1, motion);
-                        stepMorphHarmonicLayerInto (lanes->harmonic, k, settings, voice, p2, motion);
-                        p1 = p2 = phase;
+                        putHarmonicSettings (lanes->harmonic, k, settings, voice);
+                        harmonicPhases[(size_t) k] = p1;
+                        p1 = lanes->glow.phase[(size_t) k] = phase;
                         glows[(size_t) k] = stepHiddenHarmonicGlow (settings, voice, p1, motion);
-                        stepHiddenHarmonicGlowInto (lanes->glow, k, settings, voice, p2, motion);
+                        putGlowSettings (lanes->glow, k, settings, voice);
+                        glowPhases[(size_t) k] = p1;
 
-                        // Grains anywhere in their windows, reading anywhere in the bank.
-                        const double clock = std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        // Grains anywhere in their windows, reading anywhere in the
+                        // bank; every tenth sample some clocks reach their half
+                        // (new grains drawn) or wrap (grain A takes over grain B).
+                        const double beforeEdge = k % 2 == 0 ? 0.5 - 1.0e-9 : 1.0 - 1.0e-9;
+                        const double clock =
+                            sample % 10 == 0 ? beforeEdge : std::fmod (0.137 * k + 0.0173 * sample, 1.0);
+                        std::uint32_t seeds[2] = {};
                         const float start = std::fmod (0.29f * (float) k, 1.0f);
                         const float position = std::fmod (0.41f * (float) k, 1.0f);
                         for (const bool intoLanes : {false, true})
@@ -143,7 +157,19 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                             else
                                 grains[(size_t) k] = stepMorphGranularLayer (settings, voice, grainClock, startA,
                                                                              startB, positionA, positionB, seed);
+                            seeds[intoLanes ? 1 : 0] = seed;
                         }
+                        // Both forms take the same draws and leave the clock where the scalar step does.
+                        ASSERT_EQ (seeds[0], seeds[1]) << c.name << ", voice " << k;
+                        if (sample % 10 == 0 && k % 2 == 0)
+                        {
+                            ASSERT_NE (seeds[0], (std::uint32_t) (12345 + k)) << "a new grain draws";
+                        }
+                        if (sample % 10 == 0 && k % 2 == 1)
+                        {
+                            ASSERT_LT (grains[(size_t) k].clock, 0.5) << "the clock wraps";
+                        }
+                        EXPECT_EQ (lanes->granular.clock[(size_t) k], grains[(size_t) k].clock);
                     }
                     ASSERT_FALSE (cores[0].silent || harmonics[0].silent || grains[0].silent || glows[0].silent)
                         << c.name;
@@ -152,11 +178,10 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                         glowLanes[layerLanesMax];
                     const auto* bank = morphBankForReading()[0].data();
                     lanes->core.count = lanes->harmonic.count = lanes->granular.count = lanes->glow.count = n;
-                    kernels.readGlow (lanes->glow, glowLanes);
-                    kernels.readCore (lanes->core, bank, coreLanes);
-                    kernels.readHarmonic (lanes->harmonic, harmonicLanes);
-                    kernels.readGranular (lanes->granular, bank, grainLanes);
-                    lanes->core.thickens = lanes->granular.smears = false;
+                    kernels.stepGlow (lanes->glow, lanes->voice, glowLanes);
+                    kernels.readCore (lanes->core, lanes->voice, bank, coreLanes);
+                    kernels.stepHarmonic (lanes->harmonic, lanes->voice, harmonicLanes);
+                    kernels.readGranular (lanes->granular, lanes->voice, bank, grainLanes);
 
                     // The scalar reads with the library's sines and tanh.
                     EngineMath::reference = true;
@@ -177,6 +202,10 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                             worstGranular, difference (grainLanes[k], readMorphGranularLayer (grains[(size_t) k])));
                         worstGlow =
                             std::max (worstGlow, difference (glowLanes[k], readHiddenHarmonicGlow (glows[(size_t) k])));
+                        worstHarmonicPhase = std::max (worstHarmonicPhase, std::abs (lanes->harmonic.phase[(size_t) k] -
+                                                                                     harmonicPhases[(size_t) k]));
+                        worstGlowPhase = std::max (worstGlowPhase,
+                                                   std::abs (lanes->glow.phase[(size_t) k] - glowPhases[(size_t) k]));
                     }
                     EngineMath::reference = false;
                 }
@@ -191,6 +220,12 @@ TEST (LayerKernels, LanesFollowTheScalarReadsAtEveryLevel)
                 EXPECT_LT (worstGranular, 1.0e-6)
                     << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
                 EXPECT_LT (worstGlow, 1.0e-6) << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+                // Both wrap at a whole turn as the scalar steps do (a phase a
+                // turn off would read alike, but would not be the same state).
+                EXPECT_LT (worstHarmonicPhase, 1.0e-12)
+                    << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
+                EXPECT_LT (worstGlowPhase, 1.0e-12)
+                    << getSimdLevelName (level) << ", " << c.name << ", " << n << " voices";
             }
     }
 }
@@ -220,15 +255,16 @@ TEST (LayerKernels, GlowWithAWideWanderFollowsTheScalarRead)
                 {
                     const double phase = std::fmod (0.9 * k + 0.31 * sample, turn);
                     const double motion = std::fmod (977.0 * k * k + 0.05 * sample, slowMotionSpan);
-                    double p1 = phase, p2 = phase;
+                    double p1 = lanes->glow.phase[(size_t) k] = phase;
                     glows[(size_t) k] = stepHiddenHarmonicGlow (settings, voices[(size_t) k], p1, motion);
-                    stepHiddenHarmonicGlowInto (lanes->glow, k, settings, voices[(size_t) k], p2, motion);
+                    putLayerVoice (lanes->voice, k, voices[(size_t) k], motion);
+                    putGlowSettings (lanes->glow, k, settings, voices[(size_t) k]);
                     const auto& g = glows[(size_t) k];
                     widest = std::max (widest, std::abs (g.wanderDepth * std::sin (g.wanderAngle)));
                 }
                 float values[layerLanesMax];
                 lanes->glow.count = n;
-                kernels.readGlow (lanes->glow, values);
+                kernels.stepGlow (lanes->glow, lanes->voice, values);
 
                 EngineMath::reference = true;
                 for (int k = 0; k < n; ++k)
@@ -276,10 +312,10 @@ void renderNoiseLayers (const MorphLayerSettings& s, const MorphLayerVoice& voic
 
 // The same voice's pass into lane k, in the voice chain's order.
 void passNoiseLayers (NoiseLayerLanes& l, int k, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                      std::uint32_t& seed, double motion, float slowNoise, void* owner)
+                      std::uint32_t& seed, double motion, float slowNoise)
 {
     drawAirTextureInto (l, k, s, seed);
-    putNoiseLayerVoice (l, k, s, voice, owner, motion, slowNoise);
+    putNoiseLayerVoice (l, k, s, voice, motion, slowNoise);
     drawMorphTextureInto (l, k, s, seed);
     drawMorphAirInto (l, k, s, seed);
 }
@@ -342,7 +378,7 @@ TEST (LayerKernels, NoiseLayersFollowTheirRenderersAtEveryLevel)
                         const float slowNoise = 0.2f * std::sin (0.1f * (float) sample);
                         float expected[3];
                         renderNoiseLayers (s, voice, rendered[(size_t) k], motion, slowNoise, expected);
-                        passNoiseLayers (lanes, k, s, voice, laned[(size_t) k].seed, motion, slowNoise, nullptr);
+                        passNoiseLayers (lanes, k, s, voice, laned[(size_t) k].seed, motion, slowNoise);
                         for (int layer = 0; layer < 3; ++layer)
                         {
                             values[layer][k] = expected[layer];
@@ -385,12 +421,15 @@ TEST (LayerKernels, NoiseLayersFollowTheirRenderersAtEveryLevel)
     }
 }
 
-// The lanes keep the noise layers' memory while the same voices wait in the
-// same lanes and give it back when that changes: here the middle one of three
-// voices is freed in its pass, the last moves into its lane, and at the end
-// the memory goes back into the voices still running.
-TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
+// The lanes keep the layers' memory (the noise layers' filters and the
+// texture's phase, the harmonic layer's and the glow's phases) while the same
+// voices wait in the same lanes and give it back when that changes: here the
+// middle one of three voices is freed in its pass, the last moves into its
+// lane, and at the end the memory goes back into the voices still running.
+// The phases start near a whole turn, so they wrap in the lanes.
+TEST (LayerKernels, LayerMemoryFollowsItsVoicesAcrossAFreedOne)
 {
+    RestoreFastMath restore;
     const Case& c = cases[1];
     MorphLayerPatch patch;
     const auto settings = refreshMorphLayerSettings (patch, frameOf (c), c.sampleRate);
@@ -402,12 +441,15 @@ TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
         auto set = std::make_unique<LayerLaneSet>();
         PadVoice voices[3];
         NoiseLayerState rendered[3];
+        double harmonicPhases[3], glowPhases[3];
         for (int v = 0; v < 3; ++v)
         {
             auto& voice = voices[v];
             voice.active = true;
             voice.noiseSeed = rendered[v].seed = (std::uint32_t) (91 + 17 * v);
             voice.auxPhase3 = rendered[v].texturePhase = 1.0 + v;
+            voice.layerPhases[LayerPhaseSlot::harmonic] = harmonicPhases[v] = turn - 0.01 * (v + 1);
+            voice.layerPhases[LayerPhaseSlot::glow] = glowPhases[v] = turn - 0.02 * (v + 1);
             for (size_t i = 0; i < 6; ++i)
                 voice.auxState[2 + i] = 0.0f;
             for (auto& f : rendered[v].f)
@@ -426,7 +468,8 @@ TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
             }
             VoiceSampleParts parts[3];
             int lane = 0;
-            float expected[3][3] = {};
+            float expected[3][3] = {}; // texture, air, air texture
+            float expectedHarmonic[3] = {}, expectedGlow[3] = {};
             for (int v = 0; v < 3; ++v)
             {
                 if (!voices[v].active && sample > 20)
@@ -439,11 +482,17 @@ TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
                     p.removed = true;
                 else
                 {
-                    p.textureWaiting = p.airWaiting = p.airTextureWaiting = true;
+                    const auto& layerVoice = layerVoices[(size_t) v];
+                    p.textureWaiting = p.airWaiting = p.airTextureWaiting = p.harmonicWaiting = p.glowOn = true;
                     p.airTextureGain = 1.0f;
-                    renderNoiseLayers (settings, layerVoices[(size_t) v], rendered[v], motion, slowNoise, expected[v]);
-                    passNoiseLayers (set->noise, lane, settings, layerVoices[(size_t) v], voices[v].noiseSeed, motion,
-                                     slowNoise, &voices[v]);
+                    renderNoiseLayers (settings, layerVoice, rendered[v], motion, slowNoise, expected[v]);
+                    expectedHarmonic[v] = renderMorphHarmonicLayer (settings, layerVoice, harmonicPhases[v], motion);
+                    expectedGlow[v] = renderHiddenHarmonicGlow (settings, layerVoice, glowPhases[v], motion);
+                    set->voiceAt[(size_t) lane] = &voices[v];
+                    passNoiseLayers (set->noise, lane, settings, layerVoice, voices[v].noiseSeed, motion, slowNoise);
+                    putLayerVoice (set->voice, lane, layerVoice, motion);
+                    putHarmonicSettings (set->harmonic, lane, settings, layerVoice);
+                    putGlowSettings (set->glow, lane, settings, layerVoice);
                 }
                 ++lane;
             }
@@ -455,20 +504,28 @@ TEST (LayerKernels, NoiseLayerMemoryFollowsItsVoicesAcrossAFreedOne)
                     continue;
                 if (voices[v].active)
                 {
-                    EXPECT_NEAR (parts[k].air, expected[v][1], 1.0e-7) << getSimdLevelName (level) << ", " << v;
-                    EXPECT_NEAR (parts[k].airTexture, expected[v][2], 1.0e-7) << getSimdLevelName (level) << ", " << v;
-                    EXPECT_NEAR (parts[k].morph, expected[v][0], 1.0e-7) << getSimdLevelName (level) << ", " << v;
+                    const auto where = std::string (getSimdLevelName (level)) + ", voice " + std::to_string (v) +
+                                       ", sample " + std::to_string (sample);
+                    EXPECT_NEAR (parts[k].air, expected[v][1], 1.0e-7) << where;
+                    EXPECT_NEAR (parts[k].airTexture, expected[v][2], 1.0e-7) << where;
+                    EXPECT_NEAR (parts[k].morph, expectedHarmonic[v] + expected[v][0], 1.0e-6) << where;
+                    EXPECT_NEAR (parts[k].glowValue, expectedGlow[v], 1.0e-6) << where;
                 }
                 ++k;
             }
         }
 
-        storeNoiseLayers (set->noise);
+        storeLayerLanes (*set);
         EXPECT_EQ (voices[1].auxPhase3, 0.0) << "a freed voice keeps its reset state";
+        EXPECT_EQ (voices[1].layerPhases[LayerPhaseSlot::harmonic], 0.0) << "a freed voice keeps its reset state";
         for (int v : {0, 2})
         {
             EXPECT_EQ (voices[v].noiseSeed, rendered[v].seed) << getSimdLevelName (level) << ", voice " << v;
             EXPECT_NEAR (voices[v].auxPhase3, rendered[v].texturePhase, 1.0e-9) << getSimdLevelName (level);
+            EXPECT_NEAR (voices[v].layerPhases[LayerPhaseSlot::harmonic], harmonicPhases[v], 1.0e-9)
+                << getSimdLevelName (level) << ", voice " << v;
+            EXPECT_NEAR (voices[v].layerPhases[LayerPhaseSlot::glow], glowPhases[v], 1.0e-9)
+                << getSimdLevelName (level) << ", voice " << v;
             const size_t slots[6] = {AuxStateSlot::textureSlow,     AuxStateSlot::textureBand,
                                      AuxStateSlot::airFirst,        AuxStateSlot::airSecond,
                                      AuxStateSlot::airTextureFirst, AuxStateSlot::airTextureSecond};
@@ -509,15 +566,19 @@ TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
                 for (const int n : voiceCounts)
                 {
                     const auto voices = spreadVoices (n, c.sampleRate);
-                    std::vector<MorphLayerSettings> settings;
+                    // One cache makes every voice's settings, each with its own
+                    // generation, as in a render call; halfway through each voice
+                    // takes the next one's (its lane's kept settings must follow).
+                    std::vector<MorphLayerSettings> made;
+                    MorphLayerPatch layers;
                     for (int k = 0; k < n; ++k)
                     {
-                        MorphLayerPatch layers;
                         layers.auraCharacter = patch.character >= 0 ? patch.character : k % 4;
                         layers.auraAmount = patch.amount;
                         layers.auraMorph = patch.morph;
-                        settings.push_back (makeMorphLayerSettings (frameOf (c), layers, c.sampleRate));
+                        made.push_back (refreshMorphLayerSettings (layers, frameOf (c), c.sampleRate));
                     }
+                    auto settings = made;
 
                     // Each voice's phases and motion as the scalar step leaves them, and as the lanes do.
                     struct Phases
@@ -537,6 +598,8 @@ TEST (LayerKernels, AuraLanesFollowTheScalarStepAndReadAtEveryLevel)
                     int silent = 0;
                     for (int sample = 0; sample < 50; ++sample)
                     {
+                        if (sample == 25)
+                            std::rotate (settings.begin(), settings.begin() + 1, settings.end());
                         std::vector<AuraStep> steps ((size_t) n);
                         for (int k = 0; k < n; ++k)
                         {

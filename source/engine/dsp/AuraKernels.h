@@ -6,7 +6,8 @@
 // the engine's level (as the layer kernels are).
 //
 // The voice's own pass moves the slow motion on and records, field by field,
-// what the rest of the aura's sample needs; the kernel then takes, for all
+// what the rest of the aura's sample needs (the settings only when they
+// change); the kernel then takes, for all
 // waiting voices at once, the motion's sine, the two wave voices' pitches and
 // phases, their shapes and the aura's value.
 
@@ -55,6 +56,11 @@ struct AuraLanes
 
     // Where each voice's phases live, for the caller to write them back.
     std::array<double*, auraLanesMax> phaseAAt{}, phaseBAt{};
+
+    // The generation of the settings a lane keeps (0: none): radians per Hz,
+    // tide, morph depth, colour, level and both wave voices stay while its
+    // voice's settings stay the same.
+    std::array<unsigned, auraLanesMax> generation{};
 
     const struct AuraKernels* kernels = nullptr; // the reader's, found on first use
 };

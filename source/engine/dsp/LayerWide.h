@@ -197,26 +197,34 @@ template <typename Lanes> struct LayerWide
         return readCycles (bank, tables, low * D (1.0 / turn), high * D (1.0 / turn));
     }
 
-    static void readCore (const CoreLanes& in, const float* bank, float* values) noexcept
+    static void readCore (const CoreLanes& in, const LayerVoiceLanes& voices, const float* bank, float* values) noexcept
     {
         for (int first = 0; first < in.count; first += floatLanes)
         {
+            const int second = first + doubleLanes;
             // The bank position wanders with the slow aura phase on top of flux, hue and mist.
-            const auto sweep = F (0.5f) + F (0.5f) * Lanes::sin (withinHalfTurn (in.sweepAngle, first));
-            const auto x = at (in.x, first);
+            const auto sweepAngle = [&] (int from)
+            {
+                return atDouble (in.sweepRate, from) * atDouble (voices.auraMotion, from) +
+                       D (1.5) * atDouble (voices.randomPhaseOffset, from);
+            };
+            const auto sweep = F (0.5f) + F (0.5f) * swaySine (sweepAngle (first), sweepAngle (second));
+            const auto x = Lanes::toFloat (atDouble (voices.drift, first), atDouble (voices.drift, second));
             const auto position = clamp01 (at (in.position, first) + F (0.2f) * sweep + F (0.1f) * x);
-            const auto low = D::load_aligned (in.phase.data() + first);
-            const auto high = D::load_aligned (in.phase.data() + first + doubleLanes);
+            const auto low = atDouble (in.phase, first), high = atDouble (in.phase, second);
             auto value = read (bank, slice (position), low, high);
 
             // Thickened by two reads half a step ahead and behind.
             const auto thicken = at (in.thicken, first);
             const auto thickening = thicken > F (silentBelow);
-            if (in.thickens && xsimd::any (thickening))
+            if (xsimd::any (thickening))
             {
                 const auto shifted = slice (clamp01 (position + F (0.08f) * x));
-                const auto offsetLow = D::load_aligned (in.offset.data() + first);
-                const auto offsetHigh = D::load_aligned (in.offset.data() + first + doubleLanes);
+                const auto offsetAt = [&] (int from) {
+                    return atDouble (in.spread, from) * atDouble (voices.frequency, from) *
+                           atDouble (in.radiansPerHz, from);
+                };
+                const auto offsetLow = offsetAt (first), offsetHigh = offsetAt (second);
                 const auto ahead = read (bank, shifted, low + offsetLow, high + offsetHigh);
                 const auto behind = read (bank, shifted, low - offsetLow, high - offsetHigh);
                 value =
@@ -227,7 +235,8 @@ template <typename Lanes> struct LayerWide
         }
     }
 
-    static void readGranular (const GranularLanes& in, const float* bank, float* values) noexcept
+    static void readGranular (const GranularLanes& in, const LayerVoiceLanes& voices, const float* bank,
+                              float* values) noexcept
     {
         const auto atHalves = [] (const LayerLane<double>& lane, int first, D& low, D& high)
         {
@@ -240,7 +249,9 @@ template <typename Lanes> struct LayerWide
         const auto place = [&] (int from, D& uA, D& uB)
         {
             const auto t = atDouble (in.clock, from), size = atDouble (in.size, from);
-            const auto offset = atDouble (in.offset, from);
+            // How far the drift moves both grains' starts, in cycles.
+            const auto offset = D (0.08) * atDouble (voices.drift, from) +
+                                D (0.1) * atDouble (voices.slowDrift, from) * atDouble (in.slowDriftAmount, from);
             const auto tB = wrapUnit (t + D (0.5));
             uA = wrapUnit (t * size + atDouble (in.startA, from) + offset + D (1.0));
             uB = wrapUnit (tB * size + atDouble (in.startB, from) - offset + D (1.0));
@@ -271,7 +282,7 @@ template <typename Lanes> struct LayerWide
             // Each grain smeared over a few neighbouring read positions.
             const auto smear = at (in.smear, first);
             const auto smearing = smear > F (silentBelow);
-            if (in.smears && xsimd::any (smearing))
+            if (xsimd::any (smearing))
             {
                 D dLow, dHigh;
                 atHalves (in.smearStep, first, dLow, dHigh);
@@ -281,8 +292,8 @@ template <typename Lanes> struct LayerWide
                 value = xsimd::select (smearing, value + ((later + value + earlier) / F (3.0f) - value) * smear, value);
             }
 
-            store (at (in.amount, first) * value * at (in.level, first) * at (in.follow, first) * F (0.3f), first,
-                   in.count, values);
+            const auto follow = at (in.follower, first) * at (voices.brightness, first) + F (0.16f);
+            store (at (in.amount, first) * value * at (in.level, first) * follow * F (0.3f), first, in.count, values);
         }
     }
 
@@ -445,9 +456,124 @@ template <typename Lanes> struct LayerWide
         }
     }
 
+    // The harmonic layer's phase moves on by the voice's pitch and drift, and
+    // the read's two sine series, blend shifts and follower are worked out
+    // from it as the voice-by-voice step does (in double where it is).
+    static void stepHarmonic (HarmonicLanes& in, const LayerVoiceLanes& voices, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            // The phase, the two series and the blend's shifted phases of the
+            // lanes from..from+doubleLanes-1; the shifted phases are returned.
+            const auto stepAt = [&] (int from, D& up)
+            {
+                const auto x = atDouble (voices.drift, from);
+                const auto pitch = atDouble (in.pitchFactor, from) * atDouble (voices.frequency, from);
+                const auto drift =
+                    D (1.0) + D (0.018) * x + atDouble (in.slowDriftScale, from) * atDouble (voices.slowDrift, from);
+                // A silent lane's radians per Hz are 0: its phase stands still.
+                const auto increment = pitch * atDouble (in.radiansPerHz, from) * drift;
+                const auto phase = advance (atDouble (in.phase, from), increment);
+                phase.store_aligned (in.phase.data() + from);
+                pitch.store_aligned (in.pitch.data() + from);
+                increment.store_aligned (in.increment.data() + from);
+
+                const auto motion = atDouble (voices.auraMotion, from);
+                const auto partialStep = D (0.04) * x + phase, motionStep = D (0.73) + D (0.05) * motion;
+                (partialStep + (D (0.18) * x + D (0.6) * atDouble (voices.variationC, from)))
+                    .store_aligned (in.start.data() + from);
+                partialStep.store_aligned (in.step.data() + from);
+                (motionStep + (D (0.25) * motion + D (1.2) * atDouble (voices.randomPhaseOffset, from)))
+                    .store_aligned (in.motionStart.data() + from);
+                motionStep.store_aligned (in.motionStep.data() + from);
+
+                // How far either side of the phase the blend's two sines are read.
+                const auto shift =
+                    D (0.18) * x + D (0.12) * atDouble (voices.slowDrift, from) * atDouble (in.slowDriftAmount, from);
+                up = phase + shift;
+                return phase - shift;
+            };
+            D upLow, upHigh;
+            const auto downLow = stepAt (first, upLow), downHigh = stepAt (first + doubleLanes, upHigh);
+            Lanes::toFloat (upLow, upHigh).store_aligned (in.up.data() + first);
+            Lanes::toFloat (downLow, downHigh).store_aligned (in.down.data() + first);
+            (at (in.follower, first) * at (voices.auraFollower, first) + F (0.2f))
+                .store_aligned (in.follow.data() + first);
+        }
+        readHarmonic (in, values);
+    }
+
+    // The glow's fundamental moves on by the voice's pitch, and the partials'
+    // weights, wander and drift are worked out from the settings and the
+    // voice's drifts as the voice-by-voice step does; then the glow is read.
+    static void stepGlow (GlowLanes& in, const LayerVoiceLanes& voices, float* values) noexcept
+    {
+        for (int first = 0; first < in.count; first += floatLanes)
+        {
+            const int second = first + doubleLanes;
+            // A silent lane's radians per Hz are 0: its phase stands still.
+            const auto phaseAt = [&] (int from, D& increment)
+            {
+                increment = atDouble (voices.frequency, from) * atDouble (in.radiansPerHz, from);
+                const auto phase = advance (atDouble (in.phase, from), increment);
+                phase.store_aligned (in.phase.data() + from);
+                // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
+                Lanes::roundedToFloat (atDouble (in.wanderRate, from) * atDouble (voices.auraMotion, from) +
+                                       D (1.7) * atDouble (voices.randomPhaseOffset, from))
+                    .store_aligned (in.wanderAngle.data() + from);
+                return phase;
+            };
+            D incrementLow, incrementHigh;
+            const auto phaseLow = phaseAt (first, incrementLow), phaseHigh = phaseAt (second, incrementHigh);
+            Lanes::toFloat (phaseLow, phaseHigh).store_aligned (in.p.data() + first);
+
+            const auto drift = xsimd::min (
+                xsimd::max (
+                    at (in.driftScale, first) *
+                            Lanes::toFloat (atDouble (voices.slowDrift, first), atDouble (voices.slowDrift, second)) +
+                        F (0.85f) * Lanes::toFloat (atDouble (voices.drift, first), atDouble (voices.drift, second)),
+                    F (-1.0f)),
+                F (1.0f));
+            const auto tilt = clamp01 (at (in.tiltBase, first) + F (0.08f) * drift);
+
+            // Mostly the second and third partials: a glow an octave and a twelfth above the note.
+            auto w1 = at (in.fundamental, first);
+            auto w2 = F (0.24f) - F (0.06f) * tilt + F (0.04f) * at (in.flux, first);
+            auto w5 = at (in.fifth, first) + F (0.06f) * tilt;
+            auto w7 = at (in.seventh, first);
+            auto thirdKeep = F (1.0f);
+
+            // High notes lose the partials that reach half the sample rate.
+            const auto cyclesLow = incrementLow * D (1.0 / turn), cyclesHigh = incrementHigh * D (1.0 / turn);
+            const auto seventhLow = xsimd::abs (D (7.0) * cyclesLow), seventhHigh = xsimd::abs (D (7.0) * cyclesHigh);
+            if (xsimd::any (seventhLow > D (0.48)) || xsimd::any (seventhHigh > D (0.48)))
+            {
+                const auto keepAt = [&] (double multiple) {
+                    return Lanes::toFloat (partialKeep (D (multiple) * cyclesLow),
+                                           partialKeep (D (multiple) * cyclesHigh));
+                };
+                w1 *= keepAt (1.0);
+                w2 *= keepAt (2.0);
+                thirdKeep = keepAt (3.0);
+                w5 *= keepAt (5.0);
+                w7 *= keepAt (7.0);
+            }
+            drift.store_aligned (in.drift.data() + first);
+            tilt.store_aligned (in.tilt.data() + first);
+            w1.store_aligned (in.w1.data() + first);
+            w2.store_aligned (in.w2.data() + first);
+            w5.store_aligned (in.w5.data() + first);
+            w7.store_aligned (in.w7.data() + first);
+            thirdKeep.store_aligned (in.thirdKeep.data() + first);
+            (at (in.follower, first) * at (voices.auraFollower, first) + F (0.1f))
+                .store_aligned (in.follow.data() + first);
+        }
+        readGlow (in, values);
+    }
+
     static constexpr LayerKernels kernels (SimdLevel level) noexcept
     {
-        return {level, readHarmonic, readCore, readGranular, readGlow, stepNoiseLayers};
+        return {level, stepHarmonic, readCore, readGranular, stepGlow, stepNoiseLayers};
     }
 };
 } // namespace

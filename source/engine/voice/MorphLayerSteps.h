@@ -64,6 +64,17 @@ inline double harmonicBlendShift (float x, const MorphLayerSettings& s, const Mo
     return 0.18 * x + 0.12 * voice.slowDrift * s.slowDriftAmount;
 }
 
+// Whether lane k keeps the settings `s` already (by their generation); if
+// not, the lane takes their generation and the caller writes them.
+template <size_t lanes>
+inline bool keepsSettings (std::array<unsigned, lanes>& generation, size_t k, const MorphLayerSettings& s) noexcept
+{
+    if (s.generation != 0 && generation[k] == s.generation)
+        return true;
+    generation[k] = s.generation;
+    return false;
+}
+
 CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                             double& wavetablePhase, double auraMotion) noexcept
 {
@@ -87,23 +98,6 @@ CORVESSA_FAST_INLINE CoreStep makeCoreStep (const MorphLayerSettings& s, const M
     step.amount = amount;
     step.level = s.coreLevel;
     return step;
-}
-
-// What the core's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (CoreLanes& lanes, size_t k, const CoreStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.phase[k] = step.phase;
-    lanes.offset[k] = step.offset;
-    // The sweep's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.sweepAngle[k] = static_cast<double> (static_cast<float> (step.sweepAngle));
-    lanes.position[k] = step.position;
-    lanes.x[k] = step.x;
-    lanes.thicken[k] = step.thicken;
-    lanes.thickens = lanes.thickens || step.thicken > morphLayerThreshold;
-    lanes.level[k] = step.level;
 }
 
 CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
@@ -161,19 +155,13 @@ CORVESSA_FAST_INLINE HarmonicStep makeHarmonicStep (const MorphLayerSettings& s,
     return step;
 }
 
-CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                                    double& grainClock, float& grainStartA, float& grainStartB,
-                                                    float& grainPositionA, float& grainPositionB,
-                                                    std::uint32_t& noiseSeed) noexcept
+// The grain clock moves on; at its half grain B takes a new start and bank
+// position from the voice's noise, and at its wrap grain A takes over grain B's.
+CORVESSA_FAST_INLINE void moveGrains (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& grainClock,
+                                      float& grainStartA, float& grainStartB, float& grainPositionA,
+                                      float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
-    GranularStep step;
     const auto& frame = s.frame;
-    if (frame.classic)
-        return step;
-    const float amount = s.granularAmount;
-    if (amount <= morphLayerThreshold)
-        return step;
-
     const double before = grainClock;
     grainClock += s.sampleRate == voice.sampleRate ? s.granularStep : s.granularRate / voice.sampleRate;
 
@@ -194,6 +182,22 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
         grainStartA = grainStartB;
         grainPositionA = grainPositionB;
     }
+}
+
+CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s, const MorphLayerVoice& voice,
+                                                    double& grainClock, float& grainStartA, float& grainStartB,
+                                                    float& grainPositionA, float& grainPositionB,
+                                                    std::uint32_t& noiseSeed) noexcept
+{
+    GranularStep step;
+    const auto& frame = s.frame;
+    if (frame.classic)
+        return step;
+    const float amount = s.granularAmount;
+    if (amount <= morphLayerThreshold)
+        return step;
+
+    moveGrains (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
 
     const double t = grainClock;
     const double size = s.granularSize;
@@ -216,27 +220,6 @@ CORVESSA_FAST_INLINE GranularStep makeGranularStep (const MorphLayerSettings& s,
     step.level = s.granularLevel;
     step.follow = s.granularFollower * voice.brightnessFollower + 0.16f;
     return step;
-}
-
-// What the granular lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GranularLanes& lanes, size_t k, const GranularStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    // The lanes place the grains themselves (three wraps cost more one by one).
-    lanes.clock[k] = step.clock;
-    lanes.startA[k] = step.startA;
-    lanes.startB[k] = step.startB;
-    lanes.offset[k] = step.offset;
-    lanes.size[k] = step.size;
-    lanes.smearStep[k] = step.smearStep;
-    lanes.positionA[k] = step.positionA;
-    lanes.positionB[k] = step.positionB;
-    lanes.smear[k] = step.smear;
-    lanes.smears = lanes.smears || step.smear > morphLayerThreshold;
-    lanes.level[k] = step.level;
-    lanes.follow[k] = step.follow;
 }
 
 // The texture's filters and phase move on; returns where its swell's sine is read.
@@ -304,28 +287,6 @@ CORVESSA_FAST_INLINE GlowStep makeGlowStep (const MorphLayerSettings& s, const M
     return step;
 }
 
-// What the glow's lane reads of a step; a silent step reads 0.
-CORVESSA_FAST_INLINE void putLane (GlowLanes& lanes, size_t k, const GlowStep& step) noexcept
-{
-    lanes.amount[k] = step.silent ? 0.0f : step.amount;
-    if (step.silent)
-        return;
-    lanes.p[k] = step.p;
-    // The wander's sine is of the angle in single precision, as the one-by-one read takes it.
-    lanes.wanderAngle[k] = static_cast<double> (static_cast<float> (step.wanderAngle));
-    lanes.wanderDepth[k] = step.wanderDepth;
-    lanes.drift[k] = step.drift;
-    lanes.tilt[k] = step.tilt;
-    lanes.w1[k] = step.w1;
-    lanes.w2[k] = step.w2;
-    lanes.third[k] = step.third;
-    lanes.w5[k] = step.w5;
-    lanes.w7[k] = step.w7;
-    lanes.thirdKeep[k] = step.thirdKeep;
-    lanes.follow[k] = step.follow;
-    lanes.glow[k] = step.glow;
-}
-
 // The air texture's filters move on; returns where its motion's sine is read.
 CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const MorphLayerVoice& voice,
                                             float& firstLowPass, float& secondLowPass, double textureMotion,
@@ -344,76 +305,179 @@ CORVESSA_FAST_INLINE double stepAirTexture (const MorphLayerSettings& s, const M
 // 0 there. The lanes' per-sample summaries (the most partials, whether some
 // voice thickens or smears) grow with each step until the reader clears them.
 
-CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& wavetablePhase,
-                                                      double auraMotion) noexcept
+// The core's settings into lane k, unless it keeps them already; a silent
+// core takes zero amount and thickening.
+CORVESSA_FAST_INLINE void putCoreSettings (CoreLanes& lanes, size_t k, const MorphLayerSettings& s,
+                                           const MorphLayerVoice& voice) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane),
-                         layerSteps::makeCoreStep (s, voice, wavetablePhase, auraMotion));
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+    const auto on = !s.frame.classic && s.coreAmount > morphLayerThreshold;
+    lanes.sweepRate[k] = s.coreSweepRate;
+    lanes.spread[k] = s.coreSpread;
+    lanes.radiansPerHz[k] = layerSteps::radiansPerSample (1.0, voice);
+    lanes.position[k] = s.corePosition;
+    lanes.thicken[k] = on ? s.coreThicken : 0.0f;
+    lanes.amount[k] = on ? s.coreAmount : 0.0f;
+    lanes.level[k] = s.coreLevel;
 }
 
-// The harmonic layer's phase moves on here; the lanes count its partials,
-// fade those at the top and total their weights (each a chain of a division
-// and branches, cheaper for all voices at once).
-CORVESSA_FAST_INLINE void stepMorphHarmonicLayerInto (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& harmonicPhase,
-                                                      double auraMotion) noexcept
+// The core of one voice into lane `lane`: its phase (the voice's wavetable
+// phase, which the engines move on too) moves on here, the rest of its step
+// is worked out in the lanes from what putLayerVoice gives of the voice.
+CORVESSA_FAST_INLINE void stepMorphWavetableCoreInto (CoreLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                      const MorphLayerVoice& voice, double& wavetablePhase) noexcept
 {
     const auto k = static_cast<size_t> (lane);
-    const float amount = s.harmonicAmount;
-    if (s.frame.classic || amount <= morphLayerThreshold)
-    {
-        lanes.amount[k] = 0.0f;
+    putCoreSettings (lanes, k, s, voice);
+    if (s.frame.classic || s.coreAmount <= morphLayerThreshold)
         return;
-    }
-
-    const float x = voice.driftScaled;
-    const double pitch = s.harmonicPitch * voice.currentFrequency;
-    const double drift = 1.0 + 0.018 * x + s.slowDriftScale * voice.slowDrift;
-    const double increment = layerSteps::radiansPerSample (pitch, voice) * drift;
-    const double phase = advancePhase (harmonicPhase, increment);
-
-    if (s.generation == 0 || lanes.generation[k] != s.generation)
-    {
-        lanes.generation[k] = s.generation;
-        for (size_t i = 0; i < HarmonicLanes::maxPartials; ++i)
-            lanes.weights[i][k] = s.harmonicWeights[i + 1];
-        lanes.motionDepth[k] = s.harmonicMotionDepth;
-        lanes.blend[k] = s.harmonicBlend;
-        lanes.level[k] = s.harmonicLevel;
-    }
-
-    double angles[4];
-    layerSteps::harmonicSeriesAngles (x, phase, auraMotion, voice.randomPhaseOffset, voice.variationC, angles);
-    lanes.start[k] = angles[0];
-    lanes.step[k] = angles[1];
-    lanes.motionStart[k] = angles[2];
-    lanes.motionStep[k] = angles[3];
-    const double shift = layerSteps::harmonicBlendShift (x, s, voice);
-    lanes.up[k] = static_cast<float> (phase + shift);
-    lanes.down[k] = static_cast<float> (phase - shift);
-    lanes.pitch[k] = pitch;
-    lanes.increment[k] = increment;
-    lanes.partialsLimit[k] = 0.48 * voice.sampleRate;
-    lanes.amount[k] = amount;
-    lanes.follow[k] = s.harmonicFollower * voice.auraFollower + 0.2f;
+    const double drift = 1.0 + 0.02 * voice.driftScaled + s.slowDriftScale * voice.slowDrift;
+    lanes.phase[k] = advancePhase (wavetablePhase,
+                                   layerSteps::radiansPerSample (s.corePitch * voice.currentFrequency, voice) * drift);
 }
 
+// The harmonic layer's settings into lane `lane`, unless it keeps them
+// already; a silent layer takes zero amount and radians per Hz (its phase
+// stands still). Its phase moves on in the lanes (stepHarmonic), which count
+// its partials, fade those at the top and total their weights (each a chain
+// of a division and branches, cheaper for all voices at once), from what
+// putLayerVoice gives of the voice.
+CORVESSA_FAST_INLINE void putHarmonicSettings (HarmonicLanes& lanes, int lane, const MorphLayerSettings& s,
+                                               const MorphLayerVoice& voice) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+
+    const auto on = !s.frame.classic && s.harmonicAmount > morphLayerThreshold;
+    for (size_t i = 0; i < HarmonicLanes::maxPartials; ++i)
+        lanes.weights[i][k] = s.harmonicWeights[i + 1];
+    lanes.motionDepth[k] = s.harmonicMotionDepth;
+    lanes.blend[k] = s.harmonicBlend;
+    lanes.level[k] = s.harmonicLevel;
+    lanes.amount[k] = on ? s.harmonicAmount : 0.0f;
+    lanes.follower[k] = s.harmonicFollower;
+    lanes.pitchFactor[k] = s.harmonicPitch;
+    lanes.slowDriftScale[k] = s.slowDriftScale;
+    lanes.slowDriftAmount[k] = s.slowDriftAmount;
+    lanes.radiansPerHz[k] = on ? layerSteps::radiansPerSample (1.0, voice) : 0.0;
+    lanes.partialsLimit[k] = 0.48 * voice.sampleRate;
+}
+
+// What the core, harmonic, granular and glow layers read of one voice this sample, into
+// lane `lane` (after the aura's step has moved the motion angle on).
+CORVESSA_FAST_INLINE void putLayerVoice (LayerVoiceLanes& lanes, int lane, const MorphLayerVoice& voice,
+                                         double auraMotion) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    lanes.frequency[k] = voice.currentFrequency;
+    lanes.auraMotion[k] = auraMotion;
+    lanes.drift[k] = voice.driftScaled;
+    lanes.slowDrift[k] = voice.slowDrift;
+    lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
+    lanes.variationC[k] = voice.variationC;
+    lanes.auraFollower[k] = voice.auraFollower;
+    lanes.brightness[k] = voice.brightnessFollower;
+}
+
+// The granular layer's settings into lane k, unless it keeps them already;
+// a silent layer takes zero amount and smear.
+CORVESSA_FAST_INLINE void putGranularSettings (GranularLanes& lanes, size_t k, const MorphLayerSettings& s) noexcept
+{
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+    const auto on = !s.frame.classic && s.granularAmount > morphLayerThreshold;
+    lanes.size[k] = s.granularSize;
+    lanes.smearStep[k] = s.granularSmearStep;
+    lanes.slowDriftAmount[k] = s.slowDriftAmount;
+    lanes.smear[k] = on ? s.granularSmear : 0.0f;
+    lanes.amount[k] = on ? s.granularAmount : 0.0f;
+    lanes.level[k] = s.granularLevel;
+    lanes.follower[k] = s.granularFollower;
+}
+
+// The granular layer of one voice into lane `lane`: its clock moves on here
+// (the grains' new starts take the voice's draws, in its own order), and
+// where the grains read is worked out in the lanes (three wraps cost more one
+// by one) with what putLayerVoice gives of the voice.
 CORVESSA_FAST_INLINE void stepMorphGranularLayerInto (GranularLanes& lanes, int lane, const MorphLayerSettings& s,
                                                       const MorphLayerVoice& voice, double& grainClock,
                                                       float& grainStartA, float& grainStartB, float& grainPositionA,
                                                       float& grainPositionB, std::uint32_t& noiseSeed) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane),
-                         layerSteps::makeGranularStep (s, voice, grainClock, grainStartA, grainStartB, grainPositionA,
-                                                       grainPositionB, noiseSeed));
+    const auto k = static_cast<size_t> (lane);
+    putGranularSettings (lanes, k, s);
+    if (s.frame.classic || s.granularAmount <= morphLayerThreshold)
+        return;
+    layerSteps::moveGrains (s, voice, grainClock, grainStartA, grainStartB, grainPositionA, grainPositionB, noiseSeed);
+    lanes.clock[k] = grainClock;
+    lanes.startA[k] = grainStartA;
+    lanes.startB[k] = grainStartB;
+    lanes.positionA[k] = grainPositionA;
+    lanes.positionB[k] = grainPositionB;
 }
 
-CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
-                                                      const MorphLayerVoice& voice, double& glowPhase,
-                                                      double auraMotion) noexcept
+// The glow's settings into lane `lane`, unless it keeps them already; a
+// silent glow takes zero amount and radians per Hz (its phase stands still).
+// Its phase moves on in the lanes (stepGlow), from what putLayerVoice gives
+// of the voice.
+CORVESSA_FAST_INLINE void putGlowSettings (GlowLanes& lanes, int lane, const MorphLayerSettings& s,
+                                           const MorphLayerVoice& voice) noexcept
 {
-    layerSteps::putLane (lanes, static_cast<size_t> (lane), layerSteps::makeGlowStep (s, voice, glowPhase, auraMotion));
+    const auto k = static_cast<size_t> (lane);
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
+        return;
+
+    const auto on = s.glowAmount > morphLayerThreshold;
+    lanes.radiansPerHz[k] = on ? layerSteps::radiansPerSample (1.0, voice) : 0.0;
+    lanes.wanderRate[k] = s.glowWanderRate;
+    lanes.wanderDepth[k] = s.glowWanderDepth;
+    lanes.driftScale[k] = s.glowDriftScale;
+    lanes.tiltBase[k] = s.glowTilt;
+    lanes.flux[k] = s.frame.flux;
+    lanes.glow[k] = s.frame.glow;
+    lanes.fundamental[k] = s.glowFundamental;
+    lanes.third[k] = s.glowThird;
+    lanes.fifth[k] = s.glowFifth;
+    lanes.seventh[k] = s.glowSeventh;
+    lanes.follower[k] = s.glowFollower;
+    lanes.amount[k] = on ? s.glowAmount : 0.0f;
+}
+
+// The aura's step into lane `lane` of the aura kernels' lanes (AuraKernels.h):
+// the slow motion angle moves on now, the wave voices' phases when the lanes
+// are read (the reader writes them back); a silent step takes a silent lane
+// and moves nothing. The settings go in only when the lane's differ.
+CORVESSA_FAST_INLINE void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s,
+                                                       const MorphLayerVoice& voice, double& auraPhaseA,
+                                                       double& auraPhaseB, double& auraMotion) noexcept
+{
+    const auto k = static_cast<size_t> (lane);
+    const float amount = layerSteps::clamp01 (s.auraAmountBase + 0.08f * voice.variationC);
+    if (amount <= morphLayerThreshold)
+    {
+        lanes.amount[k] = 0.0f;
+        return;
+    }
+
+    // The slow motion moves on here: the core, harmonic and glow layers read it next.
+    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
+    const double motionPhase = advanceSlowMotionAngle (auraMotion, layerSteps::radiansPerSample (rate, voice));
+
+    constexpr double pi = 3.141592653589793238462643383279502884;
+    lanes.amount[k] = amount;
+    lanes.motionAngle[k] = 0.9 * voice.slowDrift + motionPhase;
+    lanes.frequency[k] = voice.currentFrequency;
+    lanes.phaseA[k] = auraPhaseA;
+    lanes.phaseB[k] = auraPhaseB;
+    lanes.phaseAAt[k] = &auraPhaseA;
+    lanes.phaseBAt[k] = &auraPhaseB;
+    lanes.offsetB[k] = voice.variationC * pi;
+    lanes.drift[k] = voice.driftScaled;
+    lanes.follow[k] = s.auraFollower * voice.auraFollower + 0.16f;
+    if (!layerSteps::keepsSettings (lanes.generation, k, s))
+        putAuraSettings (lanes, lane, s, voice);
 }
 
 // The texture, air and air-texture layers of one voice into lane `lane` of
@@ -427,9 +491,8 @@ CORVESSA_FAST_INLINE void stepHiddenHarmonicGlowInto (GlowLanes& lanes, int lane
 CORVESSA_FAST_INLINE void putNoiseLayerSettings (NoiseLayerLanes& lanes, size_t k, const MorphLayerSettings& s,
                                                  const MorphLayerVoice& voice) noexcept
 {
-    if (s.generation != 0 && lanes.generation[k] == s.generation)
+    if (layerSteps::keepsSettings (lanes.generation, k, s))
         return;
-    lanes.generation[k] = s.generation;
 
     const auto textureOn = !s.frame.classic && s.textureAmount > morphLayerThreshold;
     lanes.textureAmount[k] = textureOn ? s.textureAmount : 0.0f;
@@ -456,14 +519,13 @@ CORVESSA_FAST_INLINE void putNoiseLayerSettings (NoiseLayerLanes& lanes, size_t 
     lanes.airTextureFollower[k] = s.airTextureFollower;
 }
 
-// What the three layers read of the voice this sample, and whose lane it is.
+// What the three layers read of the voice this sample.
 CORVESSA_FAST_INLINE void putNoiseLayerVoice (NoiseLayerLanes& lanes, int lane, const MorphLayerSettings& s,
-                                              const MorphLayerVoice& voice, void* owner, double textureMotion,
+                                              const MorphLayerVoice& voice, double textureMotion,
                                               float slowTextureNoise) noexcept
 {
     const auto k = static_cast<size_t> (lane);
     putNoiseLayerSettings (lanes, k, s, voice);
-    lanes.voiceAt[k] = owner;
     lanes.drift[k] = voice.driftScaled;
     lanes.randomPhaseOffset[k] = voice.randomPhaseOffset;
     lanes.textureMotion[k] = textureMotion;

@@ -741,36 +741,14 @@ void putAuraWave (AuraWaveLanes& lanes, size_t k, const ShapedWave& w, float rat
 }
 } // namespace
 
-void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                  double& auraPhaseA, double& auraPhaseB, double& auraMotion) noexcept
+void putAuraSettings (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice) noexcept
 {
     const auto k = static_cast<size_t> (lane);
-    const float amount = clamp01 (s.auraAmountBase + 0.08f * voice.variationC);
-    if (amount <= morphLayerThreshold)
-    {
-        lanes.amount[k] = 0.0f;
-        return;
-    }
-
-    // The slow motion moves on here: the core, harmonic and glow layers read it next.
-    const float rate = std::clamp ((1.0f + 0.2f * voice.variationD) * s.auraRateScale * s.auraRate, 0.004f, 0.45f);
-    const double motionPhase = advanceSlowMotionAngle (auraMotion, radiansPerSample (rate, voice));
-
-    lanes.amount[k] = amount;
-    lanes.motionAngle[k] = 0.9 * voice.slowDrift + motionPhase;
-    lanes.frequency[k] = voice.currentFrequency;
     lanes.radiansPerHz[k] = radiansPerSample (1.0, voice);
-    lanes.phaseA[k] = auraPhaseA;
-    lanes.phaseB[k] = auraPhaseB;
-    lanes.phaseAAt[k] = &auraPhaseA;
-    lanes.phaseBAt[k] = &auraPhaseB;
-    lanes.offsetB[k] = voice.variationC * pi;
     lanes.tide[k] = s.frame.tide;
-    lanes.drift[k] = voice.driftScaled;
     lanes.morphDepth[k] = s.auraMorph;
     lanes.colour[k] = s.auraColour;
     lanes.level[k] = s.auraLevel;
-    lanes.follow[k] = s.auraFollower * voice.auraFollower + 0.16f;
     const auto& character = auraCharacters[static_cast<size_t> (s.auraCharacter)];
     putAuraWave (lanes.waveA, k, s.auraWaveA, character.ratioA, character.ratioAMorph);
     putAuraWave (lanes.waveB, k, s.auraWaveB, character.ratioB, character.ratioBMorph);

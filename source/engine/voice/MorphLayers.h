@@ -316,12 +316,11 @@ float readHiddenWavetableAura (const AuraStep& step) noexcept;
 GlowStep stepHiddenHarmonicGlow (const MorphLayerSettings& s, const MorphLayerVoice& voice, double& glowPhase,
                                  double auraMotion) noexcept;
 float readHiddenHarmonicGlow (const GlowStep& step) noexcept;
-// The aura's step into lane `lane` of the aura kernels' lanes (AuraKernels.h):
-// the slow motion angle moves on now, the wave voices' phases when the lanes
-// are read (the reader writes them back); a silent step takes a silent lane
-// and moves nothing.
-void stepHiddenWavetableAuraInto (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice,
-                                  double& auraPhaseA, double& auraPhaseB, double& auraMotion) noexcept;
+// The aura's settings into lane `lane` of the aura kernels' lanes
+// (AuraKernels.h): its character's wave voices and pitch ratios, radians per
+// Hz, tide, morph depth, colour and level. The aura's step into the lanes
+// (stepHiddenWavetableAuraInto) is in MorphLayerSteps.h.
+void putAuraSettings (AuraLanes& lanes, int lane, const MorphLayerSettings& s, const MorphLayerVoice& voice) noexcept;
 
 // The core, the harmonic and the granular layer in two steps each, as the
 // aura and the glow: the step moves the voice's phase on and keeps what the read needs.

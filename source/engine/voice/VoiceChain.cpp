@@ -743,6 +743,13 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
                 renderHiddenWavetableAura (ls, lv, phases[LayerPhaseSlot::auraA], phases[LayerPhaseSlot::auraB],
                                            phases[LayerPhaseSlot::auraMotion]);
     }
+    // The lane whose memory this voice's layers move on this sample, and
+    // what the harmonic layer and the glow read of the voice there.
+    if (readLater && parts.lanes != nullptr)
+    {
+        parts.lanes->voiceAt[(size_t) parts.lane] = &voice;
+        putLayerVoice (parts.lanes->voice, parts.lane, lv, phases[LayerPhaseSlot::auraMotion]);
+    }
     parts.glowOn = chain.glowOn;
     if (chain.glowOn)
     {
@@ -751,8 +758,7 @@ CORVESSA_FAST_INLINE void runHiddenLayers (PadVoice& voice, const VoiceChainCall
                           1.0f + 1.1f * vm.glowSum + 0.8f * (vm.harmonicGlowAmount - patch.harmonicGlowAmount) +
                               0.45f * (vm.harmonicTilt - patch.harmonicTilt));
         if (parts.readsWaiting && parts.lanes != nullptr)
-            stepHiddenHarmonicGlowInto (parts.lanes->glow, parts.lane, ls, lv, phases[LayerPhaseSlot::glow],
-                                        phases[LayerPhaseSlot::auraMotion]);
+            putGlowSettings (parts.lanes->glow, parts.lane, ls, lv);
         else if (parts.readsWaiting)
             parts.glow =
                 stepHiddenHarmonicGlow (ls, lv, phases[LayerPhaseSlot::glow], phases[LayerPhaseSlot::auraMotion]);
@@ -804,7 +810,7 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
     // The texture's, air's and air texture's filters move on in the lanes;
     // each voice hands them its draws and what they read of it.
     if (lanes != nullptr && (chain.textureOn || chain.airOn || chain.airTextureOn))
-        putNoiseLayerVoice (lanes->noise, parts.lane, ls, lv, &voice, voice.auxPhases[AuxPhaseSlot::textureMotion],
+        putNoiseLayerVoice (lanes->noise, parts.lane, ls, lv, voice.auxPhases[AuxPhaseSlot::textureMotion],
                             voice.auxState[AuxStateSlot::slowTextureNoise]);
     if (!frame.classic)
     {
@@ -813,12 +819,10 @@ CORVESSA_FAST_INLINE void runMorphLayers (PadVoice& voice, const VoiceChainCall&
         if (lanes != nullptr)
         {
             parts.coreWaiting = true;
-            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable],
-                                        phases[LayerPhaseSlot::auraMotion]);
+            stepMorphWavetableCoreInto (lanes->core, parts.lane, ls, lv, phases[LayerPhaseSlot::wavetable]);
             parts.harmonicWaiting = chain.harmonicOn;
             if (chain.harmonicOn)
-                stepMorphHarmonicLayerInto (lanes->harmonic, parts.lane, ls, lv, phases[LayerPhaseSlot::harmonic],
-                                            phases[LayerPhaseSlot::auraMotion]);
+                putHarmonicSettings (lanes->harmonic, parts.lane, ls, lv);
         }
         else
         {
@@ -1265,10 +1269,13 @@ void takeWaitingTailSines (VoiceSampleParts* parts, int count, const TailKernels
 
 namespace
 {
-// The noise layers' memory of lane k into the lanes, and back into its voice.
-void loadNoiseLayerColumn (NoiseLayerLanes& l, size_t k, const PadVoice& voice) noexcept
+// The layers' memory of lane k into the lanes (the noise layers' filters and
+// the texture's phase, the harmonic layer's and the glow's phases), and back
+// into its voice.
+void loadLayerColumn (LayerLaneSet& lanes, size_t k, const PadVoice& voice) noexcept
 {
     const auto& state = voice.auxState;
+    auto& l = lanes.noise;
     l.textureSlow[k] = state[AuxStateSlot::textureSlow];
     l.textureBand[k] = state[AuxStateSlot::textureBand];
     l.airFirst[k] = state[AuxStateSlot::airFirst];
@@ -1276,11 +1283,14 @@ void loadNoiseLayerColumn (NoiseLayerLanes& l, size_t k, const PadVoice& voice) 
     l.airTextureFirst[k] = state[AuxStateSlot::airTextureFirst];
     l.airTextureSecond[k] = state[AuxStateSlot::airTextureSecond];
     l.texturePhase[k] = voice.auxPhase3;
+    lanes.harmonic.phase[k] = voice.layerPhases[LayerPhaseSlot::harmonic];
+    lanes.glow.phase[k] = voice.layerPhases[LayerPhaseSlot::glow];
 }
 
-void storeNoiseLayerColumn (const NoiseLayerLanes& l, size_t k, PadVoice& voice) noexcept
+void storeLayerColumn (const LayerLaneSet& lanes, size_t k, PadVoice& voice) noexcept
 {
     auto& state = voice.auxState;
+    const auto& l = lanes.noise;
     state[AuxStateSlot::textureSlow] = l.textureSlow[k];
     state[AuxStateSlot::textureBand] = l.textureBand[k];
     state[AuxStateSlot::airFirst] = l.airFirst[k];
@@ -1288,21 +1298,23 @@ void storeNoiseLayerColumn (const NoiseLayerLanes& l, size_t k, PadVoice& voice)
     state[AuxStateSlot::airTextureFirst] = l.airTextureFirst[k];
     state[AuxStateSlot::airTextureSecond] = l.airTextureSecond[k];
     voice.auxPhase3 = l.texturePhase[k];
+    voice.layerPhases[LayerPhaseSlot::harmonic] = lanes.harmonic.phase[k];
+    voice.layerPhases[LayerPhaseSlot::glow] = lanes.glow.phase[k];
 }
 
 // The owners' memory back into those of them that still run (a voice freed
 // meanwhile keeps its reset state); the lanes then hold no one's.
-void releaseNoiseLayers (NoiseLayerLanes& l) noexcept
+void releaseLayerLanes (LayerLaneSet& l) noexcept
 {
     for (int c = 0; c < l.numOwners; ++c)
         if (auto* voice = static_cast<PadVoice*> (l.owners[(size_t) c]); voice != nullptr && voice->active)
-            storeNoiseLayerColumn (l, (size_t) c, *voice);
+            storeLayerColumn (l, (size_t) c, *voice);
     l.numOwners = 0;
 }
 
 // Makes lane k hold the memory of the voice parts[k] stepped this sample. A
 // voice freed in its pass stepped nothing: its lane is no one's.
-void holdNoiseLayers (NoiseLayerLanes& l, const VoiceSampleParts* parts, int count) noexcept
+void holdLayerLanes (LayerLaneSet& l, const VoiceSampleParts* parts, int count) noexcept
 {
     const auto voiceOf = [&] (int k) { return parts[k].removed ? nullptr : l.voiceAt[(size_t) k]; };
     bool same = count == l.numOwners;
@@ -1311,13 +1323,13 @@ void holdNoiseLayers (NoiseLayerLanes& l, const VoiceSampleParts* parts, int cou
     if (same)
         return;
 
-    releaseNoiseLayers (l);
+    releaseLayerLanes (l);
     for (int k = 0; k < count; ++k)
     {
         auto* voice = voiceOf (k);
         l.owners[(size_t) k] = voice;
         if (voice != nullptr)
-            loadNoiseLayerColumn (l, (size_t) k, *static_cast<const PadVoice*> (voice));
+            loadLayerColumn (l, (size_t) k, *static_cast<const PadVoice*> (voice));
     }
     l.numOwners = count;
 }
@@ -1345,32 +1357,32 @@ void readLayerLanes (VoiceSampleParts* parts, int count, const LayerKernels& ker
     const auto* bank = morphBankForReading()[0].data();
     float cores[layerLanesMax], harmonics[layerLanesMax], grains[layerLanesMax], glows[layerLanesMax];
     float textures[layerLanesMax], airs[layerLanesMax], airTextures[layerLanesMax];
+    const auto anyNoise = anyTexture || anyAir || anyAirTexture;
+    if (anyHarmonic || anyGlow || anyNoise)
+        holdLayerLanes (lanes, parts, count);
     if (anyCore)
     {
         lanes.core.count = count;
-        kernels.readCore (lanes.core, bank, cores);
-        lanes.core.thickens = false;
+        kernels.readCore (lanes.core, lanes.voice, bank, cores);
     }
     if (anyHarmonic)
     {
         lanes.harmonic.count = count;
-        kernels.readHarmonic (lanes.harmonic, harmonics);
+        kernels.stepHarmonic (lanes.harmonic, lanes.voice, harmonics);
     }
     if (anyGranular)
     {
         lanes.granular.count = count;
-        kernels.readGranular (lanes.granular, bank, grains);
-        lanes.granular.smears = false;
+        kernels.readGranular (lanes.granular, lanes.voice, bank, grains);
     }
     if (anyGlow)
     {
         lanes.glow.count = count;
-        kernels.readGlow (lanes.glow, glows);
+        kernels.stepGlow (lanes.glow, lanes.voice, glows);
     }
-    if (anyTexture || anyAir || anyAirTexture)
+    if (anyNoise)
     {
         auto& noise = lanes.noise;
-        holdNoiseLayers (noise, parts, count);
         noise.count = count;
         noise.texture = anyTexture;
         noise.air = anyAir;
@@ -1441,17 +1453,16 @@ void readAuraLanes (VoiceSampleParts* parts, int count, SimdLevel level, AuraLan
 }
 } // namespace
 
-void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept
-{
-    releaseNoiseLayers (lanes);
-    // The next call's settings count their generations afresh.
-    lanes.generation.fill (0u);
-}
-
 void storeLayerLanes (LayerLaneSet& lanes) noexcept
 {
-    storeNoiseLayers (lanes.noise);
+    releaseLayerLanes (lanes);
+    // The next call's settings count their generations afresh.
+    lanes.noise.generation.fill (0u);
+    lanes.core.generation.fill (0u);
+    lanes.granular.generation.fill (0u);
     lanes.harmonic.generation.fill (0u);
+    lanes.glow.generation.fill (0u);
+    lanes.aura.generation.fill (0u);
 }
 
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept
@@ -1459,8 +1470,10 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     count = juce::jmin (count, layerLanesMax);
 
     // The layers of all the voices at once, where they wait in lanes (the
-    // parts of a sample either all have lanes or none has).
-    if (count > 0 && parts[0].lanes != nullptr)
+    // parts of a sample either all have lanes or none has); the glow's read
+    // with them.
+    const auto inLanes = count > 0 && parts[0].lanes != nullptr;
+    if (inLanes)
         readLayerLanes (parts, count, kernels, lanes);
     if (count > 0 && parts[0].auraLanes != nullptr)
         readAuraLanes (parts, count, kernels.level, *parts[0].auraLanes);
@@ -1501,10 +1514,11 @@ void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& 
     };
 
     // The glow's steps wait here only where no lanes were given.
-    readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
-             [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
-             [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
-             [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
+    if (!inLanes)
+        readAll ([] (VoiceSampleParts& p) { return p.glowOn && p.lanes == nullptr; },
+                 [] (VoiceSampleParts& p) -> GlowStep& { return p.glow; },
+                 [] (VoiceSampleParts& p) -> float& { return p.glowValue; },
+                 [] (const GlowStep* const(&s)[4], int n, float (&v)[4]) { readHiddenHarmonicGlow4 (s, n, v); });
 
     for (int i = 0; i < count; ++i)
         parts[i].readsWaiting = false;

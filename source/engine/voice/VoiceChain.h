@@ -333,16 +333,13 @@ float finishVoiceSample (PadVoice& voice, const VoiceChainCall& chain, const Mac
 // core, harmonic and granular layers from `lanes` by `kernels`.
 void readWaitingLayers (VoiceSampleParts* parts, int count, const LayerKernels& kernels, LayerLaneSet& lanes) noexcept;
 
-// The texture's, air's and air texture's memory the lanes hold back into
-// the voices that still run; the lanes then hold no one's and keep no
-// settings. Before those voices' layers are read or changed elsewhere (and at
-// the end of each render call) this must run.
-void storeNoiseLayers (NoiseLayerLanes& lanes) noexcept;
-
-// The noise layers' memory back into their voices (storeNoiseLayers), and
-// every lane's kept settings forgotten: the settings count their generations
-// afresh in each render call, so a generation kept from an earlier call may
-// name other settings. At the end of each render call.
+// The layers' memory the lanes hold (the texture's, air's and air texture's
+// filters and the texture's phase, the harmonic layer's and the glow's
+// phases) back into the voices that still run, and every lane's kept settings
+// forgotten: the settings count their generations afresh in each render call,
+// so a generation kept from an earlier call may name other settings. Before
+// those voices' layers are read or changed elsewhere, and at the end of each
+// render call.
 void storeLayerLanes (LayerLaneSet& lanes) noexcept;
 
 // Reads the waiting oscillator pairs of `count` voices' parts with
